@@ -2,6 +2,7 @@
 // button where the bar painted it, then clicks.
 #pragma once
 
+#include "Menu.h"
 #include "UiTest.h"
 #include "VelToolBar.h"
 
@@ -26,6 +27,31 @@ inline void ClickToolButton(CVelToolBar& bar, int id)
         return;
     }
     ADD_FAILURE() << "no tool " << id;
+}
+
+// A button the bar has no room for, chosen from its "更多操作" menu as a user
+// chooses it: the arrow pressed, the entry of the caption answered. False
+// when the menu does not offer the caption.
+inline bool ChooseMoreTool(ScriptedAnswers& answers, CVelToolBar& bar, const wchar_t* caption)
+{
+    bool offered = false;
+    answers.Menu([&](HMENU menu, QWidget*) -> UINT {
+        for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+            CString s;
+            CMenu::FromHandle(menu)->GetMenuString(i, s, MF_BYPOSITION);
+            if (s == caption) {
+                offered = true;
+                return ::GetMenuItemID(menu, i);
+            }
+        }
+        return 0;
+    });
+    const CPoint arrow = bar.GetMoreArrowRect().CenterPoint();
+    MouseAway();
+    MouseMove(bar.GetSafeHwnd(), arrow);
+    Click(bar.GetSafeHwnd(), arrow);
+    Pump();
+    return offered;
 }
 
 } // namespace vel::testing

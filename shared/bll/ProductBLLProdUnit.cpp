@@ -13,24 +13,19 @@ namespace {
 // unit takes it.
 void KeepOneShowStockUnit(const CString& prod, const CString& keepMuUnit)
 {
-    CString sql;
+    // Bound: an import stores the unit of every product it adds.
     if (!keepMuUnit.IsEmpty()) {
-        sql.Format(L"UPDATE T_MultiUnit SET IsShowStock=0 WHERE ProdID='%s' AND MuUnitID<>'%s'", Q(prod),
-                   Q(keepMuUnit));
-        DB().ExecDML(sql);
+        DB().ExecBound(L"UPDATE T_MultiUnit SET IsShowStock=0 WHERE ProdID=? AND MuUnitID<>?", {prod, keepMuUnit});
         return;
     }
-    sql.Format(L"SELECT MIN(ID) FROM T_MultiUnit WHERE ProdID='%s' AND IsShowStock=1", Q(prod));
-    const CString strKeep = DB().ExecForScalarStr(sql);
+    const CString strKeep = DB().ScalarBound(L"SELECT MIN(ID) FROM T_MultiUnit WHERE ProdID=? AND IsShowStock=1", {prod});
     if (!strKeep.IsEmpty()) {
         // Two rows marked (older data): the first one stays.
-        sql.Format(L"UPDATE T_MultiUnit SET IsShowStock=0 WHERE ProdID='%s' AND IsShowStock=1 AND ID<>%d", Q(prod),
-                   ToInt(strKeep));
-        DB().ExecDML(sql);
+        DB().ExecBound(L"UPDATE T_MultiUnit SET IsShowStock=0 WHERE ProdID=? AND IsShowStock=1 AND ID<>?",
+                       {prod, ToInt(strKeep)});
         return;
     }
-    sql.Format(L"UPDATE T_MultiUnit SET IsShowStock=1 WHERE ProdID='%s' AND UnitID=MuUnitID", Q(prod));
-    DB().ExecDML(sql);
+    DB().ExecBound(L"UPDATE T_MultiUnit SET IsShowStock=1 WHERE ProdID=? AND UnitID=MuUnitID", {prod});
 }
 
 } // namespace
@@ -42,18 +37,18 @@ BOOL CProductBLL::SaveMultiUnit(LPCTSTR szID, LPCTSTR szProdID, LPCTSTR szUnitID
     const CString id = Trimmed(szID), prod = Text(szProdID), unit = Text(szUnitID), mu = Text(szMuUnitID);
     if (prod.IsEmpty() || unit.IsEmpty() || mu.IsEmpty()) return FALSE;
     const CString now = Now();
-    CString sql;
-    if (!id.IsEmpty())
-        sql.Format(L"UPDATE T_MultiUnit SET UnitID='%s',MuUnitID='%s',ExRate=%0.6lf,IsShowStock=%d,SalePrice=%s,"
-                   L"WholeSalePrice=%s,InPrice=%s,UpdateDate='%s' WHERE ID=%d",
-                   Q(unit), Q(mu), dExRate, nIsShowStock ? 1 : 0, PriceText(dSalePrice), PriceText(dWholeSalePrice),
-                   PriceText(dInPrice), now, ToInt(id));
-    else
-        sql.Format(L"INSERT INTO T_MultiUnit(ProdID,UnitID,MuUnitID,ExRate,IsShowStock,SalePrice,InPrice,"
-                   L"WholeSalePrice,CreateDate,UpdateDate)VALUES('%s','%s','%s',%0.6lf,%d,%s,%s,%s,'%s','%s')",
-                   Q(prod), Q(unit), Q(mu), dExRate, nIsShowStock ? 1 : 0, PriceText(dSalePrice), PriceText(dInPrice),
-                   PriceText(dWholeSalePrice), now, now);
-    if (DB().ExecDML(sql) < 0) return FALSE;
+    // The prices as the statements' texts carried them.
+    const int nRows =
+        !id.IsEmpty()
+            ? DB().ExecBound(L"UPDATE T_MultiUnit SET UnitID=?,MuUnitID=?,ExRate=?,IsShowStock=?,SalePrice=?,"
+                             L"WholeSalePrice=?,InPrice=?,UpdateDate=? WHERE ID=?",
+                             {unit, mu, CppSQLite3Value::Fixed(dExRate, 6), nIsShowStock ? 1 : 0, PriceText(dSalePrice),
+                              PriceText(dWholeSalePrice), PriceText(dInPrice), now, ToInt(id)})
+            : DB().ExecBound(L"INSERT INTO T_MultiUnit(ProdID,UnitID,MuUnitID,ExRate,IsShowStock,SalePrice,InPrice,"
+                             L"WholeSalePrice,CreateDate,UpdateDate)VALUES(?,?,?,?,?,?,?,?,?,?)",
+                             {prod, unit, mu, CppSQLite3Value::Fixed(dExRate, 6), nIsShowStock ? 1 : 0,
+                              PriceText(dSalePrice), PriceText(dInPrice), PriceText(dWholeSalePrice), now, now});
+    if (nRows < 0) return FALSE;
     KeepOneShowStockUnit(prod, nIsShowStock ? mu : CString());
     return TRUE;
 }

@@ -35,11 +35,10 @@ void InsertBaseUnit(const CString& strProdID, const CString& strUnitID, double d
 void UpdateBaseUnitPrices(const CString& strProdID, const CString& strUnitID, double dSale, double dIn, double dWhole)
 {
     if (strUnitID.IsEmpty()) return;
-    CString sql;
-    sql.Format(L"UPDATE T_MultiUnit SET SalePrice=%0.8lf,InPrice=%0.8lf,WholeSalePrice=%0.8lf WHERE ProdID='%s' AND "
-               L"UnitID='%s' AND MuUnitID='%s'",
-               dSale, dIn, dWhole, Q(strProdID), Q(strUnitID), Q(strUnitID));
-    Db().ExecDML(sql);
+    using V = CppSQLite3Value;
+    Db().ExecBound(L"UPDATE T_MultiUnit SET SalePrice=?,InPrice=?,WholeSalePrice=? WHERE ProdID=? AND UnitID=? AND "
+                   L"MuUnitID=?",
+                   {V::Fixed(dSale, 8), V::Fixed(dIn, 8), V::Fixed(dWhole, 8), strProdID, strUnitID, strUnitID});
 }
 
 } // namespace vel::mainbll

@@ -24,6 +24,17 @@ BOOL VelMainBLLImportProdRefuse(CString& strError, const CString& text)
     return FALSE;
 }
 
+// A number as the statements wrote it into their text ("%0.8lf"): bound
+// so, what is stored stays the same. Every statement of a row is bound, so
+// that a run of thousands of rows prepares each text once.
+CppSQLite3Value F8(double d) { return CppSQLite3Value::Fixed(d, 8); }
+
+// Whether the bound count statement finds a row (read as ScalarDouble would).
+bool Counts(LPCTSTR sql, std::initializer_list<CppSQLite3Value> values)
+{
+    return ToDouble(Db().ScalarBound(sql, values)) > 0;
+}
+
 CString RowMessage(const wchar_t* fmt, int nRow, const CString& a, const CString& b = CString())
 {
     CString s;
@@ -35,20 +46,17 @@ CString RowMessage(const wchar_t* fmt, int nRow, const CString& a, const CString
 // row just stored.
 void RefreshProduct(const CString& strProdID, const ProdRow& r, bool bNewItem)
 {
-    CString sql;
-    sql.Format(L" SELECT SUM(CurStock) AS CurStock FROM T_ProdItem WHERE ProdID='%s' AND Status='1'", Q(strProdID));
-    const double dSum = ScalarDouble(sql);
+    const double dSum = ToDouble(Db().ScalarBound(
+        L"SELECT SUM(CurStock) AS CurStock FROM T_ProdItem WHERE ProdID=? AND Status='1'", {strProdID}));
     if (bNewItem)
-        sql.Format(L"UPDATE T_Prod SET ProdCode='%s',InPrice=%0.8lf,SalePrice=%0.8lf,WholeSalePrice=%0.8lf,CostPrice=%0.8lf,"
-                   L"CurStock=%0.8lf,LowSalePrice=%0.8lf WHERE ProdID='%s'",
-                   L"", r.in, r.sale, r.whole, r.cost, dSum, r.in, Q(strProdID));
+        Db().ExecBound(L"UPDATE T_Prod SET ProdCode='',InPrice=?,SalePrice=?,WholeSalePrice=?,CostPrice=?,CurStock=?,"
+                       L"LowSalePrice=? WHERE ProdID=?",
+                       {F8(r.in), F8(r.sale), F8(r.whole), F8(r.cost), F8(dSum), F8(r.in), strProdID});
     else
-        sql.Format(L"UPDATE T_Prod SET ProdCode='%s', InPrice=%0.8lf,SalePrice=%0.8lf,WholeSalePrice=%0.8lf,CostPrice=%0.8lf,"
-                   L"CurStock=%0.8lf WHERE ProdID='%s'",
-                   L"", r.in, r.sale, r.whole, r.cost, dSum, Q(strProdID));
-    Db().ExecDML(sql);
-    sql.Format(L"UPDATE T_Prod SET  CheckStock='' WHERE ProdID='%s'", Q(strProdID));
-    Db().ExecDML(sql);
+        Db().ExecBound(L"UPDATE T_Prod SET ProdCode='', InPrice=?,SalePrice=?,WholeSalePrice=?,CostPrice=?,CurStock=? "
+                       L"WHERE ProdID=?",
+                       {F8(r.in), F8(r.sale), F8(r.whole), F8(r.cost), F8(dSum), strProdID});
+    Db().ExecBound(L"UPDATE T_Prod SET  CheckStock='' WHERE ProdID=?", {strProdID});
 }
 
 // The stored row travels to the other machines and the mobile report; a
@@ -66,15 +74,13 @@ BOOL NewItem(const ImportContext& ctx, const CString& strProdID, ProdRow r, int&
     nAddOrUpdate = 1;
     const CString strItemID = CUtil::GetMiliSecondTime();
     if (r.cost < 0.0000001) r.cost = r.in;
-    CString sql;
-    sql.Format(L"INSERT INTO T_ProdItem(ProdID,ProdItemID,ProdItemCode,ProdItemName,SearchCode,SKUID,SKUVal,InPrice,"
-               L"SalePrice,CostPrice,WholeSalePrice,LowSalePrice,InitStock,CurStock,HightStock,LowStock,CheckStock,Remark,"
-               L"Status,CreateDate,UpdateDate,ProdSup,IsClient,ClientNo) VALUES('%s','%s','%s','','%s','%s','%s',%0.8lf,"
-               L"%0.8lf,%0.8lf,%0.8lf,0,%0.8lf,%0.8lf,%0.8lf,%0.8lf,'','%s','1','%s','%s','%s',%d,'%s')",
-               Q(strProdID), strItemID, Q(r.code), Q(CUtil::GetFirstLetter(r.code)), Q(r.skuID), Q(r.skuVal), r.in,
-               r.sale, r.cost, r.whole, r.stock, r.stock, r.high, r.low, Q(r.remark), ctx.now, ctx.now, Q(r.sup),
-               ctx.isClient, Q(ctx.machNo));
-    Db().ExecDML(sql);
+    Db().ExecBound(L"INSERT INTO T_ProdItem(ProdID,ProdItemID,ProdItemCode,ProdItemName,SearchCode,SKUID,SKUVal,InPrice,"
+                   L"SalePrice,CostPrice,WholeSalePrice,LowSalePrice,InitStock,CurStock,HightStock,LowStock,CheckStock,"
+                   L"Remark,Status,CreateDate,UpdateDate,ProdSup,IsClient,ClientNo) VALUES(?,?,?,'',?,?,?,?,?,?,?,0,?,?,?,"
+                   L"?,'',?,'1',?,?,?,?,?)",
+                   {strProdID, strItemID, r.code, CUtil::GetFirstLetter(r.code), r.skuID, r.skuVal, F8(r.in),
+                    F8(r.sale), F8(r.cost), F8(r.whole), F8(r.stock), F8(r.stock), F8(r.high), F8(r.low), r.remark,
+                    ctx.now, ctx.now, r.sup, ctx.isClient, ctx.machNo});
     Db().SaveProdSKU(strItemID, r.skuVal);
     if (!Db().InsertProdStock(strProdID, strItemID, L"初始库存", L"", ctx.now, L"初始化库存,导入", r.stock, r.cost))
         return FALSE;
@@ -89,11 +95,10 @@ BOOL ExistingItem(const ImportContext& ctx, const CString& strProdID, const CStr
                   BOOL bAddStock, int& nAddOrUpdate)
 {
     nAddOrUpdate = 2;
-    CString sql;
-    sql.Format(L"SELECT * FROM T_ProdItem WHERE ProdItemID='%s'", Q(strItemID));
     double dOldStock = 0, dOldCost = 0;
     {
-        CppSQLite3Query q = Db().ExecQuery(sql);
+        CppSQLite3Query q =
+            Db().QueryBound(L"SELECT CurStock,CostPrice FROM T_ProdItem WHERE ProdItemID=?", {strItemID});
         if (!q.eof()) {
             dOldStock = q.getFloatField(L"CurStock", 0);
             dOldCost = q.getFloatField(L"CostPrice", 0);
@@ -101,12 +106,12 @@ BOOL ExistingItem(const ImportContext& ctx, const CString& strProdID, const CStr
     }
     if (dOldCost < 0.000001 && r.cost < 0.0000001) r.cost = r.in;
     if (bAddStock) r.stock += dOldStock;
-    sql.Format(L"UPDATE T_ProdItem SET ProdItemCode='%s',SearchCode='%s',SKUID='%s',SKUVal='%s',InPrice=%0.8lf,"
-               L"SalePrice=%0.8lf,CostPrice=%0.8lf,WholeSalePrice=%0.8lf,CurStock=%0.8lf,HightStock=%0.8lf,"
-               L"LowStock=%0.8lf,Remark='%s',UpdateDate='%s',ProdSup='%s',IsClient=%d,ClientNo='%s' WHERE ProdItemID='%s'",
-               Q(r.code), Q(CUtil::GetFirstLetter(r.name)), Q(r.skuID), Q(r.skuVal), r.in, r.sale, r.cost, r.whole,
-               r.stock, r.high, r.low, Q(r.remark), ctx.now, Q(r.sup), ctx.isClient, Q(ctx.machNo), Q(strItemID));
-    Db().ExecDML(sql);
+    Db().ExecBound(L"UPDATE T_ProdItem SET ProdItemCode=?,SearchCode=?,SKUID=?,SKUVal=?,InPrice=?,SalePrice=?,"
+                   L"CostPrice=?,WholeSalePrice=?,CurStock=?,HightStock=?,LowStock=?,Remark=?,UpdateDate=?,ProdSup=?,"
+                   L"IsClient=?,ClientNo=? WHERE ProdItemID=?",
+                   {r.code, CUtil::GetFirstLetter(r.name), r.skuID, r.skuVal, F8(r.in), F8(r.sale), F8(r.cost),
+                    F8(r.whole), F8(r.stock), F8(r.high), F8(r.low), r.remark, ctx.now, r.sup, ctx.isClient,
+                    ctx.machNo, strItemID});
     Db().SaveProdSKU(strItemID, r.skuVal);
     UpdateBaseUnitPrices(strProdID, r.unitID, r.sale, r.in, r.whole);
     CString strStockKey;
@@ -157,23 +162,18 @@ BOOL CVelMainBLL::ImportProductEx(const CStringArray& arr, BOOL bAddStock, int& 
     const bool bCheckCode = CUtil::GetMemoryValue(L"ProdCodeRepeat") == L"1";
     const bool bSKU = !r.skuVal.IsEmpty() && !r.skuID.IsEmpty();
     const wchar_t* kCodeTaken = L"第%d行 货品[%s]的条码[%s]已经存在！";
-    CString sql;
 
     if (!bSKU) {
         if (bCheckCode && !r.code.IsEmpty()) {
-            sql.Format(L"SELECT COUNT(ID)  FROM T_Prod WHERE Status='1' AND ProdCode='%s' AND ProdName <>'%s'", Q(r.code),
-                       Q(r.name));
-            bool taken = ScalarDouble(sql) > 0;
-            if (!taken) {
-                sql.Format(L"SELECT COUNT(ID)  FROM T_ProdItem WHERE Status='1' AND ProdItemCode='%s'", Q(r.code));
-                taken = ScalarDouble(sql) > 0;
-            }
+            const bool taken =
+                Counts(L"SELECT COUNT(ID)  FROM T_Prod WHERE Status='1' AND ProdCode=? AND ProdName <>?", {r.code, r.name}) ||
+                Counts(L"SELECT COUNT(ID)  FROM T_ProdItem WHERE Status='1' AND ProdItemCode=?", {r.code});
             if (taken) return VelMainBLLImportProdRefuse(strError, RowMessage(kCodeTaken, nRow, r.name, r.code));
         }
-        sql.Format(L"SELECT ProdID,ProdCode,ProdName,SKUID FROM T_Prod WHERE Status='1' AND ProdName='%s'", Q(r.name));
         CString strProdID;
         {
-            CppSQLite3Query q = Db().ExecQuery(sql);
+            CppSQLite3Query q =
+                Db().QueryBound(L"SELECT ProdID,ProdCode,ProdName,SKUID FROM T_Prod WHERE Status='1' AND ProdName=?", {r.name});
             if (!q.eof()) {
                 if (!q.getStringField(L"SKUID", L"").IsEmpty())
                     return VelMainBLLImportProdRefuse(strError, RowMessage(L"第%d行 [%s]为高级货品，货品属性全部为空！", nRow, r.name));
@@ -185,15 +185,13 @@ BOOL CVelMainBLL::ImportProductEx(const CStringArray& arr, BOOL bAddStock, int& 
             nAddOrUpdate = 1;
             strProdID = CUtil::GetMiliSecondTime();
             if (r.cost < 0.00001) r.cost = r.in;
-            sql.Format(L"INSERT INTO T_Prod(ProdID,ProdCode,ProdName,SearchCode,TypeID,UnitID,TypeFlag,SKUID,InPrice,"
-                       L"SalePrice,CostPrice,WholeSalePrice,LowSalePrice,InitStock,CurStock,HightStock,LowStock,CheckStock,"
-                       L"Remark,Status,Img,CreateDate,UpdateDate,ProdSup,IsClient,ClientNo) VALUES('%s','%s','%s','%s',"
-                       L"'%s','%s',1,'',%0.8lf,%0.8lf,%0.8lf,%0.8lf,0,%0.8lf,%0.8lf,%0.8lf,%0.8lf,'','%s','1','','%s',"
-                       L"'%s','%s',%d,'%s')",
-                       strProdID, Q(r.code), Q(r.name), Q(strSearch), Q(r.typeID), Q(r.unitID), r.in, r.sale, r.cost,
-                       r.whole, r.stock, r.stock, r.high, r.low, Q(r.remark), ctx.now, ctx.now, Q(r.sup), ctx.isClient,
-                       Q(ctx.machNo));
-            Db().ExecDML(sql);
+            Db().ExecBound(L"INSERT INTO T_Prod(ProdID,ProdCode,ProdName,SearchCode,TypeID,UnitID,TypeFlag,SKUID,InPrice,"
+                           L"SalePrice,CostPrice,WholeSalePrice,LowSalePrice,InitStock,CurStock,HightStock,LowStock,"
+                           L"CheckStock,Remark,Status,Img,CreateDate,UpdateDate,ProdSup,IsClient,ClientNo) VALUES(?,?,?,?,"
+                           L"?,?,1,'',?,?,?,?,0,?,?,?,?,'',?,'1','',?,?,?,?,?)",
+                           {strProdID, r.code, r.name, strSearch, r.typeID, r.unitID, F8(r.in), F8(r.sale), F8(r.cost),
+                            F8(r.whole), F8(r.stock), F8(r.stock), F8(r.high), F8(r.low), r.remark, ctx.now, ctx.now,
+                            r.sup, ctx.isClient, ctx.machNo});
             InsertBaseUnit(strProdID, r.unitID, r.sale, r.in, r.whole);
             if (!Db().InsertProdStock(strProdID, L"", L"初始库存", L"", ctx.now, L"初始化库存" + ctx.note, r.stock, r.cost))
                 return FALSE;
@@ -202,11 +200,11 @@ BOOL CVelMainBLL::ImportProductEx(const CStringArray& arr, BOOL bAddStock, int& 
                 return FALSE;
         } else {
             nAddOrUpdate = 2;
-            sql.Format(L"SELECT * FROM T_Prod WHERE ProdID='%s'", Q(strProdID));
             double dOldStock = 0, dOldCost = 0;
             int nFlag = 1;
             {
-                CppSQLite3Query q = Db().ExecQuery(sql);
+                CppSQLite3Query q =
+                    Db().QueryBound(L"SELECT CurStock,CostPrice,TypeFlag FROM T_Prod WHERE ProdID=?", {strProdID});
                 if (!q.eof()) {
                     dOldStock = q.getFloatField(L"CurStock", 0);
                     dOldCost = q.getFloatField(L"CostPrice", 0);
@@ -216,13 +214,12 @@ BOOL CVelMainBLL::ImportProductEx(const CStringArray& arr, BOOL bAddStock, int& 
             if (nFlag & 16) return VelMainBLLImportProdRefuse(strError, RowMessage(L"第%d行 [%s]该货品名称已经存在，且为服务项目！", nRow, r.name));
             if (dOldCost < 0.0000001 && r.cost < 0.0000001) r.cost = r.in;
             if (bAddStock) r.stock += dOldStock;
-            sql.Format(L"UPDATE T_Prod SET ProdCode='%s',ProdName='%s',SearchCode='%s',TypeID='%s',SKUID='',InPrice=%0.8lf,"
-                       L"SalePrice=%0.8lf,CostPrice=%0.8lf,WholeSalePrice=%0.8lf,InitStock=%0.8lf,CurStock=%0.8lf,"
-                       L"HightStock=%0.8lf,LowStock=%0.8lf,CheckStock='',Remark='%s',Status='1',UpdateDate='%s',"
-                       L"ProdSup='%s',IsClient=%d,ClientNo='%s' WHERE ProdID='%s'",
-                       Q(r.code), Q(r.name), Q(strSearch), Q(r.typeID), r.in, r.sale, r.cost, r.whole, r.stock, r.stock,
-                       r.high, r.low, Q(r.remark), ctx.now, Q(r.sup), ctx.isClient, Q(ctx.machNo), Q(strProdID));
-            Db().ExecDML(sql);
+            Db().ExecBound(L"UPDATE T_Prod SET ProdCode=?,ProdName=?,SearchCode=?,TypeID=?,SKUID='',InPrice=?,"
+                           L"SalePrice=?,CostPrice=?,WholeSalePrice=?,InitStock=?,CurStock=?,HightStock=?,LowStock=?,"
+                           L"CheckStock='',Remark=?,Status='1',UpdateDate=?,ProdSup=?,IsClient=?,ClientNo=? WHERE ProdID=?",
+                           {r.code, r.name, strSearch, r.typeID, F8(r.in), F8(r.sale), F8(r.cost), F8(r.whole),
+                            F8(r.stock), F8(r.stock), F8(r.high), F8(r.low), r.remark, ctx.now, r.sup, ctx.isClient,
+                            ctx.machNo, strProdID});
             UpdateBaseUnitPrices(strProdID, r.unitID, r.sale, r.in, r.whole);
             if (std::fabs(r.stock - dOldStock) > 0.0000001) {
                 strStockKey = CUtil::GetMiliSecondTime();
@@ -248,26 +245,21 @@ BOOL CVelMainBLL::ImportProductEx(const CStringArray& arr, BOOL bAddStock, int& 
 
     // SKU row: the product carries no code of its own; cell 0 is the item's.
     if (bCheckCode && !r.code.IsEmpty()) {
-        sql.Format(L"SELECT COUNT(ID)  FROM T_Prod WHERE  Status='1' AND  ProdCode='%s' AND ProdName <>'%s'", Q(r.code),
-                   Q(r.name));
-        bool taken = ScalarDouble(sql) > 0;
-        if (!taken) {
-            // The code as the product list shows it: a simple product's own,
-            // an advanced product's item's. Read through the two code indexes;
-            // the list's view computes the code and would read every product.
-            sql.Format(L"SELECT (SELECT COUNT(*) FROM T_Prod WHERE ProdCode='%s' AND NOT (LENGTH(SKUID) > 0 AND "
-                       L"SKUID <> '0')) + (SELECT COUNT(*) FROM T_ProdItem B JOIN T_Prod A ON A.ProdID=B.ProdID WHERE "
-                       L"B.ProdItemCode='%s' AND LENGTH(A.SKUID) > 0 AND A.SKUID <> '0' AND (A.ProdName <> '%s' OR "
-                       L"B.SKUVal <> '%s'))",
-                       Q(r.code), Q(r.code), Q(r.name), Q(r.skuVal));
-            taken = ScalarDouble(sql) > 0;
-        }
+        // The code as the product list shows it: a simple product's own, an
+        // advanced product's item's. Read through the two code indexes; the
+        // list's view computes the code and would read every product.
+        const bool taken =
+            Counts(L"SELECT COUNT(ID)  FROM T_Prod WHERE  Status='1' AND  ProdCode=? AND ProdName <>?", {r.code, r.name}) ||
+            Counts(L"SELECT (SELECT COUNT(*) FROM T_Prod WHERE ProdCode=?1 AND NOT (LENGTH(SKUID) > 0 AND SKUID <> '0')) + "
+                   L"(SELECT COUNT(*) FROM T_ProdItem B JOIN T_Prod A ON A.ProdID=B.ProdID WHERE B.ProdItemCode=?1 AND "
+                   L"LENGTH(A.SKUID) > 0 AND A.SKUID <> '0' AND (A.ProdName <> ?2 OR B.SKUVal <> ?3))",
+                   {r.code, r.name, r.skuVal});
         if (taken) return VelMainBLLImportProdRefuse(strError, RowMessage(kCodeTaken, nRow, r.name, r.code));
     }
-    sql.Format(L"SELECT ProdID,ProdCode,ProdName,SKUID,TypeFlag FROM T_Prod WHERE  Status='1' AND  ProdName='%s'", Q(r.name));
     CString strProdID;
     {
-        CppSQLite3Query q = Db().ExecQuery(sql);
+        CppSQLite3Query q = Db().QueryBound(
+            L"SELECT ProdID,ProdCode,ProdName,SKUID,TypeFlag FROM T_Prod WHERE  Status='1' AND  ProdName=?", {r.name});
         if (!q.eof()) {
             if (q.getStringField(L"SKUID", L"").IsEmpty())
                 return VelMainBLLImportProdRefuse(strError, RowMessage(L"第%d行 [%s]该名称已存在，且为简单货品！", nRow, r.name));
@@ -278,20 +270,18 @@ BOOL CVelMainBLL::ImportProductEx(const CStringArray& arr, BOOL bAddStock, int& 
     }
     if (strProdID.IsEmpty()) {
         strProdID = CUtil::GetMiliSecondTime();
-        sql.Format(L"INSERT INTO T_Prod(ProdID,ProdCode,ProdName,SearchCode,TypeID,UnitID,SKUID,InPrice,SalePrice,CostPrice,"
-                   L"WholeSalePrice,InitStock,CurStock,HightStock,LowStock,CheckStock,Remark,Status,Img,CreateDate,"
-                   L"UpdateDate,ProdSup,IsClient,ClientNo,TypeFlag) VALUES('%s','','%s','%s','%s','%s','%s',%0.8lf,%0.8lf,"
-                   L"%0.8lf,%0.8lf,%0.8lf,%0.8lf,%0.8lf,%0.8lf,'','%s','1','','%s','%s','%s',%d,'%s',2)",
-                   strProdID, Q(r.name), Q(strSearch), Q(r.typeID), Q(r.unitID), Q(r.skuID), r.in, r.sale, r.cost,
-                   r.whole, r.stock, r.stock, r.high, r.low, Q(r.remark), ctx.now, ctx.now, Q(r.sup), ctx.isClient,
-                   Q(ctx.machNo));
-        Db().ExecDML(sql);
+        Db().ExecBound(L"INSERT INTO T_Prod(ProdID,ProdCode,ProdName,SearchCode,TypeID,UnitID,SKUID,InPrice,SalePrice,"
+                       L"CostPrice,WholeSalePrice,InitStock,CurStock,HightStock,LowStock,CheckStock,Remark,Status,Img,"
+                       L"CreateDate,UpdateDate,ProdSup,IsClient,ClientNo,TypeFlag) VALUES(?,'',?,?,?,?,?,?,?,?,?,?,?,?,?,"
+                       L"'',?,'1','',?,?,?,?,?,2)",
+                       {strProdID, r.name, strSearch, r.typeID, r.unitID, r.skuID, F8(r.in), F8(r.sale), F8(r.cost),
+                        F8(r.whole), F8(r.stock), F8(r.stock), F8(r.high), F8(r.low), r.remark, ctx.now, ctx.now, r.sup,
+                        ctx.isClient, ctx.machNo});
         InsertBaseUnit(strProdID, r.unitID, r.sale, r.in, r.whole);
         return NewItem(ctx, strProdID, r, nAddOrUpdate);
     }
-    sql.Format(L"SELECT ProdItemID  FROM T_ProdItem WHERE  Status='1' AND  ProdID='%s'  AND SKUVal='%s'", Q(strProdID),
-               Q(r.skuVal));
-    const CString strItemID = Scalar(sql);
+    const CString strItemID = Db().ScalarBound(
+        L"SELECT ProdItemID  FROM T_ProdItem WHERE  Status='1' AND  ProdID=?  AND SKUVal=?", {strProdID, r.skuVal});
     if (strItemID.IsEmpty()) return NewItem(ctx, strProdID, r, nAddOrUpdate);
     return ExistingItem(ctx, strProdID, strItemID, r, bAddStock, nAddOrUpdate);
 }

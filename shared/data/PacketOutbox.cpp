@@ -59,9 +59,8 @@ std::string ProgramFolder()
     return folder;
 }
 
-std::string StoredPath(const std::string& path)
+std::string StoredPath(const std::string& path, const std::string& base)
 {
-    const std::string base = ProgramFolder();
     return base.size() > 1 && path.compare(0, base.size(), base) == 0 ? path.substr(base.size()) : path;
 }
 
@@ -180,6 +179,11 @@ void OutboxState::Stop()
     delete t;
 }
 
+// The thread is woken once the last file of a transaction is written, not
+// for each: a sync of a new file commits the file system's journal, and
+// syncing while an import's thousands of files are still being written
+// commits it again and again under the writer. The files of one batch share
+// the first sync's commit.
 void Written(long long seq, const std::string& path)
 {
     OutboxState& s = State();
@@ -190,8 +194,22 @@ void Written(long long seq, const std::string& path)
         s.worker = new std::thread(SyncWorker, &s, ++s.run);
     }
     s.written.emplace_back(seq, path);
-    s.wake.notify_one();
 }
+
+// Held by every file action of one transaction: the last one gone (run, or
+// dropped with a savepoint or the transaction) wakes the thread.
+struct WakeAfterBatch {
+    WakeAfterBatch() = default;
+    WakeAfterBatch(const WakeAfterBatch&) = delete;
+    WakeAfterBatch& operator=(const WakeAfterBatch&) = delete;
+    ~WakeAfterBatch()
+    {
+        OutboxState& s = State();
+        if (!Usable(s)) return;
+        std::lock_guard<std::mutex> g(s.lock);
+        s.wake.notify_one();
+    }
+};
 
 // Whether the file under the name holds exactly the text.
 bool Holds(const std::string& path, const std::string& bytes)
@@ -282,21 +300,75 @@ bool Settle(CDBAdapter& db, bool forget)
 
 } // namespace
 
+namespace {
+
+// The program folder and the database file's identity as one transaction
+// sees them: neither changes while it holds the connection, and a long
+// transaction (an import) adds thousands of rows.
+struct TransactionPlace {
+    unsigned long long serial = 0;
+    bool known = false;
+    CString current;
+    std::string folder, home;
+    bool hasTable = false, madeTable = false;
+    std::weak_ptr<WakeAfterBatch> batch;
+};
+
+TransactionPlace& PlaceOf(CDBAdapter& db)
+{
+    // Guarded by the connection, as every use of the outbox.
+    static TransactionPlace place;
+    const CString current = CUtil::GetCurrentPath();
+    if (!place.known || place.serial != db.TransactionSerial() || place.current != current) {
+        place.serial = db.TransactionSerial();
+        place.current = current;
+        place.folder = ProgramFolder();
+        place.home = Home(db);
+        place.batch.reset();
+        place.hasTable = place.madeTable = false;
+        place.known = true;
+    }
+    return place;
+}
+
+std::shared_ptr<WakeAfterBatch> BatchOf(TransactionPlace& place)
+{
+    std::shared_ptr<WakeAfterBatch> batch = place.batch.lock();
+    if (!batch) {
+        batch = std::make_shared<WakeAfterBatch>();
+        place.batch = batch;
+    }
+    return batch;
+}
+
+} // namespace
+
 bool AddToOutbox(CDBAdapter& db, const std::string& path, const std::string& bytes, bool notify)
 {
     long long seq = 0;
     std::vector<long long> done;
     OutboxState& s = State();
+    std::shared_ptr<WakeAfterBatch> batch;
     try {
         using V = CppSQLite3Value;
-        const std::string stored = StoredPath(path);
-        // A database put in place since the opening may lack the table.
-        if (db.ScalarBound(L"SELECT 1 FROM sqlite_master WHERE name='T_PacketOutbox'", {}) != L"1") {
-            db.ExecDML(kOutboxTable);
-            db.ExecDML(kOutboxPathIndex);
+        TransactionPlace& place = PlaceOf(db);
+        batch = BatchOf(place);
+        const std::string stored = StoredPath(path, place.folder);
+        // A database put in place since the opening may lack the table. One
+        // found there at the transaction's start stays for the transaction
+        // (the look is a walk over the whole schema); one made here could
+        // go with a savepoint, and is looked for again.
+        if (!place.hasTable) {
+            if (db.ScalarBound(L"SELECT 1 FROM sqlite_master WHERE name='T_PacketOutbox'", {}) == L"1") {
+                place.hasTable = !place.madeTable;
+            } else {
+                db.ExecDML(kOutboxTable);
+                db.ExecDML(kOutboxPathIndex);
+                place.madeTable = true;
+            }
         }
         db.ExecBound(L"INSERT INTO T_PacketOutbox(Path,Body,Home) VALUES(?1,?2,?3)",
-                     {V::Utf8(stored), V::Utf8(bytes), V::Utf8(Home(db))});
+                     {V::Utf8(stored), V::Utf8(bytes), V::Utf8(place.home)});
         seq = sqlite3_last_insert_rowid(db.m_db.getHandle());
         // An older version of the file still waiting (one that could not be
         // written) must never be written over this one later.
@@ -314,7 +386,7 @@ bool AddToOutbox(CDBAdapter& db, const std::string& path, const std::string& byt
         }
         return false;
     }
-    db.AtTransactionEnd([seq, path, bytes, notify, done](bool committed) {
+    db.AtTransactionEnd([seq, path, bytes, notify, done, batch](bool committed) {
         OutboxState& s = State();
         if (!committed) {
             if (!done.empty() && Usable(s)) {

@@ -641,29 +641,54 @@ int RemoveStrayTempFiles(const std::string& folder)
     return removed;
 }
 
+namespace {
+
+// The folder as the disk knows it. Inside one transaction (the connection
+// held) a folder found once is taken as found: an import writes two files
+// for each of thousands of rows into the same two folders, and each finding
+// looks at every part of the path.
+std::string NativeFolder(const CString& folder, CDBAdapter& db, bool inTransaction)
+{
+    static unsigned long long serial = 0;
+    static std::map<std::wstring, std::string> found;
+    if (!inTransaction || serial != db.TransactionSerial()) {
+        found.clear();
+        serial = inTransaction ? db.TransactionSerial() : 0;
+    }
+    const auto at = inTransaction ? found.find(folder.GetString()) : found.end();
+    if (at != found.end()) return at->second;
+    std::string native;
+    {
+        vel::ExactNewNames programNames;
+        native = vel::NativePath(folder);
+    }
+    if (native.empty() || native.back() != '/') native += '/';
+    if (inTransaction) found.emplace(folder.GetString(), native);
+    return native;
+}
+
+} // namespace
+
 BOOL PublishFile(const CString& path, const std::string& utf8, bool notify)
 {
     if (path.IsEmpty() || utf8.empty()) return FALSE;
-    // The path as the disk knows it, from its folder's: the name itself is
-    // the program's own and taken as written.
-    std::string nativePath;
-    {
-        vel::ExactNewNames programNames;
-        const int slash = path.ReverseFind(L'\\');
-        if (slash > 0) {
-            nativePath = vel::NativePath(path.Left(slash));
-            if (nativePath.back() != '/') nativePath += '/';
-            nativePath += U8(path.Mid(slash + 1));
-        } else {
-            nativePath = vel::NativePath(path);
-        }
-    }
     CDBAdapter* db = CDBAdapter::GetInstance();
     // Whether a transaction is open, and whose, holds until the file hangs on it.
     const CDBAdapter::ConnectionHold hold = db->Lock();
-    CostTimer t(Cost().fileMs);
     sqlite3* h = db->m_db.getHandle();
-    if (h != nullptr && sqlite3_get_autocommit(h) == 0) {
+    const bool inTransaction = h != nullptr && sqlite3_get_autocommit(h) == 0;
+    // The path as the disk knows it, from its folder's: the name itself is
+    // the program's own and taken as written.
+    std::string nativePath;
+    const int slash = path.ReverseFind(L'\\');
+    if (slash > 0) {
+        nativePath = NativeFolder(path.Left(slash), *db, inTransaction) + U8(path.Mid(slash + 1));
+    } else {
+        vel::ExactNewNames programNames;
+        nativePath = vel::NativePath(path);
+    }
+    CostTimer t(Cost().fileMs);
+    if (inTransaction) {
         if (AddToOutbox(*db, nativePath, utf8, notify)) return TRUE;
         // A change whose packet cannot be written is not committed: the
         // host would never hear of it.

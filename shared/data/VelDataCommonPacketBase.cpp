@@ -117,8 +117,9 @@ int CVelDataCommon::MakeProdFile(CString strProdID, CString strProdItemID, int i
         Log(failure);
         return 0;
     }
+    // Moved into the packet: an import writes one for every row.
     const CString path =
-        WritePacket(L"PROD", L"U", L"BPROD", strProdID + strProdItemID, data, strDataKey, iNotify != 0);
+        WritePacket(L"PROD", L"U", L"BPROD", strProdID + strProdItemID, std::move(data), strDataKey, iNotify != 0);
     return Finish(path, failure);
 }
 

@@ -104,21 +104,19 @@ BOOL CDBAdapter::UpdateProdCostPriceOnPath(LPCTSTR szProdID, LPCTSTR szProdItemI
     const CString strItem(szProdItemID ? szProdItemID : L"");
     const CString strType(szChangeType ? szChangeType : L"");
     const CString strDate = DatePart(szDate);
-    const CString prod = SqlEscape(strProd), item = SqlEscape(strItem), type = SqlEscape(strType);
-    const CString bill = SqlEscape(szBillCode), date = SqlEscape(strDate), remark = SqlEscape(szRemark);
     const CString strPrice = CUtil::GetFormatString(dPrice, CUtil::GetPriceDecimalDot(), FALSE);
-    CString sql;
 
     if (strType != kDBAdapterLedgerPurchaseIn) {
-        sql.Format(L"DELETE FROM T_ProdCost WHERE ProdID='%s' AND ProdItemID='%s' AND ChangeType='%s' AND "
-                   L"ChangeDate='%s' ",
-                   prod, item, type, date);
-        ExecDML(sql);
-        sql.Format(L"INSERT INTO T_ProdCost(ChangeDate,ChangeType,BillCode,ProdID,ProdItemID,InPrice,ProdCount,Price,"
-                   L"Status,Remark)\t\t\t\t\t  VALUES ('%s','%s','%s','%s','%s',%s,%0.6lf,%s,1,'%s')",
-                   date, type, bill, prod, item, strPrice, dCount, strPrice, remark);
-        if (ExecDML(sql) < 0) {
-            vel::db::WriteDBLog(L"INSERT PRODSTOCK ERR" + vel::db::SqlForLog(sql));
+        // Bound (an import costs every product it adds); the price is bound
+        // as the text the statement used to carry, so it is stored the same.
+        ExecBound(L"DELETE FROM T_ProdCost WHERE ProdID=? AND ProdItemID=? AND ChangeType=? AND ChangeDate=? ",
+                  {strProd, strItem, strType, strDate});
+        const CString strBill(szBillCode ? szBillCode : L""), strRemark(szRemark ? szRemark : L"");
+        if (ExecBound(L"INSERT INTO T_ProdCost(ChangeDate,ChangeType,BillCode,ProdID,ProdItemID,InPrice,ProdCount,Price,"
+                      L"Status,Remark) VALUES (?,?,?,?,?,?,?,?,1,?)",
+                      {strDate, strType, strBill, strProd, strItem, strPrice, CppSQLite3Value::Fixed(dCount, 6), strPrice,
+                       strRemark}) < 0) {
+            vel::db::WriteDBLog(L"INSERT PRODSTOCK ERR " + strDate + L" " + strBill);
             CString strLog;
             strLog.Format(L"%s Chane Error ！ ProdID=%s,ProdItem=%s", strType, strProd, strItem);
             vel::db::WriteDBLog(strLog);

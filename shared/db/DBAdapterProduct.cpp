@@ -97,13 +97,10 @@ BOOL CDBAdapter::SaveProdSKU(LPCTSTR szProdItemID, LPCTSTR szSKUText)
     // an earlier attribute is empty.
     std::vector<CString> v = AttributeValues(CString(szSKUText ? szSKUText : L""));
     v.resize(8);
-    CString sql;
-    sql.Format(L"\t\tINSERT OR REPLACE INTO T_ProdSKU "
-               L"(ProdItemID,SKUVal0,SKUVal1,SKUVal2,SKUVal3,SKUVal4,SKUVal5,SKUVal6,SKUVal7)VALUES('%s','%s','%s','%s',"
-               L"'%s','%s','%s','%s','%s')",
-               SqlEscape(szProdItemID), SqlEscape(v[0]), SqlEscape(v[1]), SqlEscape(v[2]), SqlEscape(v[3]),
-               SqlEscape(v[4]), SqlEscape(v[5]), SqlEscape(v[6]), SqlEscape(v[7]));
-    ExecDML(sql);
+    // Bound: an import saves the attributes of every item it adds.
+    ExecBound(L"INSERT OR REPLACE INTO T_ProdSKU (ProdItemID,SKUVal0,SKUVal1,SKUVal2,SKUVal3,SKUVal4,SKUVal5,SKUVal6,"
+              L"SKUVal7)VALUES(?,?,?,?,?,?,?,?,?)",
+              {CString(szProdItemID ? szProdItemID : L""), v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]});
     return TRUE;
 }
 

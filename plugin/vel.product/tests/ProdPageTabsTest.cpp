@@ -5,6 +5,7 @@
 
 #include "ProdHistoryDlgs.h"
 #include "ProdUnitDlgs.h"
+#include "ToolBarClick.h"
 #include "Menu.h"
 #include "Util.h"
 #include "VelSSTab.h"
@@ -71,24 +72,7 @@ protected:
             if (bar.GetItem(i).nID == id && !bar.GetItem(i).rcItem.IsRectEmpty()) return ClickTool(bar, id);
         ASSERT_TRUE(bar.IsMoreShown());
         ScriptedAnswers answers;
-        bool offered = false;
-        answers.Menu([&](HMENU menu, QWidget*) -> UINT {
-            for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
-                CString s;
-                CMenu::FromHandle(menu)->GetMenuString(i, s, MF_BYPOSITION);
-                if (s == caption) {
-                    offered = true;
-                    return ::GetMenuItemID(menu, i);
-                }
-            }
-            return 0;
-        });
-        const CPoint arrow = bar.GetMoreArrowRect().CenterPoint();
-        MouseAway();
-        MouseMove(bar.GetSafeHwnd(), arrow);
-        Click(bar.GetSafeHwnd(), arrow);
-        Pump();
-        EXPECT_TRUE(offered);
+        EXPECT_TRUE(ChooseMoreTool(answers, bar, caption));
     }
     // The page fills the strip below its tabs and is the only one shown.
     void ExpectShown(CWnd* page, const char* what)
