@@ -306,6 +306,7 @@ namespace {
 // sees them: neither changes while it holds the connection, and a long
 // transaction (an import) adds thousands of rows.
 struct TransactionPlace {
+    const CDBAdapter* owner = nullptr;
     unsigned long long serial = 0;
     bool known = false;
     CString current;
@@ -316,10 +317,16 @@ struct TransactionPlace {
 
 TransactionPlace& PlaceOf(CDBAdapter& db)
 {
-    // Guarded by the connection, as every use of the outbox.
-    static TransactionPlace place;
+    // One per thread, as a transaction is, and kept only for the connection
+    // and the transaction it was made in: a write outside any transaction
+    // looks everything up afresh (the file may have been put in place since).
+    thread_local TransactionPlace place;
     const CString current = CUtil::GetCurrentPath();
-    if (!place.known || place.serial != db.TransactionSerial() || place.current != current) {
+    sqlite3* h = db.m_db.getHandle();
+    const bool inTxn = h != nullptr && sqlite3_get_autocommit(h) == 0;
+    if (!inTxn || !place.known || place.owner != &db || place.serial != db.TransactionSerial() ||
+        place.current != current) {
+        place.owner = &db;
         place.serial = db.TransactionSerial();
         place.current = current;
         place.folder = ProgramFolder();
