@@ -67,6 +67,7 @@ CVelMainDlg::CVelMainDlg(CString /*strArg*/, CWnd* pParent)
     MapMessage(WM_VEL_SYNCTIMER, &CVelMainDlg::OnSyncTimerMessage);
     MapMessage(WM_VEL_SYNCTIMERSET, &CVelMainDlg::OnSyncTimerSet);
     MapMessage(WM_VEL_SYNCUI, &CVelMainDlg::OnSyncUi);
+    MapMessage(WM_VEL_ONLINEREPORT, &CVelMainDlg::OnOnlineReportUi);
     MapMessage(WM_VEL_OPENFUNCMSG, &CVelMainDlg::OnOpenFuncMessage);
     MapMessage(WM_VEL_SHORTCUT, &CVelMainDlg::OnShortCutMessage);
     MapMessage(WM_VEL_OPENFUNC, &CVelMainDlg::OnOpenFuncByCode);
@@ -200,8 +201,9 @@ BOOL CVelMainDlg::OnInitDialog()
         CUtil::CreateMemoryMapping(L"_CLTATASTATUS", L"");
 
         LoadAgentCode();
-        CString kind, agentNo;
-        CVelMainBLL::GetSysGUID(kind, L"", m_strSysGUID, agentNo, m_strReferrer);
+        CString kind;
+        CVelMainBLL::GetSysGUID(kind, L"", m_strSysGUID, m_strAgentNo, m_strReferrer);
+        m_strAppVersion = CUtil::GetAppVersionInfo();
         CUtil::SetVelClientINIVal(L"SYSCONFIG", L"GUID", m_strSysGUID);
         m_strUserType = kind;
         if (kind == L"2") m_strUserPic = L"\\mainframe\\skin\\mainBottom\\user_head2.png";
@@ -409,8 +411,8 @@ void CVelMainDlg::UpdateCloudUserButton()
             const Json::Value user = CHttpHelper::GetUserInfo(m_strCloudUser, L"1");
             if (user.isObject() && !user.empty()) CVelMainBLL::UpdateCloudUserByJson(user);
         }
-        CString kind, agentNo;
-        CVelMainBLL::GetSysGUID(kind, L"", m_strSysGUID, agentNo, m_strReferrer);
+        CString kind;
+        CVelMainBLL::GetSysGUID(kind, L"", m_strSysGUID, m_strAgentNo, m_strReferrer);
         m_strUserTypeStatus = kind;
     }
     m_strUserPic = m_strUserTypeStatus == L"2" ? L"\\mainframe\\skin\\mainBottom\\user_head2.png"
@@ -448,10 +450,6 @@ void CVelMainDlg::ShowPrintDlg(int nMode, CString strRptName, int nCopies)
     if (auto& dlg = PrintDialog()) dlg(this, nMode, strRptName, nCopies);
     else CPrintHost::GetInstance()->ShowPrintDlg(nMode, strRptName, nCopies);
 }
-void CVelMainDlg::AddEventLog(CString) {}
-void CVelMainDlg::UplodadLog() {}
-void CVelMainDlg::OpenEventDB() {}
-void CVelMainDlg::CloseEventDB() {}
 
 bool CVelMainDlg::StartWorker(int nSlot, std::function<void()> fn)
 {
@@ -482,7 +480,7 @@ void CVelMainDlg::OnCancel() { EndDialog(IDCANCEL); }
 void CVelMainDlg::OnDestroy()
 {
     if (CUtil::GetMemoryValue(L"_ISCLIENT") == L"1") {
-        // The client log-out request comes with the cloud module.
+        ClientLogout();
     } else {
         CString v = CUtil::GetMemoryValue(L"_MOBDATASTATUS");
         CUtil::SetVelClientINIVal(L"SYSCONFIG", L"_MOBDATASTATUS", v.IsEmpty() ? CString(L"0") : v);
@@ -490,6 +488,8 @@ void CVelMainDlg::OnDestroy()
         CUtil::SetVelClientINIVal(L"SYSCONFIG", L"_CLTATASTATUS", v.IsEmpty() ? CString(L"0") : v);
     }
     m_bClosing = 1;
+    // Everything left goes in one request; a running batch upload is waited for first.
+    m_bUploadAllLog = 1;
     UplodadLog();
     KillTimer(10);
     // Every worker, including the synchronisation runs, ends before the

@@ -34,6 +34,7 @@ class CVelBroadCastWnd;
 class CSyncRuns;
 class IMobReportSender;
 class CDownloadJob;
+class CUsageEventLog;
 struct SHORTCUTITEM;
 
 enum { IDD_VELCLIENT_DIALOG = 102 };
@@ -73,6 +74,8 @@ enum {
     // Private: a synchronisation run changes the window's state (wParam what, lParam how) or, with
     // wParam 0, hands over a request it waits for (lParam owns it).
     WM_VEL_SYNCUI = 0x8000 + 0x294,
+    // Private: the online-report thread changes the window (wParam what, lParam how).
+    WM_VEL_ONLINEREPORT = 0x8000 + 0x2A1,
 };
 
 // Control ids of the main window.
@@ -209,6 +212,18 @@ public:
     void UplodadLog();
     void OpenEventDB();
     void CloseEventDB();
+    // The usage-event log (client/src/cloud/MainWindowReport.cpp), its
+    // close-upload flag, and the online-report thread's body and messages.
+    CUsageEventLog& EventLog();
+    std::shared_ptr<CUsageEventLog> m_pEventLog;
+    std::atomic<int> m_bUploadAllLog{0};
+    void SubmitOnline();
+    LRESULT OnOnlineReportUi(WPARAM wParam, LPARAM lParam);
+    enum { REPORT_LIGHTAPPS = 1, REPORT_MOBSYNC = 2, REPORT_WEBSYNC = 3 };
+    CString m_strAgentNo;
+    CString m_strAppVersion;
+    // The extension's log-out from the mobile server at closing.
+    void ClientLogout();
     void DoWebUpdate();
     void GetBroadcast();
     // Broadcasts and the server message window (client/src/cloud/Broadcast.cpp).

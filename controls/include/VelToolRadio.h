@@ -21,6 +21,7 @@ public:
     void SetXPos(int x) { m_nTextX = x; }
     void SetYPos(int y) { m_nIconHeight = y; }
     void SetHotStatus(int bHot);
+    int GetHotStatus() const { return m_bHot; }
     void SetTip(CString tip) { m_strTip = tip; }
     CString GetTip() const { return m_strTip; }
     int IsHovered() const { return m_bHover; }

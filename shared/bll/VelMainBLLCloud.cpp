@@ -3,6 +3,7 @@
 
 #include "Encode.h"
 #include "JsonHelper.h"
+#include "DBTransaction.h"
 #include "MainBLLSupport.h"
 #include "Util.h"
 
@@ -231,27 +232,51 @@ BOOL CVelMainBLL::LogoutCloudUser()
 
 BOOL CVelMainBLL::SaveAppInfo(const std::vector<CStringArray>& rows)
 {
-    CString sql = L"Delete from S_VelApp ;";
-    try {
-        Db().ExecDML(sql);
+    CString sql;
+    // One transaction: a failed import leaves the catalogue as it was. An app
+    // already known keeps what this machine did with it (Installed,
+    // CurVersion, AppType, FilePath); an installed app the catalogue no
+    // longer lists keeps its row.
+    const bool ok = vel::db::InTransaction([&] {
+        CString codes;
         for (const CStringArray& r : rows) {
             if (r.GetSize() < 21) continue;
             if (std::wcstol(r[10].GetString(), nullptr, 10) == -1) continue;
             CString strLogo;
-            if (!r[6].IsEmpty()) strLogo.Format(L"\\images\\AppMarketIcon\\%s", r[6]);
-            sql.Format(L"insert into S_VelApp(appGroupCode,appGroupName,appGroupRemark,AppName,AppCode,AppDesp,AppLogo,"
-                       L"Url,NewVersion,AppSize,AppGrade,Status,IsHotNew,SortIndex,AppPrice,AppDicPrice,AppUpdateDate,"
-                       L"expanPropt)values('%s','%s','%s','%s','%s','%s','%s','%s','%s','%s','%s','%s','%s','%s','%s',"
-                       L"'%s','%s','%s')",
-                       Q(r[0]), Q(r[1]), Q(r[2]), Q(r[3]), Q(r[4]), Q(r[5]), Q(strLogo), Q(r[13]), Q(r[8]), Q(r[9]),
-                       Q(r[14]), Q(r[10]), Q(r[11]), Q(r[12]), Q(r[16]), Q(r[17]), Q(r[18]), Q(r[20]));
+            if (!r[6].IsEmpty()) strLogo.Format(L"\\images\\AppMarketIcon\\%s", r[6].GetString());
+            const CString md5 = r.GetSize() > 21 ? r[21] : CString();
+            sql.Format(L"select count(*) from S_VelApp where AppCode='%s'", Q(r[4]).GetString());
+            if (Db().ExecForScalarInt(sql) > 0) {
+                sql.Format(L"update S_VelApp set appGroupCode='%s',appGroupName='%s',appGroupRemark='%s',AppName='%s',"
+                           L"AppDesp='%s',AppLogo='%s',Url='%s',NewVersion='%s',AppSize='%s',AppGrade='%s',Status='%s',"
+                           L"IsHotNew='%s',SortIndex='%s',AppPrice='%s',AppDicPrice='%s',AppUpdateDate='%s',"
+                           L"expanPropt='%s',AppMD5='%s' where AppCode='%s'",
+                           Q(r[0]).GetString(), Q(r[1]).GetString(), Q(r[2]).GetString(), Q(r[3]).GetString(),
+                           Q(r[5]).GetString(), Q(strLogo).GetString(), Q(r[13]).GetString(), Q(r[8]).GetString(),
+                           Q(r[9]).GetString(), Q(r[14]).GetString(), Q(r[10]).GetString(), Q(r[11]).GetString(),
+                           Q(r[12]).GetString(), Q(r[16]).GetString(), Q(r[17]).GetString(), Q(r[18]).GetString(),
+                           Q(r[20]).GetString(), Q(md5).GetString(), Q(r[4]).GetString());
+            } else {
+                sql.Format(L"insert into S_VelApp(appGroupCode,appGroupName,appGroupRemark,AppName,AppCode,AppDesp,"
+                           L"AppLogo,Url,NewVersion,AppSize,AppGrade,Status,IsHotNew,SortIndex,AppPrice,AppDicPrice,"
+                           L"AppUpdateDate,expanPropt,AppMD5)values('%s','%s','%s','%s','%s','%s','%s','%s','%s','%s',"
+                           L"'%s','%s','%s','%s','%s','%s','%s','%s','%s')",
+                           Q(r[0]).GetString(), Q(r[1]).GetString(), Q(r[2]).GetString(), Q(r[3]).GetString(),
+                           Q(r[4]).GetString(), Q(r[5]).GetString(), Q(strLogo).GetString(), Q(r[13]).GetString(),
+                           Q(r[8]).GetString(), Q(r[9]).GetString(), Q(r[14]).GetString(), Q(r[10]).GetString(),
+                           Q(r[11]).GetString(), Q(r[12]).GetString(), Q(r[16]).GetString(), Q(r[17]).GetString(),
+                           Q(r[18]).GetString(), Q(r[20]).GetString(), Q(md5).GetString());
+            }
             Db().ExecDML(sql);
+            codes += (codes.IsEmpty() ? L"'" : L",'") + Q(r[4]) + L"'";
         }
-        return TRUE;
-    } catch (CppSQLite3Exception&) {
-        Log(L"执行失败：" + sql);
-        return FALSE;
-    }
+        sql = L"delete from S_VelApp where (Installed is null or Installed<>1)";
+        if (!codes.IsEmpty()) sql += L" and AppCode not in (" + codes + L")";
+        Db().ExecDML(sql);
+        return true;
+    });
+    if (!ok) Log(L"执行失败：" + sql);
+    return ok ? TRUE : FALSE;
 }
 
 CString CVelMainBLL::QueryApps(int nAppType, int nHotNew, CString strSearch, CString strExtra)

@@ -123,7 +123,7 @@ TEST_F(DBSchemaTest, TablesHaveTheirColumns)
         std::vector<const char*> some;
     };
     const Case cases[] = {
-        {"S_VelApp", 26, {"expanPropt", "AppDicPrice", "appGroupRemark"}},
+        {"S_VelApp", 27, {"expanPropt", "AppDicPrice", "appGroupRemark", "AppMD5"}},
         {"S_Func", 17, {"FuncFlag", "ProdType", "SmallIco"}},
         {"S_SysSetting", 3, {"SetType", "SetVal", "SetDesp"}},
         {"T_User", 21, {"IsFirstUse", "EmployeeNo", "LastUpdateDate"}},

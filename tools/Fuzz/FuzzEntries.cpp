@@ -1,10 +1,12 @@
 #include "FuzzEntries.h"
 
 #include "AESHelper.h"
+#include "AppCatalogueText.h"
 #include "BillLineMath.h"
 #include "BillLineSheet.h"
 #include "BroadCastFile.h"
 #include "CloudOrderFile.h"
+#include "CodePage.h"
 #include "Encode.h"
 #include "JsonHelper.h"
 #include "ProductBLLTransferCommon.h"
@@ -313,6 +315,22 @@ int BillSheet(const std::uint8_t* data, std::size_t size)
     return 0;
 }
 
+// The app catalogue as the server sends it (GBK once it is in AppInfo.txt).
+int AppCatalogue(const std::uint8_t* data, std::size_t size)
+{
+    const CString text = CString(vel::FromGbk(std::string(reinterpret_cast<const char*>(data), size)));
+    Json::Value root, contents;
+    if (!appmarket::ReadCatalogueText(text, root, contents)) return 0;
+    if (!contents.isArray()) FuzzBroken("contents that are no list");
+    for (const Json::Value& item : contents) {
+        CStringArray row;
+        appmarket::CatalogueRow(item, row);
+        if (row.GetSize() != appmarket::kCatalogueRowSize) FuzzBroken("a catalogue row of the wrong width");
+    }
+    (void)appmarket::CatalogueText(root, "md5");
+    return 0;
+}
+
 const std::vector<Entry>& Entries()
 {
     static const std::vector<Entry> all = {
@@ -321,6 +339,7 @@ const std::vector<Entry>& Entries()
         {"Gsm", Gsm},                 {"Broadcast", Broadcast},
         {"ReportTemplate", ReportTemplate}, {"TransferBill", TransferBill},
         {"BillSheet", BillSheet},           {"CloudOrder", CloudOrder},
+        {"AppCatalogue", AppCatalogue},
     };
     return all;
 }

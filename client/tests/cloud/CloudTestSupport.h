@@ -45,6 +45,8 @@ protected:
     }
     void TearDown() override
     {
+        // The window's closing requests (usage upload, log-out) still reach the stand-in.
+        if (m_dlg && m_dlg->IsWindow()) m_dlg->DestroyWindow();
         CVelToolTips::DestroyInstance();
         CUtil::SetVelClientINIVal(L"SYSCONFIG", L"ServerHost", L"");
         CUtil::SetVelClientINIVal(L"SYSCONFIG", L"ServerPort", L"");

@@ -243,8 +243,9 @@ TEST_F(MobDataPageTest, SyncNowWithTheRealBuildLeavesTheShopsBaseWithTheService)
 {
     vel::mob::ResetBaseOps();
     Account(L"boss", L"总店");
-    CUtil::CreateMemoryMapping(L"APPACCOUNT", L"boss");
-    CUtil::CreateMemoryMapping(L"APPACCOUNTPSW", L"Pw 1");
+    // The account as a login publishes it (the main window made both at its start).
+    CUtil::UpdateMemoryValue(L"APPACCOUNT", L"boss");
+    CUtil::UpdateMemoryValue(L"APPACCOUNTPSW", L"Pw 1");
     CUtil::SetVelClientINIVal(L"SYSCONFIG", L"LASTUPMOBDATA", MinutesAgo(45));
     MobPage* page = OpenPage();
     ASSERT_NE(page, nullptr);

@@ -106,6 +106,9 @@ const std::map<std::string, std::vector<std::vector<std::string>>>& ExpectedFiel
         {"/velhubMob/intf_clearShopData", {{"shopName", "userName", "userType"}}},
         // A cloud order's status, told by its key alone.
         {"/velhubMob/intf_updateFeid", {{"userName", "shopName", "fileKey", "fileStatus"}}},
+        // An extension PC's login key, and its log-out with that key.
+        {"/velhubMob/intf_queryLoginKey", {{"userName", "shopName", "machineCode"}}},
+        {"/velhubMob/intf_webShopLogout", {{"userName", "shopName", "machineCode", "loginKey"}}},
     };
     return table;
 }
@@ -216,6 +219,17 @@ StandInServer::StandInServer() : m_server(std::make_unique<httplib::Server>())
 {
     auto handler = [this](const httplib::Request& req, httplib::Response& res) { Handle(&req, &res); };
     m_server->Get(".*", handler);
+    // The closing usage upload is a form beyond the library's 8192-byte form
+    // limit (the real server takes it): its body is read as plain content.
+    m_server->Post("/dodirUV/funcOperate",
+                   [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+                       httplib::Request whole = req;
+                       reader([&whole](const char* data, size_t n) {
+                           whole.body.append(data, n);
+                           return true;
+                       });
+                       Handle(&whole, &res);
+                   });
     m_server->Post(".*", handler);
     m_server->set_keep_alive_max_count(1);
     m_port = m_server->bind_to_any_port("127.0.0.1");
@@ -380,6 +394,32 @@ StandInAnswer StandInServer::DefaultAnswer(const StandInRequest& req) const
     // A service order (a reply to a server message): "000" when it names its order.
     if (p == "/velhub/sc/ajax_addOrder") return text(req.body.rfind("odm.orderNumb=NO", 0) == 0 ? "000" : "002");
     if (p == "/velhubMob/intf_queryWebDbVer") return text("20240101");
+    // The usage-event upload and the online report (usage log wanted, no address).
+    if (p == "/dodirUV/funcOperate") return text(req.body.rfind("jsonParam=", 0) == 0 ? "000" : "003");
+    if (p == "/dodirUV/cLoginOrout") return text("000|Y|");
+    if (p == "/velhubMob/intf_queryLoginKey") return text(req.paramOk ? "LK7f3a9c2e" : "002");
+    if (p == "/velhubMob/intf_webShopLogout") return text(req.paramOk ? "000" : "002");
+    // The app catalogue: two groups, a recommended app and one withdrawn.
+    if (p == "/dodirUV/ajax_queryApp")
+        return text(
+            "{\"md5\":\"cat1\",\"contents\":["
+            "{\"appGroupCode\":\"G1\",\"appGroupName\":\"报表\",\"appGroupRemark\":\"报表工具\",\"appName\":\"销售日报\","
+            "\"appCode\":\"rpt01\",\"appShortRemark\":\"每日销售\",\"appLogoName\":\"rpt01_B.png\","
+            "\"appLogoUrl\":\"" + Url("/logo/rpt01_B.png") + "\",\"appVersion\":\"1.2\",\"appSize\":\"120\","
+            "\"appStatus\":\"1\",\"isHotNew\":\"1\",\"sortNumb\":\"1\",\"appUrl\":\"" + Url("/app/rpt01.zip") +
+            "\",\"appMD5\":\"0123456789abcdef0123456789abcdef\"},"
+            "{\"appGroupCode\":\"G2\",\"appGroupName\":\"打印\",\"appGroupRemark\":\"打印模板\",\"appName\":\"小票模板\","
+            "\"appCode\":\"prt01\",\"appShortRemark\":\"58毫米小票\",\"appLogoName\":\"prt01.png\","
+            "\"appLogoUrl\":\"" + Url("/logo/prt01.png") + "\",\"appVersion\":\"2.0\",\"appSize\":\"30\","
+            "\"appStatus\":\"1\",\"isHotNew\":\"0\",\"sortNumb\":\"2\",\"appUrl\":\"" + Url("/app/prt01.zip") +
+            "\",\"appMD5\":\"fedcba9876543210fedcba9876543210\"},"
+            "{\"appGroupCode\":\"G1\",\"appGroupName\":\"报表\",\"appGroupRemark\":\"报表工具\",\"appName\":\"停用\","
+            "\"appCode\":\"old01\",\"appStatus\":\"-1\"}]}");
+    // Plain logo downloads: a few bytes named after the file.
+    if (p.rfind("/logo/", 0) == 0) {
+        a.contentType = "image/png";
+        return text("PNG:" + p.substr(6));
+    }
     if (p == "/velhubMob/pcDbVersionCheck") return text("1");
     // "0" is what the server answers for a message sent.
     if (p == "/velhub/sms/sendMsgForAD" || p == "/velhub/sms/sendMsgForCharge") return text("0");

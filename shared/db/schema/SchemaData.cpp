@@ -35,6 +35,8 @@ const Column kS_VelApp_Columns[] = {
     {L"SortIndex", L"int DEFAULT 0"},
     {L"CreateDate", L"datetime NULL"},
     {L"UpdateDate", L"datetime NULL"},
+    // The catalogue's checksum of the app's package.
+    {L"AppMD5", L"nvarchar(50) NULL"},
 };
 
 const Column kS_AppType_Columns[] = {

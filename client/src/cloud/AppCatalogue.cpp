@@ -1,0 +1,100 @@
+// Importing the app catalogue and fetching its logos.
+#include "AppCatalogue.h"
+#include "AppCatalogueText.h"
+
+#include "FileSystem.h"
+#include "HttpHelper.h"
+#include "JsonHelper.h"
+#include "ProductBLLTransferCommon.h"
+#include "SuperLog.h"
+#include "Util.h"
+#include "VelMainBLL.h"
+#include "cloud/OnlineReport.h"
+
+#include <json/value.h>
+
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+void WriteCatalogueLogLine(const wchar_t* text) { CSuperLog::WriteLog(text, 1, true); }
+
+// The catalogue's contents, or a null value when the file holds none.
+Json::Value ReadCatalogue(const CString& path, Json::Value* root)
+{
+    if (!CUtil::FileIsExist(path)) return Json::Value();
+    Json::Value value, contents;
+    if (!vel::appmarket::ReadCatalogueText(CUtil::ReadDataFromFile(path), value, contents)) return Json::Value();
+    if (root) *root = value;
+    return contents;
+}
+
+} // namespace
+
+namespace vel::appmarket {
+
+int ImportAppInfo(const CString& strAppInfoPath, const std::function<bool()>& stopped)
+{
+    try {
+        if (stopped && stopped()) return 0;
+        Json::Value root;
+        const Json::Value contents = ReadCatalogue(strAppInfoPath, &root);
+        if (contents.isNull()) return 0;
+        CUtil::SetVelClientINIVal(L"SYSCONFIG", L"APPMD5", CatalogueText(root, "md5"));
+        if (contents.empty()) {
+            WriteCatalogueLogLine(L"OnGetAppInfo 没有应用内容。");
+            return 0;
+        }
+        std::vector<CStringArray> rows;
+        for (const Json::Value& item : contents) {
+            CStringArray row;
+            CatalogueRow(item, row);
+            rows.push_back(row);
+        }
+        if (stopped && stopped()) return 0;
+        CVelMainBLL::SaveAppInfo(rows);
+        return 1;
+    } catch (...) {
+        WriteCatalogueLogLine(L"OnGetAppInfo 获取应用商店出错。");
+        return 0;
+    }
+}
+
+int DownloadAppLogos(const CString& strProgramFolder, const CString& strAppInfoPath,
+                     const std::function<bool()>& stopped)
+{
+    int fetched = 0;
+    try {
+        const Json::Value contents = ReadCatalogue(strAppInfoPath, nullptr);
+        if (contents.isNull()) return 0;
+        if (contents.empty()) {
+            WriteCatalogueLogLine(L"ProcDownloadAppLogo 没有应用内容。");
+            return 0;
+        }
+        const CString folder = strProgramFolder + L"\\images\\AppMarketIcon";
+        if (!CUtil::DirIsExist(folder)) CUtil::DirIsExist(folder, 1);
+        for (const Json::Value& item : contents) {
+            if (stopped && stopped()) break;
+            const CString name = CatalogueText(item, "appLogoName");
+            const CString url = CatalogueText(item, "appLogoUrl");
+            if (name.IsEmpty()) continue;
+            // The server names the file and its address: only a plain name
+            // in the logo folder, and only a web address.
+            if (!vel::transfer::IsPlainFileName(name) || !COnlineReport::IsWebAddress(url)) continue;
+            const CString file = folder + L"\\" + name;
+            if (CUtil::FileIsExist(file)) continue;
+            if (CHttpHelper::HttpDownLoadFile(url, file)) {
+                ++fetched;
+            } else {
+                CSuperLog::WriteLog(L"ProcDownloadAppLogo 下载图片失败： \\images\\AppMarketIcon\\" + name + url, 1, true);
+            }
+        }
+        std::error_code ec;
+        std::filesystem::remove(vel::NativePath(strAppInfoPath), ec);
+    } catch (...) {
+    }
+    return fetched;
+}
+
+} // namespace vel::appmarket

@@ -1,0 +1,22 @@
+// The app market's catalogue: AppInfo.txt (as the online report saved it)
+// into S_VelApp, and the logo fetch that then deletes the file. The app
+// market page runs the import at opening and the fetch on its logo thread;
+// `stopped` is the page's closing, which ends both early.
+#pragma once
+
+#include "afx.h"
+
+#include <functional>
+
+namespace vel::appmarket {
+
+// 1 when a catalogue was stored, else 0. The file stays in place.
+int ImportAppInfo(const CString& strAppInfoPath, const std::function<bool()>& stopped = {});
+
+// Fetches the logos not yet in "<folder>\images\AppMarketIcon" and deletes
+// the file. A logo named other than by a plain file name, or addressed
+// other than by http or https, is skipped. Returns the logos fetched.
+int DownloadAppLogos(const CString& strProgramFolder, const CString& strAppInfoPath,
+                     const std::function<bool()>& stopped = {});
+
+} // namespace vel::appmarket
