@@ -358,7 +358,7 @@ TEST_F(AdminBackupTest, BackupTakenWhileAnotherThreadWritesIsWhole)
         }
     });
     for (int i = 0; i < 12; ++i) {
-        ASSERT_TRUE(PumpUntil([&] { return committed > 10 * (i + 1); }, 20000));
+        ASSERT_TRUE(PumpUntil([&] { return committed > 10 * (i + 1); }));
         const CString copy = CString(Path("live_" + std::to_string(i) + ".bak"));
         ASSERT_TRUE(vel::admin::BackupDatabase(copy));
         CppSQLite3DB db;

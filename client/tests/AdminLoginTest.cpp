@@ -288,9 +288,9 @@ TEST_F(AdminLoginTest, LockScreenShowsOnlyItsButtonsAndUnlocksWithThePassword)
         // Each grab paints it, as the screen does; its shape follows each paint.
         if (!PumpUntil([&] {
                 Grab(d->GetSafeHwnd());
-                Pump(10);
+                Pump();
                 return !q->mask().isEmpty();
-            }, 5000)) {
+            })) {
             ADD_FAILURE() << "the lock screen kept its whole shape ";
             d->EndDialog(IDCANCEL);
             return;
@@ -411,7 +411,7 @@ TEST_F(AdminLoginTest, PickedSkinBecomesTheTitleBackgroundOnce)
     skin->GetWindowRect(&rc);
     main->GetDlgItem(IDC_MAIN_SKIN)->GetWindowRect(&btn);
     EXPECT_EQ(rc, CRect(btn.left - 219, btn.bottom, btn.left, btn.bottom + 144));
-    Pump(50);
+    ASSERT_TRUE(PumpUntilSettled(skin->GetSafeHwnd()));
     skin->Invalidate();
     ::UpdateWindow(skin->GetSafeHwnd());
     GrabToPng(skin->GetSafeHwnd(), OutputFolder() + "/admin_skin.png");

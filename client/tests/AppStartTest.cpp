@@ -62,7 +62,7 @@ TEST_F(AppStart, StartsTheMainWindowAndBacksUpWhenItCloses)
     });
     m_answers->Dialog([&](CDialog* d) {
         auto* main = static_cast<CVelMainDlg*>(d);
-        PumpUntil([&] { return main->TabCtrl().GetHomeItem() != nullptr && main->m_bReady; }, 5000);
+        PumpUntil([&] { return main->TabCtrl().GetHomeItem() != nullptr && main->m_bReady; });
         main->GetWindowText(title);
         CUtil::CreateMemoryMapping(L"_CURUSERNAME", L"管理员");
         caption = main->CaptionText();
@@ -131,7 +131,7 @@ TEST_F(AppStart, TheDatabaseCopiesAndNewFilesAreTheOwnersOnly)
     fs::permissions(Path("home/BRM_BAK/data_20200101_auto.bak"), fs::perms(0644));
     m_answers->Dialog([&](CDialog* d) {
         auto* main = static_cast<CVelMainDlg*>(d);
-        PumpUntil([&] { return main->m_bReady != 0; }, 5000);
+        PumpUntil([&] { return main->m_bReady != 0; });
         main->SendMessage(WM_COMMAND, IDC_MAIN_CLOSE, 0);
     });
     CVelMainApp app;

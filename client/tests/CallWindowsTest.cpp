@@ -216,7 +216,7 @@ TEST_F(CallWindows, PopUpOpensTheCallersCardOrAddsHimAsAContact)
     CNewCallDlg* popup = m_dlg->m_pNewCallDlg;
     ASSERT_NE(nullptr, popup);
     popup->NoteEdit().SetWindowText(L"询问发票");
-    Pump(50);
+    ASSERT_TRUE(PumpUntilSettled(popup->GetSafeHwnd()));
     Click(popup->Button(CNewCallDlg::IDC_DETAIL).GetSafeHwnd());
     ASSERT_FALSE(m_state.commands.empty());
     EXPECT_EQ(L"FKHGLXZ01", m_state.commands.back().code);
@@ -232,7 +232,7 @@ TEST_F(CallWindows, PopUpOpensTheCallersCardOrAddsHimAsAContact)
     popup = m_dlg->m_pNewCallDlg;
     ASSERT_NE(nullptr, popup);
     popup->NoteEdit().SetWindowText(L"想订做招牌");
-    Pump(50);
+    ASSERT_TRUE(PumpUntilSettled(popup->GetSafeHwnd()));
     CString tel, name;
     m_answers->Dialog([&](CDialog* d) {
         auto* add = static_cast<CAddContactDlg*>(d);

@@ -135,7 +135,7 @@ TEST_F(HelpOverlay, PagesTurnPaintAndCloseMarksThePageSeen)
         help->GetWindowRect(&me);
 
         // Painting: the page, its corner grey below it, the current page's dot.
-        Pump(50);
+        ASSERT_TRUE(PumpUntilSettled(help->m_hWnd));
         QImage img = Grab(help->m_hWnd);
         const CRect pic = help->PictureRect();
         EXPECT_EQ(CRect(0, 0, me.Width(), me.Height() - 30), pic);
@@ -165,19 +165,19 @@ TEST_F(HelpOverlay, PagesTurnPaintAndCloseMarksThePageSeen)
             {"Return is swallowed", [&] { KeyPress(help->m_hWnd, VK_RETURN); }, 0},
             {"previous button", [&] {
                  Click(help->m_hWnd, POINT{help->DotRect(4).left + 6, help->DotRect(4).top + 6});
-                 Pump(60);
+                 EXPECT_TRUE(PumpUntilSettled(help->m_hWnd));
                  Click(help->GetDlgItem(CVelMainHelpDlg::IDC_PREV)->m_hWnd);
              }, 3},
         };
         for (const Step& s : steps) {
             s.act();
-            Pump(80);
+            EXPECT_TRUE(PumpUntilSettled(help->m_hWnd));
             EXPECT_EQ(s.page, help->CurrentPage()) << s.what;
             EXPECT_TRUE(help->IsWindowVisible()) << s.what;
         }
         // The JPEG page under its .png name shows too.
         Click(help->m_hWnd, POINT{help->DotRect(1).left + 6, help->DotRect(1).top + 6});
-        Pump(80);
+        ASSERT_TRUE(PumpUntilSettled(help->m_hWnd));
         ASSERT_EQ(1, help->CurrentPage());
         img = Grab(help->m_hWnd);
         EXPECT_TRUE(Near(Body(1), img.pixelColor(pic.CenterPoint().x, pic.CenterPoint().y), 8));
@@ -283,7 +283,7 @@ TEST_F(HelpOverlay, TheSettingsPageHelpFollowsItsSelectedEntry)
 
 TEST_F(HelpOverlay, ModuleButtonsShowTheBandBehindTheirCaptions)
 {
-    Pump(50);
+    ASSERT_TRUE(PumpUntilSettled(m_dlg->m_hWnd));
     const QImage img = Grab(m_dlg->m_hWnd);
     const auto& buttons = m_dlg->ModuleButtons();
     ASSERT_GE(buttons.size(), 2u);
@@ -332,13 +332,13 @@ TEST_F(HelpOverlay, TheLoadingPopUpsButtonsAreSkinned)
         EXPECT_EQ(CRect(rc.right - 31, rc.top, rc.right, rc.top + 23), min);
         if (c.form) {
             loading.ShowLoading(L"正在同步数据...");
-            Pump(30);
+            EXPECT_TRUE(PumpUntilSettled(loading.m_hWnd));
             EXPECT_TRUE(GrabToPng(loading.m_hWnd, OutputFolder() + "/loading_buttons.png"));
             // The minimise button minimises the pop-up.
             Click(loading.MinimizeButton().m_hWnd);
-            EXPECT_TRUE(PumpUntil([&] { return loading.IsIconic() != 0; }, 3000));
+            EXPECT_TRUE(PumpUntil([&] { return loading.IsIconic() != 0; }));
             loading.HideLoading(0);
-            Pump(30);
+            EXPECT_TRUE(PumpUntilSettled(loading.m_hWnd));
         }
         loading.DestroyWindow();
     }

@@ -185,7 +185,7 @@ TEST_F(MainDownload, HelpButtonTellsHowFarTheDownloadIsAndClosingStopsIt)
     EXPECT_EQ(main->HelpDownloadProgress(), -1);
     // Timer 5 starts the help download while the app is not installed.
     main->SendMessage(WM_TIMER, 5, 0);
-    ASSERT_TRUE(PumpUntil([&] { return main->HelpDownloadProgress() > 0; }, 20000));
+    ASSERT_TRUE(PumpUntil([&] { return main->HelpDownloadProgress() > 0; }));
     ProcessRecorder processes;
     vel::client::ShownToolTips().clear();
     main->SendMessage(WM_COMMAND, IDC_MAIN_HELP, 0);

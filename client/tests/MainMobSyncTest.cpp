@@ -87,20 +87,20 @@ TEST_F(MainMobSync, WholeDatabaseSendShowsItsPopupAndProgress)
     CLoadingDlg* loading = m_dlg->m_pLoadingDlg;
     ASSERT_TRUE(loading);
     ASSERT_TRUE(m_dlg->StartThread(1010));
-    ASSERT_TRUE(vel::testing::PumpUntil([&] { return loading->IsWindowVisible() != FALSE; }, 10000));
+    ASSERT_TRUE(vel::testing::PumpUntil([&] { return loading->IsWindowVisible() != FALSE; }));
     EXPECT_EQ(loading->TipText(), CString(L"正在同步移动报表数据,请稍等......"));
 
     // Timer 1020 follows the job, a tick at a time.
     for (int step : {35, 70}) {
         sender->progress = step;
-        ASSERT_TRUE(vel::testing::PumpUntil([&] { return loading->ProgressPos() == step; }, 5000)) << step;
+        ASSERT_TRUE(vel::testing::PumpUntil([&] { return loading->ProgressPos() == step; })) << step;
     }
     ASSERT_TRUE(vel::testing::GrabToPng(loading->GetSafeHwnd(), vel::testing::OutputFolder() + "/mobdb_send_popup.png"));
     sender->progress = 100;
-    ASSERT_TRUE(vel::testing::PumpUntil([&] { return loading->ProgressPos() == 100; }, 5000));
+    ASSERT_TRUE(vel::testing::PumpUntil([&] { return loading->ProgressPos() == 100; }));
 
     sender->Release();
-    ASSERT_TRUE(vel::testing::PumpUntil([&] { return loading->IsWindowVisible() == FALSE; }, 10000));
+    ASSERT_TRUE(vel::testing::PumpUntil([&] { return loading->IsWindowVisible() == FALSE; }));
     m_dlg->WaitForThreads();
     EXPECT_EQ(sender->baseSends.load(), 1);
     EXPECT_FALSE(sender->held.load());

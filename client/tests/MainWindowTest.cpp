@@ -67,13 +67,11 @@ TEST_F(MainWindow, ATickWhoseWorkerStillRunsIsSkippedWithoutWaiting)
     std::atomic<bool> otherRan{false};
     EXPECT_TRUE(m_dlg->StartWorker(CVelMainDlg::SLOT_BIRTHDAY, [&] { otherRan = true; }));
     release.set_value();
-    for (int i = 0; i < 500 && (firstRunning || !otherRan); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    PumpUntil([&] { return !firstRunning && otherRan; });
     ASSERT_FALSE(firstRunning.load());
-    bool again = false;
-    for (int i = 0; i < 500 && !(again = m_dlg->StartWorker(CVelMainDlg::SLOT_BROADCAST, [&] { ++runs; })); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(again);
-    for (int i = 0; i < 500 && runs < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The slot is free again once its worker has ended.
+    EXPECT_TRUE(PumpUntil([&] { return m_dlg->StartWorker(CVelMainDlg::SLOT_BROADCAST, [&] { ++runs; }); }));
+    PumpUntil([&] { return runs >= 2; });
     EXPECT_EQ(runs.load(), 2);
     EXPECT_TRUE(otherRan.load());
 }
@@ -422,7 +420,7 @@ TEST_F(MainWindow, TheTemplateDesignerLeavesNoDeadChildWhenItEnds)
     vel::client::ShownToolTips().clear();
     m_dlg->SendMessage(WM_VEL_OPENFUNCMSG, 108, reinterpret_cast<LPARAM>(L"销售单"));
     EXPECT_TRUE(vel::client::ShownToolTips().empty());
-    EXPECT_TRUE(PumpUntil([&] { return designers() == 0; }, 10000)) << "the ended designer was not waited for";
+    EXPECT_TRUE(PumpUntil([&] { return designers() == 0; })) << "the ended designer was not waited for";
 }
 
 TEST_F(MainWindow, Message5033ArmsSynchronisationTimersAndGroupsRunOnce)
@@ -431,15 +429,15 @@ TEST_F(MainWindow, Message5033ArmsSynchronisationTimersAndGroupsRunOnce)
     // begin from quiet timers.
     // A run it started asks for its next timer by a posted message, which
     // is taken before the timers are stopped.
-    Pump(300);
+    ASSERT_TRUE(PumpUntilSettled(m_dlg->m_hWnd));
     m_dlg->WaitForThreads();
-    Pump(50);
+    Pump();
     for (UINT_PTR id = 1010; id <= 1019; ++id) m_dlg->KillTimer(id);
     m_dlg->m_startedRuns.clear();
     m_dlg->m_bGroupRun1013 = 0;
 
     EXPECT_EQ(1, m_dlg->SendMessage(WM_VEL_SYNCTIMER, 2, 1015));
-    Pump(250);
+    ASSERT_TRUE(PumpUntilSettled(m_dlg->m_hWnd));
     EXPECT_TRUE(m_dlg->m_startedRuns.empty()) << m_dlg->m_startedRuns.front();
 
     EXPECT_EQ(1, m_dlg->SendMessage(WM_VEL_SYNCTIMER, 1, 1015));
@@ -448,13 +446,13 @@ TEST_F(MainWindow, Message5033ArmsSynchronisationTimersAndGroupsRunOnce)
     // Run 1015 ends by clearing the group's busy flag: it must be over before
     // the test holds the flag itself.
     m_dlg->WaitForThreads();
-    Pump(50);
+    Pump();
 
     // A group already running starts nothing; its timer keeps firing until the flag clears.
     m_dlg->m_startedRuns.clear();
     m_dlg->m_bGroupRun1013 = 1;
     m_dlg->SendMessage(WM_VEL_SYNCTIMER, 1, 1014);
-    Pump(350);
+    ASSERT_TRUE(PumpUntilSettled(m_dlg->m_hWnd));
     EXPECT_TRUE(m_dlg->m_startedRuns.empty());
     m_dlg->m_bGroupRun1013 = 0;
     ASSERT_TRUE(PumpUntil([&] { return !m_dlg->m_startedRuns.empty(); }));
@@ -485,7 +483,7 @@ TEST_F(MainWindow, ClosingWaitsForASyncRunThatSetsItsTimer)
     watchdog.join();
     EXPECT_EQ(0, m_dlg->m_bGroupRun1013.load());
     // The timer request arrives as a message: the upload comes back later.
-    Pump(100);
+    Pump();
     CUtil::CreateMemoryMapping(L"_CLIENT_UPDATE", L"0");
 }
 
@@ -536,7 +534,7 @@ TEST_F(MainWindow, ShortCutPopUpPlacementAndHideDelay)
     // stayed well inside it says anything.
     if (std::chrono::steady_clock::now() - started < std::chrono::milliseconds(450))
         EXPECT_TRUE(visible) << "still up before 500 ms";
-    EXPECT_TRUE(PumpUntil([&] { return !pop->IsWindowVisible(); }, 1500));
+    EXPECT_TRUE(PumpUntil([&] { return !pop->IsWindowVisible(); }));
 
     // Many short-cuts wrap whenever the next cell would reach the width.
     const std::vector<CRect> cells = CPopupShortCut::LayoutCells(5, 165);
@@ -577,7 +575,7 @@ TEST_F(MainWindow, PictureOfTheMainWindow)
 {
     CUtil::CreateMemoryMapping(L"_CURUSERNAME", L"管理员");
     m_dlg->Invalidate();
-    Pump(50);
+    ASSERT_TRUE(PumpUntilSettled(m_dlg->m_hWnd));
     const std::string png = OutputFolder() + "/main_window.png";
     ASSERT_TRUE(GrabToPng(m_dlg->m_hWnd, png));
     const QImage img = Grab(m_dlg->m_hWnd);
@@ -665,7 +663,7 @@ TEST_F(MainWindow, PictureWhileDownloadedPacketsAreApplied)
     m_dlg->m_nProgressDone = 3;
     m_dlg->m_nProgressTotal = 50;
     m_dlg->SendMessage(WM_TIMER, 1016, 0);
-    Pump(50);
+    ASSERT_TRUE(PumpUntilSettled(m_dlg->m_hWnd));
     EXPECT_FALSE(m_dlg->IsWindowEnabled());
     ASSERT_TRUE(loading->IsWindowVisible());
     EXPECT_EQ(CString(L"正在处理第3条记录（共50条）......"), loading->TipText());

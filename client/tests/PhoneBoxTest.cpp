@@ -56,7 +56,7 @@ TEST_F(PhoneBox, StartUpOpensTheBoxAfterTwoSeconds)
     StandInPhoneBox box;
     OpenMainWindow();
     // Timer 3 of the main window's start.
-    ASSERT_TRUE(PumpUntil([&] { return m_dlg->m_bPhoneBoxOpen == 1; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return m_dlg->m_bPhoneBoxOpen == 1; }));
     EXPECT_EQ(1u, m_dlg->m_arrChannels.size());
     EXPECT_EQ("OpenDevice(0,0,0)", box.Calls().at(1));
 }
@@ -168,7 +168,7 @@ TEST_F(PhoneBox, IncomingCallShowsTheContactAndGivesOneCallRecord)
     ASSERT_NE(nullptr, popup);
     EXPECT_TRUE(popup->IsWindowVisible());
     EXPECT_TRUE(Logged(L"通道1:接收到来电号码 13800138000"));
-    Pump(50);
+    ASSERT_TRUE(PumpUntilSettled(popup->GetSafeHwnd()));
     // A known contact of a company: only the detail button.
     EXPECT_FALSE(popup->Button(CNewCallDlg::IDC_ADD).IsWindowVisible());
     EXPECT_FALSE(popup->Button(CNewCallDlg::IDC_GROUP).IsWindowVisible());
@@ -281,7 +281,7 @@ TEST_F(PhoneBox, UnknownCallerNoteAsksForTheContactFirst)
     box.Inject(0, 4, "13700001111");
     CNewCallDlg* popup = m_dlg->m_pNewCallDlg;
     ASSERT_NE(nullptr, popup);
-    Pump(50);
+    ASSERT_TRUE(PumpUntilSettled(popup->GetSafeHwnd()));
     EXPECT_TRUE(popup->Button(CNewCallDlg::IDC_ADD).IsWindowVisible());
     EXPECT_FALSE(popup->Button(CNewCallDlg::IDC_DETAIL).IsWindowVisible());
     popup->OnSaveNote();

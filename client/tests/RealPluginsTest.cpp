@@ -57,9 +57,9 @@ TEST_F(RealPluginsTest, TheCustomerPageShowsInTheMainWindowAndNothingOverlaps)
     CVelMainDlg* main = OpenMainWindow();
     ASSERT_NE(nullptr, main);
     HWND page = nullptr;
-    ASSERT_TRUE(PumpUntil([&] { return (page = ContentPage(main)) != nullptr; }, 20000))
+    ASSERT_TRUE(PumpUntil([&] { return (page = ContentPage(main)) != nullptr; }))
         << "the customer module's page never showed";
-    Pump(300);
+    ASSERT_TRUE(PumpUntilSettled(page));
     RECT r{};
     main->GetWindowRect(&r);
     EXPECT_GE(r.right - r.left, 880);

@@ -150,7 +150,7 @@ TEST_F(SecondScreen, APictureThatDoesNotLoadShowsTheFirstOne)
     EXPECT_EQ(2, dlg.PictureCount());
     dlg.OnTimer(1);
     ASSERT_EQ(1, dlg.CurrentIndex());
-    Pump(50);
+    ASSERT_TRUE(PumpUntilSettled(dlg.GetSafeHwnd()));
     const QImage shot = Grab(dlg.GetSafeHwnd());
     const CRect r = dlg.PictureRect();
     // Picture 0 is drawn at its own size in the middle of the picture rectangle.
@@ -183,7 +183,7 @@ TEST_F(SecondScreen, SaleLinesFromTheCashierFillTheListWithTotals)
     CUtil::SetVelClientINIVal(L"SYSCONFIG", L"USESECONDSCREEN", L"1");
     Open();
     m_dlg->OnTimer(8);
-    ASSERT_TRUE(PumpUntil([&] { return m_dlg->m_pSecondDlg != nullptr; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return m_dlg->m_pSecondDlg != nullptr; }));
     CSecondDlg* screen = m_dlg->m_pSecondDlg;
     const CString lines =
         L"[{\"SaleName\":\"纯棉T恤\",\"SaleProperty\":\"白色;XL\",\"SaleItemCount\":\"1.5\",\"SaleDisPrice\":\"59.00\","
@@ -196,7 +196,7 @@ TEST_F(SecondScreen, SaleLinesFromTheCashierFillTheListWithTotals)
     EXPECT_EQ(CString(L"240.00"), screen->SaleList().GetItemText(1, 5));
     EXPECT_EQ(CString(L"3.50"), screen->CountTotal());
     EXPECT_EQ(CString(L"328.50"), screen->AmountTotal());
-    Pump(100);
+    ASSERT_TRUE(PumpUntilSettled(screen->GetSafeHwnd()));
     GrabToPng(screen->GetSafeHwnd(), OutputFolder() + "/second_screen.png");
     // The totals row lies under the list as a window of its own.
     CWnd* totals = screen->SaleList().GetSumWnd();

@@ -182,14 +182,14 @@ TEST_F(Sms, Message4190StartsTheWorkerThatEmptiesTheOutbox)
     CUtil::CreateMemoryMapping(L"GSMSMS", L"周六店庆，全场九折");
     ASSERT_EQ(1, m_dlg->SendMessage(WM_VEL_GSMQUEUE, 0, 0));
     // Timer 6 fires after 100 ms and its worker sends both on the modem.
-    ASSERT_TRUE(PumpUntil([&] { return Outbox().empty(); }, 20000));
+    ASSERT_TRUE(PumpUntil([&] { return Outbox().empty(); }));
     EXPECT_TRUE(SentTo("8613800138000"));
     EXPECT_TRUE(SentTo("8613900139000"));
     // The card's count is written after the outbox rows are gone.
-    EXPECT_TRUE(PumpUntil([&] { return CUtil::GetVelClientINIVal(L"GSMCONFIG", L"LEFTNUM", L"") == L"18"; }, 10000))
+    EXPECT_TRUE(PumpUntil([&] { return CUtil::GetVelClientINIVal(L"GSMCONFIG", L"LEFTNUM", L"") == L"18"; }))
         << CUtil::GetVelClientINIVal(L"GSMCONFIG", L"LEFTNUM", L"").ToUtf8();
     // The worker arms the next run when it is done.
-    EXPECT_TRUE(PumpUntil([&] { return m_dlg->m_nGsmTimerMs == 60000; }, 10000));
+    EXPECT_TRUE(PumpUntil([&] { return m_dlg->m_nGsmTimerMs == 60000; }));
     m_dlg->KillTimer(6);
 }
 
@@ -221,7 +221,7 @@ TEST_F(Sms, OutboxGoesToTheModemAndTheCardCountsWhatItSent)
     EXPECT_EQ(CString(L"0"), CUtil::GetVelClientINIVal(L"GSMCONFIG", L"LEFTNUM", L""));
     EXPECT_EQ((std::vector<std::pair<CString, CString>>{{L"8613600136000", L"到店提醒"}}), Outbox());
     Answer(1);
-    ASSERT_TRUE(PumpUntil([&] { return !m_boxTexts.empty(); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return !m_boxTexts.empty(); }));
     EXPECT_EQ(CString(L"该卡短信条数已发完，请换卡！"), m_boxTexts[0]);
     // The notice number of this build is empty: nothing more went to the modem.
     EXPECT_EQ(before + 1, Pdus().size());
@@ -254,9 +254,9 @@ TEST_F(Sms, ClosingTheWindowStopsALongOutbox)
         m_dlg->SendGsmOutbox(L"8613800100500", L"", L"", L"");
         done = true;
     });
-    ASSERT_TRUE(PumpUntil([&] { return Pdus().size() == 1; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return Pdus().size() == 1; }));
     m_dlg->m_bClosing = 1;
-    const bool ended = PumpUntil([&] { return done.load(); }, 10000);
+    const bool ended = PumpUntil([&] { return done.load(); });
     worker.join();
     EXPECT_TRUE(ended);
     EXPECT_EQ(2u, Outbox().size());
@@ -372,7 +372,7 @@ TEST_F(Birthday, LowBalanceOffersTheSmsPackagePage)
     Answer(1); // yes, top up
     m_dlg->SendBirthdaySms();
     EXPECT_TRUE(Logged(L"%s 短信余额不足，未自动发短信。"));
-    ASSERT_TRUE(PumpUntil([&] { return m_boxTexts.size() == 1; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return m_boxTexts.size() == 1; }));
     EXPECT_EQ(CString(L"短信余额不足，会员生日自动发短信失败！\r\n是否立即充值？"), m_boxTexts[0]);
     EXPECT_TRUE(processes.OpenedTargets().empty());
     m_dlg->SendMessage(WM_VEL_SMSTOPUP, 0, 0);

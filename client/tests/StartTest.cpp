@@ -75,14 +75,9 @@ protected:
     // The exit code, or -1 when it does not end within the time.
     int WaitExit(pid_t pid, int seconds)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         int status = 0;
-        while (std::chrono::steady_clock::now() < end) {
-            const pid_t r = ::waitpid(pid, &status, WNOHANG);
-            if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            vel::testing::Pump(20);
-        }
-        return -1;
+        if (!vel::testing::PumpUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, seconds * 1000)) return -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     HWND WaitWindow(int seconds)
     {

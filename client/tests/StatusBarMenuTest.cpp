@@ -55,7 +55,7 @@ TEST_F(MainWindowBars, TheSystemMenuIsSkinnedWhileItShows)
         d->EndDialog(IDCANCEL);
     });
     Click(m_dlg->GetDlgItem(IDC_MAIN_SYSMENU)->m_hWnd);
-    Pump(50);
+    EXPECT_TRUE(PumpUntilSettled(m_dlg->m_hWnd));
     EXPECT_EQ(9u, rows);
     EXPECT_EQ(0, CMenuMgr::GetInstance()->IsEnabled()) << "off once the menu is gone";
     EXPECT_EQ(CString(L"欢迎使用Brenmora！"), caption) << "the chosen command ran";
@@ -71,7 +71,7 @@ TEST_F(MainWindowBars, TheBroadcastStripShowsTheMessagesAndOpensWhatOneNames)
     CWnd* strip = m_dlg->GetDlgItem(IDC_MAIN_BROADCAST);
     ASSERT_TRUE(strip);
     ASSERT_EQ(strip, m_dlg->m_pBroadCastWnd);
-    Pump(50);
+    ASSERT_TRUE(PumpUntilSettled(m_dlg->m_hWnd));
     CRect rc, client;
     strip->GetWindowRect(&rc);
     m_dlg->ScreenToClient(&rc);
@@ -84,14 +84,14 @@ TEST_F(MainWindowBars, TheBroadcastStripShowsTheMessagesAndOpensWhatOneNames)
     // A click on the first message opens the function it names.
     EXPECT_EQ(nullptr, m_dlg->TabCtrl().GetTabPage(L"FTEST01"));
     Click(strip->m_hWnd, POINT{60, 13});
-    Pump(50);
+    PumpUntil([&] { return m_dlg->TabCtrl().GetTabPage(L"FTEST01") != nullptr; });
     EXPECT_NE(nullptr, m_dlg->TabCtrl().GetTabPage(L"FTEST01"));
 }
 
 TEST_F(MainWindowBars, WithoutMessagesTheStripStaysHidden)
 {
     OpenMainWindow();
-    Pump(50);
+    ASSERT_TRUE(PumpUntilSettled(m_dlg->m_hWnd));
     ASSERT_TRUE(m_dlg->m_pBroadCastWnd);
     EXPECT_FALSE(m_dlg->m_pBroadCastWnd->IsWindowVisible());
 }

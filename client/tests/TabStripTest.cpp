@@ -119,7 +119,7 @@ TEST_F(TabStrip, SixTabsFitIn650PixelsAndTheOldestOverflow)
     EXPECT_TRUE(client.PtInRect(arrow));
     strip->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(arrow.x, arrow.y));
     strip->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(arrow.x, arrow.y));
-    Pump(50);
+    EXPECT_TRUE(PumpUntilSettled(strip->m_hWnd));
     EXPECT_EQ((std::vector<CString>{L"功能1", L"功能2"}), offered);
     EXPECT_EQ(0, CMenuMgr::GetInstance()->IsEnabled()) << "the skin is off once the menu is gone";
     EXPECT_EQ((std::vector<CString>{L"F02", L"F03", L"F04", L"F05", L"F06", L"F07", L"F01"}), Codes());

@@ -97,7 +97,7 @@ TEST_F(UpgradeProgressTest, BuildingTheMissingIndexesShowsItsProgress)
 
     // Gone with the upgrade, and the main window takes input.
     const size_t seen = watch.texts.size();
-    Pump(50);
+    ASSERT_TRUE(PumpUntilSettled(main->m_hWnd));
     EXPECT_EQ(watch.texts.size(), seen);
     EXPECT_TRUE(main->IsWindowEnabled());
 }
@@ -106,8 +106,9 @@ TEST_F(UpgradeProgressTest, AShopThatLacksNothingStartsWithoutIt)
 {
     MakeShop(false);
     WaitWindowWatch watch;
-    ASSERT_NE(OpenMainWindow(), nullptr);
-    Pump(50);
+    CVelMainDlg* main = OpenMainWindow();
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(PumpUntilSettled(main->m_hWnd));
     EXPECT_TRUE(watch.texts.empty());
     EXPECT_EQ(Indexes(L"'SALELIST_CUSTRPTINDEX','SALELIST_DAYRPTINDEX'"), 2);
 }

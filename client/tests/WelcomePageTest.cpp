@@ -33,8 +33,8 @@ TEST_F(WelcomePage, ButtonsShowTheirPicturesOnTheGreyPageAndTheTextsOpenTheSite)
 {
     ProcessRecorder processes;
     m_answers->Dialog([&](CDialog* d) {
-        ASSERT_TRUE(PumpUntil([] { return CAlpha::GetCurrent() == nullptr; }, 10000)) << "the fade ends";
-        Pump(50);
+        ASSERT_TRUE(PumpUntil([] { return CAlpha::GetCurrent() == nullptr; })) << "the fade ends";
+        ASSERT_TRUE(PumpUntilSettled(d->m_hWnd));
         CRect client;
         d->GetClientRect(&client);
         const QImage img = Grab(d->m_hWnd);
@@ -67,7 +67,7 @@ TEST_F(WelcomePage, ButtonsShowTheirPicturesOnTheGreyPageAndTheTextsOpenTheSite)
         CVelToolRadio* module = m_dlg->ModuleButtons().at(1)->pBtn;
         EXPECT_EQ(0, module->GetRadioCheck());
         Click(module->m_hWnd);
-        Pump(30);
+        EXPECT_TRUE(PumpUntilSettled(m_dlg->m_hWnd));
         EXPECT_EQ(0, module->GetRadioCheck()) << "a module button under the modal page";
 
         Click(d->GetDlgItem(CSysWelcomeDlg::IDC_SLOGAN)->m_hWnd);
@@ -92,13 +92,13 @@ TEST_F(WelcomePage, ClosedByTheDesktopItGivesTheMainWindowBack)
     });
     m_dlg->SendMessage(WM_COMMAND, ID_SYS_WELCOME, 0);
     ASSERT_TRUE(shown);
-    Pump(30);
+    ASSERT_TRUE(PumpUntilSettled(m_dlg->m_hWnd));
     EXPECT_TRUE(m_dlg->IsWindowEnabled());
     // The module's plug-in is not installed here: its message shows that the
     // click came through.
     Answer(1);
     Click(m_dlg->ModuleButtons().at(1)->pBtn->m_hWnd);
-    Pump(30);
+    PumpUntil([&] { return !m_boxTexts.empty(); });
     ASSERT_EQ(1u, m_boxTexts.size()) << "a module button after the page is gone";
     EXPECT_EQ(CString(L"调用的插件不存在或者没有安装！"), m_boxTexts[0]);
 }

@@ -82,7 +82,7 @@ TEST_F(VelBtnTest, RestingAndLeavingTellTheParent)
 
     // After the hover notice, leaving without moving again says nothing.
     MouseAway();
-    Pump(60);
+    ASSERT_TRUE(PumpUntilSettled(parent.m_hWnd));
     EXPECT_EQ(parent.Of(0x2341).size(), 1u);
 
     MouseMove(b.m_hWnd, POINT{12, 12});

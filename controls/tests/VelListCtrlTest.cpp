@@ -705,8 +705,8 @@ TEST_F(ReportListTest, CellTipShowsTheTextUnderThePointer)
         const CPoint at = CellCentre(l, c.row, c.col);
         // Entering the cell drops the last tip; resting there makes and shows the cell's.
         MouseMove(l->m_hWnd, at);
-        ASSERT_TRUE(PumpUntil([&] { return ShownTip(l->m_hWnd).isEmpty(); }, 10000));
-        Pump(50);
+        ASSERT_TRUE(PumpUntil([&] { return ShownTip(l->m_hWnd).isEmpty(); }));
+        Pump();
         // A tip shows half a second after the pointer rests; none is awaited for three times that.
         bool shown = false;
         for (int step = 0; step < (c.tip ? 20 : 3) && !shown; ++step) {

@@ -90,7 +90,7 @@ TEST_F(VelTipsTest, PointerOnTheTipHoldsItOpaque)
     ASSERT_TRUE(PumpUntil([&] { return tip->IsWindowVisible() != FALSE; }));
     MouseMove(tip->m_hWnd, POINT{20, 10});
     EXPECT_EQ(Alpha(tip->m_hWnd), 255);
-    Pump(300);
+    ASSERT_TRUE(PumpUntilSettled(tip->m_hWnd));
     EXPECT_TRUE(tip->IsWindowVisible());
     EXPECT_EQ(Alpha(tip->m_hWnd), 255);
     MouseAway();
@@ -198,7 +198,7 @@ TEST_F(VelTipsTest, AHintsLinkRecordsItsCodeTellsTheOwnerAndHides)
     // That hint now shows nothing.
     MouseAway();
     ShowPopupTips(hint, &owner, 400, 500, ARROW_BOTTOM_LEFT, L"TIPS_F5", 2000);
-    Pump(150);
+    ASSERT_TRUE(PumpUntilSettled(tip->m_hWnd));
     EXPECT_FALSE(tip->IsWindowVisible());
 }
 
@@ -211,7 +211,7 @@ TEST_F(VelTipsTest, BubbleWithoutPlaceShowsAtTheMainWindowsMiddleAndSeparatorsAl
     MouseAway();
     tip->ShowWindow(SW_HIDE);
     ShowPopupTips(L"|||", &main, 300, 300, ARROW_BOTTOM_LEFT, L"", 2000);
-    Pump(150);
+    ASSERT_TRUE(PumpUntilSettled(tip->m_hWnd));
     EXPECT_FALSE(tip->IsWindowVisible());
 }
 

@@ -155,6 +155,7 @@ TEST_F(AdminCloudTest, BackupUploadsTheArchiveAndRemembersPasswordAndRemark)
         Pump();
         EXPECT_FALSE(dlg->IncludesTemplates());
         without = dlg->SizeKB();
+        // Apart by more than the double-click time: two clicks, not a double click.
         Pump(450);
         Click(d->GetDlgItem(CDBBackUpNetDlg::IDC_TEMPLATES)->GetSafeHwnd(), POINT{6, 8});
         Pump();
@@ -218,7 +219,7 @@ TEST_F(AdminCloudTest, AFailedUploadSaysSoAndReturnsToIdle)
         Fill(d, CDBBackUpNetDlg::IDC_PASSWORD, L"pw");
         Fill(d, CDBBackUpNetDlg::IDC_CONFIRM, L"pw");
         Click(d->GetDlgItem(CDBBackUpNetDlg::IDC_START)->GetSafeHwnd());
-        EXPECT_TRUE(PumpUntil([&] { return !dlg->IsRunning(); }, 20000));
+        EXPECT_TRUE(PumpUntil([&] { return !dlg->IsRunning(); }));
         EXPECT_TRUE(d->GetDlgItem(CDBBackUpNetDlg::IDC_START)->IsWindowVisible());
         EXPECT_TRUE(d->GetDlgItem(CDBBackUpNetDlg::IDC_PASSWORD)->IsWindowEnabled());
         EXPECT_EQ(vel::client::ShownToolTips().back(), CString(L"云备份上传失败，请检查网络后重试！"));
@@ -239,7 +240,7 @@ TEST_F(AdminCloudTest, ClosingDuringTheUploadAsksStopsItAndWaitsForItsWorker)
         Fill(d, CDBBackUpNetDlg::IDC_PASSWORD, L"pw");
         Fill(d, CDBBackUpNetDlg::IDC_CONFIRM, L"pw");
         Click(d->GetDlgItem(CDBBackUpNetDlg::IDC_START)->GetSafeHwnd());
-        Pump(100);
+        PumpUntil([&] { return dlg->IsRunning(); });
         ASSERT_TRUE(dlg->IsRunning());
         Answer(2); // stay
         dlg->SendMessage(WM_COMMAND, IDCANCEL, 0);
@@ -357,7 +358,7 @@ TEST_F(AdminCloudRestoreTest, TheChosenArchiveIsDownloadedCheckedAndRestored)
         PressLink(dlg, 1, 5); // wrong five times
         EXPECT_FALSE(dlg->IsDownloading());
         PressLink(dlg, 1, 5); // the right one
-        EXPECT_TRUE(PumpUntil([&] { return !d->IsWindow() || !dlg->IsDownloading(); }, 20000));
+        EXPECT_TRUE(PumpUntil([&] { return !d->IsWindow() || !dlg->IsDownloading(); }));
     });
     TypePassword(L"wrong");       // five times: the asking ends
     TypePassword(L"pw 9");

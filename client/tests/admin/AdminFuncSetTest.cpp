@@ -71,7 +71,7 @@ protected:
     static void Pick(CVelSelectWnd& sel, const wchar_t* text)
     {
         sel.SetSelItemWithSelOK(text, 0);
-        Pump(120);
+        EXPECT_TRUE(PumpUntilSettled(sel.m_hWnd));
     }
 
     std::map<UINT, std::function<void(CVelMainDlg*)>> m_savedHooks;

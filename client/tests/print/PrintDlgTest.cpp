@@ -351,7 +351,7 @@ TEST_F(PrintDlgTest, DialogCases)
         SCOPED_TRACE(c.what);
         c.before();
         c.request();
-        Pump(20);
+        Pump();
         EXPECT_EQ(0u, answers.Pending());
         c.check();
     }
@@ -426,7 +426,7 @@ TEST_F(PrintDlgTest, TemplateEditedInTheDesignerPrints)
         EXPECT_TRUE(report.SaveToFile(CString(working.c_str())));
         designer.SetModified(FALSE);
     });
-    Pump(50);
+    ASSERT_TRUE(PumpUntilSettled(host.m_hWnd));
     const HWND canvas = designer.Canvas()->m_hWnd;
     auto center = [](const CRect& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; };
     // The title "销售单" (a static text) goes 12 pixels down and 40 right.
@@ -473,7 +473,7 @@ TEST_F(PrintDlgTest, TicketPrinterOnASerialPort)
     Settings(L"销售小票58", L"COM3", L"58mm");
     CPrintHost::GetInstance()->OnMainWndMessage(5031, 1, reinterpret_cast<LPARAM>(L"销售小票58"));
     const std::string cut = std::string("\x1dV\x42", 3) + std::string(1, '\0');
-    ASSERT_TRUE(PumpUntil([&] { return printer.Received().find(cut) != std::string::npos; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return printer.Received().find(cut) != std::string::npos; }));
     const std::string bytes = printer.Received();
     EXPECT_EQ(0u, bytes.find("\x1b@"));
     EXPECT_EQ(bytes.size() - cut.size(), bytes.rfind(cut)) << "the cut comes last";
@@ -489,8 +489,8 @@ TEST_F(PrintDlgTest, TicketPrinterOnASerialPort)
     vel::SetSerialPortDevice(L"COM4", CString(drawer.SlavePath().c_str()));
     Settings(L"打开钱箱POS58", L"COM4", L"58mm");
     CPrintHost::GetInstance()->ShowPrintDlg(0, L"打开钱箱POS58", 1);
-    ASSERT_TRUE(drawer.WaitReceived(5, 5000));
-    Pump(50);
+    ASSERT_TRUE(drawer.WaitReceived(5, kEventBoundMs));
+    Pump();
     EXPECT_EQ(std::string("\x1b\x70\x00\x19\xfa", 5), drawer.Received());
 }
 
@@ -572,7 +572,7 @@ TEST_F(PrintDlgTest, PreviewPictures)
             auto* dlg = dynamic_cast<CPrinterMainDlg*>(d);
             ASSERT_NE(nullptr, dlg);
             dlg->MoveWindow(0, 0, 900, 700);
-            Pump(100);
+            ASSERT_TRUE(PumpUntilSettled(dlg->GetSafeHwnd()));
             pages = dlg->GetPreview()->PageCount();
             QImage shot = Grab(dlg->GetSafeHwnd());
             GrabToPng(dlg->GetSafeHwnd(), OutputFolder() + "/preview_" + report + ".png");

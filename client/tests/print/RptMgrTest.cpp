@@ -172,7 +172,7 @@ protected:
             else TypeInto(dlg->NameEdit(), name);
             if (shown) *shown = TextOf(dlg->NameEdit());
             if (m_namePicture) GrabToPng(d->GetSafeHwnd(), OutputFolder() + "/print_template_name.png");
-            Pump(200);
+            ASSERT_TRUE(PumpUntilSettled(d->GetSafeHwnd()));
             ClickOn(dlg->SaveButton());
             const bool open = d->IsWindow() && d->IsWindowVisible() && dlg->m_strFileName.IsEmpty();
             if (stayedOpen) *stayedOpen = open;
@@ -275,7 +275,7 @@ TEST_F(RptMgrTest, SavingTheSettingsWritesThemOnlyWithPrinterAndPaper)
         EXPECT_EQ(1, page->Orientation(c.orientation).GetCheck());
         m_boxTexts.clear();
         if (c.box) Answer(1);
-        Pump(200);
+        ASSERT_TRUE(PumpUntilSettled(page->GetSafeHwnd()));
         ClickOn(*save);
         EXPECT_EQ(c.box ? std::vector<CString>{c.box} : std::vector<CString>{}, m_boxTexts);
         EXPECT_EQ(CString(c.stored[0]), Ini(L"销售单"));
@@ -443,7 +443,7 @@ TEST_F(RptMgrTest, EditAndAddRefuseWhatHasNoTemplateFile)
         if (c.list) Pick(page->List(c.list), c.pick);
         m_boxTexts.clear();
         if (c.box) Answer(1);
-        Pump(200);
+        ASSERT_TRUE(PumpUntilSettled(page->GetSafeHwnd()));
         ClickOn(*page->GetDlgItem(c.button));
         if (!c.box) designed.push_back(c.pick);
         EXPECT_EQ(c.box ? std::vector<CString>{c.box} : std::vector<CString>{}, m_boxTexts);
@@ -467,7 +467,7 @@ TEST_F(RptMgrTest, PictureOfTheTemplatePage)
     ASSERT_NE(nullptr, page);
     Pick(page->List(CRptMgrDlg::IDC_LIST_SALE), L"销售单");
     MouseAway();
-    Pump(50);
+    ASSERT_TRUE(PumpUntilSettled(m_shell->GetSafeHwnd()));
     const QImage shot = Grab(m_shell->GetSafeHwnd());
     EXPECT_TRUE(GrabToPng(m_shell->GetSafeHwnd(), OutputFolder() + "/print_template_manager.png"));
     // The title's ink sits in its band; the separator line runs to the right of it.
@@ -504,7 +504,7 @@ TEST_F(RptDesignPageTest, WorkingCopyIsMadeOnceEditsAreSavedAndCopiesOnlyOpenNot
     EXPECT_FALSE(fs::exists(working));
 
     page->SendMessage(CRptDesginDlg::WM_OPEN_TEMPLATE, 0, reinterpret_cast<LPARAM>(L"销售单"));
-    Pump(50);
+    ASSERT_TRUE(PumpUntilSettled(page->GetSafeHwnd()));
     ASSERT_TRUE(fs::exists(working));
     EXPECT_EQ(ReadFileBytes(Path("Report/销售单.grf")), ReadFileBytes(working));
     EXPECT_EQ(CUtil::GetCurrentPath() + L"\\Report\\Desgin\\销售单.grf", page->GetOpenPath());
@@ -519,7 +519,7 @@ TEST_F(RptDesignPageTest, WorkingCopyIsMadeOnceEditsAreSavedAndCopiesOnlyOpenNot
     ASSERT_TRUE(vel::report::SaveTemplateFile(vel::Utf8ToWide(working), t));
     const std::string edited = ReadFileBytes(working);
     page->SendMessage(CRptDesginDlg::WM_OPEN_TEMPLATE, 0, reinterpret_cast<LPARAM>(L"销售单"));
-    Pump(50);
+    ASSERT_TRUE(PumpUntilSettled(page->GetSafeHwnd()));
     EXPECT_EQ(edited, ReadFileBytes(working));
     EXPECT_EQ(L"本店销售单", page->Designer().GetTemplate().reportHeader.items.at(1).text);
 
@@ -534,7 +534,7 @@ TEST_F(RptDesignPageTest, WorkingCopyIsMadeOnceEditsAreSavedAndCopiesOnlyOpenNot
     TypeText(text, L"好运来销售单");
     EXPECT_TRUE(designer.IsModified());
     KeyPress(designer.Canvas()->m_hWnd, 'S', false, true);
-    Pump(50);
+    ASSERT_TRUE(PumpUntilSettled(page->GetSafeHwnd()));
     EXPECT_FALSE(designer.IsModified());
     EXPECT_EQ(CString(L"打印模板保存成功！"), CVelToolTips::GetInstance()->GetText());
     ASSERT_TRUE(vel::report::LoadTemplateFile(vel::Utf8ToWide(working), t));
@@ -547,7 +547,7 @@ TEST_F(RptDesignPageTest, WorkingCopyIsMadeOnceEditsAreSavedAndCopiesOnlyOpenNot
     fs::remove(working);
     fs::create_directory(working);
     KeyPress(designer.Canvas()->m_hWnd, 'S', false, true);
-    Pump(50);
+    ASSERT_TRUE(PumpUntilSettled(page->GetSafeHwnd()));
     EXPECT_TRUE(designer.IsModified());
     EXPECT_EQ(CString(L"打印模板保存失败！"), CVelToolTips::GetInstance()->GetText());
     fs::remove(working);
@@ -563,20 +563,20 @@ TEST_F(RptDesignPageTest, WorkingCopyIsMadeOnceEditsAreSavedAndCopiesOnlyOpenNot
     fs::copy_file(Path("Report/销售单.grf"), Path("Report/Desgin/仅副本.grf"));
     const std::string copyBytes = ReadFileBytes(Path("Report/Desgin/仅副本.grf"));
     page->SendMessage(CRptDesginDlg::WM_OPEN_TEMPLATE, 0, reinterpret_cast<LPARAM>(L"仅副本"));
-    Pump(50);
+    ASSERT_TRUE(PumpUntilSettled(page->GetSafeHwnd()));
     EXPECT_TRUE(page->GetOpenPath().IsEmpty());
     EXPECT_TRUE(page->Designer().GetTemplate().reportHeader.items.empty());
     KeyPress(designer.Canvas()->m_hWnd, 'S', false, true);
-    Pump(50);
+    ASSERT_TRUE(PumpUntilSettled(page->GetSafeHwnd()));
     EXPECT_EQ(copyBytes, ReadFileBytes(Path("Report/Desgin/仅副本.grf")));
     EXPECT_EQ(saved, ReadFileBytes(working));
     // A working copy that cannot be read opens nothing, and a save leaves it as it is.
     WriteFileBytes(Path("Report/Desgin/进货单.grf"), "broken");
     page->SendMessage(CRptDesginDlg::WM_OPEN_TEMPLATE, 0, reinterpret_cast<LPARAM>(L"进货单"));
-    Pump(50);
+    ASSERT_TRUE(PumpUntilSettled(page->GetSafeHwnd()));
     EXPECT_TRUE(page->GetOpenPath().IsEmpty());
     KeyPress(designer.Canvas()->m_hWnd, 'S', false, true);
-    Pump(50);
+    ASSERT_TRUE(PumpUntilSettled(page->GetSafeHwnd()));
     EXPECT_EQ("broken", ReadFileBytes(Path("Report/Desgin/进货单.grf")));
     // Null opens nothing too.
     page->SendMessage(CRptDesginDlg::WM_OPEN_TEMPLATE, 0, reinterpret_cast<LPARAM>(L"销售单"));
@@ -617,7 +617,7 @@ TEST_F(RptDesignPageTest, TheSettingsTemplatePageStartsTheDesignerProgram)
     ASSERT_NE(nullptr, page);
     Pick(page->List(CRptMgrDlg::IDC_LIST_SALE), L"销售单");
     ProcessRecorder processes;
-    Pump(200);
+    ASSERT_TRUE(PumpUntilSettled(page->GetSafeHwnd()));
     ClickOn(*page->GetDlgItem(CRptMgrDlg::IDC_EDIT_SALE));
     const auto started = processes.StartedPrograms();
     ASSERT_EQ(1u, started.size());

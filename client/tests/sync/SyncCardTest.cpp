@@ -112,12 +112,11 @@ TEST_F(SyncCardTest, UploadedTextKeepsEveryValue)
 TEST_F(SyncCardTest, CardSavedDuringUploadIsNotStamped)
 {
     AddCards(1, 4);
-    server->SetAnswerOnce("/velhubMob/pcUpload", {.body = "000", .delayMs = 1500});
+    server->SetAnswerOnce("/velhubMob/pcUpload", HeldUpload());
     std::thread worker([this] { MobRuns()->Run(1017); });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (server->Count("/velhubMob/pcUpload") == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(UploadAsked());
     CDBAdapter::GetInstance()->ExecDML(L"UPDATE T_VipCard SET LeaveAmount=50,UpdateDate='' WHERE ID=2");
+    ReleaseUpload();
     worker.join();
     EXPECT_EQ(CDBAdapter::GetInstance()->ExecForScalarStr(
                   L"SELECT GROUP_CONCAT(ID) FROM T_VipCard WHERE IFNULL(UpdateDate,'')=''"),

@@ -153,14 +153,13 @@ TEST_F(SyncPictureTest, PictureReplacedDuringItsUploadStays)
     vel::testing::UseMobServer(*server);
     fs::create_directories(Path("userPicFolderUp"));
     vel::testing::WriteFileBytes(Path("userPicFolderUp/a.jpg"), "OLD-PICTURE");
-    server->SetAnswerOnce("/velhubMob/pcUpload", {.body = "000", .delayMs = 1500});
+    server->SetAnswerOnce("/velhubMob/pcUpload", HeldUpload());
     std::thread worker([this] { Runs().Run(1019); });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (server->Count("/velhubMob/pcUpload") == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(UploadAsked());
     // As the writers do: a whole copy under another name, then renamed.
     vel::testing::WriteFileBytes(Path("userPicFolderUp/a.jpg.tmp"), "NEW-PICTURE!");
     fs::rename(Path("userPicFolderUp/a.jpg.tmp"), Path("userPicFolderUp/a.jpg"));
+    ReleaseUpload();
     worker.join();
     EXPECT_EQ(vel::testing::ReadFileBytes(Path("userPicFolderUp/a.jpg")), "NEW-PICTURE!");
     Runs().Run(1019);

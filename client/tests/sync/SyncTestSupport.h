@@ -213,19 +213,42 @@ protected:
         for (const auto& e : fs::directory_iterator(Path("CSDataUp"))) names.insert(e.path().filename().string());
         return names;
     }
-    // Runs one kind on a worker; with a packet name given, writes it while
-    // the stand-in holds the upload's answer back.
+    // An upload answer the stand-in holds back until ReleaseUpload: what the
+    // test does meanwhile surely falls while the upload is unanswered.
+    vel::testing::StandInAnswer HeldUpload()
+    {
+        m_uploadRelease = std::promise<void>();
+        return {.body = "000", .hold = m_uploadRelease.get_future().share()};
+    }
+    void ReleaseUpload()
+    {
+        try {
+            m_uploadRelease.set_value();
+        } catch (const std::future_error&) {
+        }
+    }
+    // Waits until the stand-in has recorded an upload request.
+    bool UploadAsked()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (server->Count("/velhubMob/pcUpload") == 0)
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            else std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return true;
+    }
+    // Runs one kind on a worker; with a packet name given (the upload's
+    // answer held), writes it while the upload is unanswered.
     void RunWithWrite(int kind, const std::string& lateName)
     {
         std::thread worker([this, kind] { Runs().Run(kind); });
         if (!lateName.empty()) {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            while (server->Count("/velhubMob/pcUpload") == 0 && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            EXPECT_TRUE(UploadAsked());
             WritePacket(lateName);
+            ReleaseUpload();
         }
         worker.join();
     }
+    std::promise<void> m_uploadRelease;
     // The names inside the uploaded archive, the list file aside.
     std::set<std::string> Uploaded(const vel::testing::StandInRequest& req, std::string* pList = nullptr)
     {

@@ -71,7 +71,7 @@ TEST_F(SyncUploadTest, PacketUploadTable)
         if (base == "Error") server->SetAnswer("/velhubMob/intf_queryWebDbVer", {.body = "Error"});
         else server->SetWebBaseline("boss", "总店", base);
         if (*c.uploadReply) server->SetAnswer("/velhubMob/pcUpload", {.body = c.uploadReply});
-        if (*c.lateWrite) server->SetAnswer("/velhubMob/pcUpload", {.body = "000", .delayMs = 1500});
+        if (*c.lateWrite) server->SetAnswer("/velhubMob/pcUpload", HeldUpload());
         host.strUser = c.user;
         timers.armed.clear();
         busy = 1;
@@ -203,7 +203,7 @@ TEST_F(SyncUploadTest, DatabaseBaselineTable)
         vel::testing::UseMobServer(*server);
         server->SetWebBaseline("boss", "总店", "1800000000000");
         if (*c.reply) server->SetAnswer("/velhubMob/pcUpload", {.body = c.reply});
-        if (*c.late) server->SetAnswer("/velhubMob/pcUpload", {.body = "000", .delayMs = 1500});
+        if (*c.late) server->SetAnswer("/velhubMob/pcUpload", HeldUpload());
         // Started by its timer alone: it takes the free busy flag itself.
         busy = 0;
         applyAllowed = 1;

@@ -110,7 +110,7 @@ TEST_F(SelectTest, APickGivesTheEditTheKeyboardUnlessTheUserWentOn)
         }
         ASSERT_EQ(parent.Picks().size(), 1u);
         if (c.goOn) ::SetFocus(Edit(*next));
-        Pump(150);
+        ASSERT_TRUE(PumpUntilSettled(parent.m_hWnd));
         EXPECT_EQ(::GetFocus(), c.editHasIt ? Edit(*s) : Edit(*next));
     }
 }
@@ -334,7 +334,7 @@ TEST_F(SelectTest, SelectionLostNotices)
     Keys(*s, "MZ");
     ASSERT_TRUE(s->GetDropWnd().IsWindowVisible());
     KeyPress(Edit(*s), VK_RETURN);
-    Pump(80);
+    ASSERT_TRUE(PumpUntilSettled(parent.m_hWnd));
     parent.texts.clear();
     other.SetFocus();
     Pump();

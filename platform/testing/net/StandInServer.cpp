@@ -503,6 +503,9 @@ void StandInServer::Handle(const void* request, void* response)
         answer = DefaultAnswer(seen);
 
     if (answer.delayMs > 0 && !Sleep(answer.delayMs)) return;
+    if (answer.hold.valid())
+        while (answer.hold.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+            if (!Sleep(10)) return;
     res.status = answer.status;
     if (!answer.location.empty()) res.set_header("Location", answer.location);
     bool streamed = answer.chunkSize > 0 || answer.noLength || answer.announce >= 0;

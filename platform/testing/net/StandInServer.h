@@ -6,6 +6,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -28,6 +29,9 @@ struct StandInAnswer {
     std::string body;
     std::string contentType = "text/plain; charset=UTF-8";
     int delayMs = 0;            // before the status line
+    // When set, the answer waits until the test releases it (or the server
+    // stops): a test acts while a request is surely still unanswered.
+    std::shared_future<void> hold;
     std::size_t chunkSize = 0;  // body sent in pieces of this size (0: at once)
     int chunkDelayMs = 0;       // pause before every piece after the first
     long long announce = -1;    // announced length when not the body's (-1); a larger one truncates

@@ -20,9 +20,13 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <set>
+#include <utility>
 #include <typeinfo>
 
 namespace vel::testing {
@@ -73,8 +77,8 @@ void Guard()
 {
     // A skinned message box without an answer shows as a modal dialog, which the modal guard catches.
     vel::ui::SetSkinnedBoxAnswer(nullptr);
-    vel::ui::SetMessageBoxAnswer([](const CString& text, const CString&, UINT) {
-        ADD_FAILURE() << "message box without a scripted answer: " << text.ToUtf8();
+    vel::ui::SetMessageBoxAnswer([](const CString& text, const CString& caption, UINT) {
+        ADD_FAILURE() << "message box without a scripted answer: \"" << caption.ToUtf8() << "\" " << text.ToUtf8();
         return IDCANCEL;
     });
     vel::ui::SetModalHook(RefuseUnanswered);
@@ -83,6 +87,19 @@ void Guard()
         return 0;
     });
 }
+
+// Scripted answers alive now: while one is, its hooks are the test's.
+int g_liveAnswers = 0;
+
+// Every test of a program with windows starts guarded, whatever its fixture:
+// a dialog or message box no test answers ends at once and fails the test
+// with its name, instead of running a loop that nothing ends.
+class ModalGuardListener : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        if (g_liveAnswers == 0) Guard();
+    }
+};
 
 // Guarded: the widget may die with its window (a dialog that ended)
 // before the pointer leaves it.
@@ -98,6 +115,8 @@ void EnsureApplication()
     static char name[] = "vel-ui-test";
     static char* argv[] = {name, nullptr};
     new QApplication(argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ModalGuardListener);
+    if (g_liveAnswers == 0) Guard();
     // The toolkit's pooled threads (image scaling and conversion) idle for
     // half a minute and then end; at exit they are ended first, so that the
     // leak check that runs after this never meets one ending beside it.
@@ -176,6 +195,74 @@ bool PumpUntilKeyboardAt(HWND h, int timeoutMs)
             return w && f && (f == w || w->isAncestorOf(f) || w->focusProxy() == f);
         },
         timeoutMs);
+}
+
+namespace {
+
+using TimerKey = std::pair<HWND, UINT_PTR>;
+
+// The short timers running now in the window and its children, with their ticks.
+std::map<TimerKey, unsigned long> MomentTimers(HWND root)
+{
+    std::vector<HWND> windows{root};
+    ::EnumChildWindows(root, [](HWND c, LPARAM lp) {
+        reinterpret_cast<std::vector<HWND>*>(lp)->push_back(c);
+        return TRUE;
+    }, reinterpret_cast<LPARAM>(&windows));
+    std::map<TimerKey, unsigned long> out;
+    for (HWND h : windows)
+        for (const vel::ui::TimerState& t : vel::ui::RunningTimers(h))
+            if (t.interval <= kMomentTimerMs) out[{h, t.id}] = t.ticks;
+    return out;
+}
+
+bool Running(const TimerKey& k, unsigned long* ticks)
+{
+    for (const vel::ui::TimerState& t : vel::ui::RunningTimers(k.first))
+        if (t.id == k.second) {
+            *ticks = t.ticks;
+            return true;
+        }
+    return false;
+}
+
+} // namespace
+
+bool PumpUntilSettled(HWND h, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    Pump();
+    // Timers started by the ones waited for (a focus that selects a moment
+    // later), and one-shot timers set again, are waited for in turn; a
+    // periodic timer that never stops only for its first tick.
+    std::set<TimerKey> seen, stopped;
+    for (;;) {
+        if (!::IsWindow(h)) return true;
+        std::map<TimerKey, unsigned long> waiting;
+        for (const auto& [key, ticks] : MomentTimers(h))
+            if (!seen.count(key) || stopped.count(key)) waiting[key] = ticks;
+        if (waiting.empty()) return true;
+        for (const auto& entry : waiting) {
+            seen.insert(entry.first);
+            stopped.erase(entry.first);
+        }
+        const int left = timeoutMs - static_cast<int>(t.elapsed());
+        const bool done = PumpUntil(
+            [&] {
+                if (!::IsWindow(h)) return true;
+                bool all = true;
+                for (const auto& [key, then] : waiting) {
+                    unsigned long now = 0;
+                    if (!Running(key, &now)) stopped.insert(key);
+                    else if (now == then) all = false;
+                }
+                return all;
+            },
+            std::max(left, 0));
+        if (!done) return false;
+        Pump();
+    }
 }
 
 QImage Grab(HWND h)
@@ -507,6 +594,7 @@ void HoverMenuItem(QWidget* w)
 
 ScriptedAnswers::ScriptedAnswers()
 {
+    ++g_liveAnswers;
     // A test that ended the session's modal loops does not refuse the next test's dialogs.
     vel::ui::AllowModalLoops();
     vel::ui::SetMessageBoxAnswer([this](const CString& text, const CString&, UINT) {
@@ -560,6 +648,7 @@ ScriptedAnswers::ScriptedAnswers()
 ScriptedAnswers::~ScriptedAnswers()
 {
     EXPECT_EQ(Pending(), 0u) << "scripted answers left unused";
+    --g_liveAnswers;
     Guard();
 }
 

@@ -44,6 +44,14 @@ bool PumpUntilTimersFired(HWND hWnd, const std::vector<UINT_PTR>& ids, int timeo
 // window layer and as the toolkit see it (the toolkit follows a moment
 // later): the next key pressed then reaches it. False at the bound.
 bool PumpUntilKeyboardAt(HWND hWnd, int timeoutMs = kEventBoundMs);
+// Timers of at most this period are what a window does "a moment later".
+inline constexpr int kMomentTimerMs = 500;
+// Runs the event loop until each timer of at most kMomentTimerMs running in
+// the window or its children when called, and each such timer those start in
+// turn, has fired once or been killed: what a window does a moment after it
+// opened, after a pick or a click. Posted messages are delivered on the way.
+// False when one has neither fired nor stopped at the bound.
+bool PumpUntilSettled(HWND hWnd, int timeoutMs = kEventBoundMs);
 
 // The window as it shows on screen (painted now), and saved as PNG; a
 // picture of a window whose controls overlap (OverlappingControls) fails the test.
@@ -92,6 +100,9 @@ class ScriptedAnswers {
 public:
     ScriptedAnswers();
     ~ScriptedAnswers();
+    // Its hooks hold it: one copy answers.
+    ScriptedAnswers(const ScriptedAnswers&) = delete;
+    ScriptedAnswers& operator=(const ScriptedAnswers&) = delete;
     // The next message box returns this button; its text is recorded.
     ScriptedAnswers& MessageBox(int answer);
     // The next skinned message box of the controls library (ShowMessageBox)

@@ -4,6 +4,8 @@
 
 #include "WinUser.h"
 
+#include <vector>
+
 class QWidget;
 class QObject;
 
@@ -16,6 +18,13 @@ HWND WidgetWindow(const QObject* widget);
 bool TimerRunning(HWND hWnd, UINT_PTR id);
 // Its period in milliseconds; 0 when it is not running.
 int TimerInterval(HWND hWnd, UINT_PTR id);
+// The window's running timers: id, period and how often each has fired.
+struct TimerState {
+    UINT_PTR id;
+    int interval;
+    unsigned long ticks;
+};
+std::vector<TimerState> RunningTimers(HWND hWnd);
 // Lets the windowing system show and paint windows and runs nothing else: no
 // input, timers or posted messages. For a long task on the interface thread
 // that keeps its progress window painted while it holds the database.

@@ -469,6 +469,7 @@ static void FireTimer(HWND h, UINT_PTR id)
         auto it = w->timers.find(id);
         if (it == w->timers.end()) return;
         proc = it->second.proc;
+        ++it->second.ticks;
     } else {
         auto it = g_threadTimers.find(id);
         if (it == g_threadTimers.end()) return;
@@ -520,6 +521,15 @@ int vel::ui::TimerInterval(HWND h, UINT_PTR id)
     if (!w) return 0;
     const auto it = w->timers.find(id);
     return it != w->timers.end() && it->second.timer && it->second.timer->isActive() ? it->second.timer->interval() : 0;
+}
+
+std::vector<vel::ui::TimerState> vel::ui::RunningTimers(HWND h)
+{
+    std::vector<TimerState> out;
+    if (const Window* w = Lookup(h))
+        for (const auto& [id, t] : w->timers)
+            if (t.timer && t.timer->isActive()) out.push_back(TimerState{id, t.timer->interval(), t.ticks});
+    return out;
 }
 
 BOOL KillTimer(HWND h, UINT_PTR id)

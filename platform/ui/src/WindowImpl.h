@@ -39,6 +39,7 @@ struct WindowClass {
 struct Timer {
     QTimer* timer = nullptr;
     TIMERPROC proc = nullptr;
+    unsigned long ticks = 0; // times it fired, for waits on a window's timers
 };
 
 // One window. Lives in the handle table from creation until its WM_NCDESTROY.

@@ -445,3 +445,30 @@ TEST_F(DialogTest, EndingTheModalLoopsEndsNestedDialogsAndRefusesNewOnes)
 }
 
 } // namespace
+
+// A test whose fixture is not a window test's, yet shows a dialog: the guard
+// every test of a window program starts with refuses it at once with its
+// title, where its loop would otherwise hold the test until the dialog ends
+// by itself (or, for most dialogs, never).
+class PlainFixtureTest : public ::testing::Test {
+protected:
+    void SetUp() override { EnsureApplication(); }
+};
+
+void RunTimedUnanswered(Frame& frame, TimedDialog& dlg)
+{
+    ASSERT_TRUE(frame.Make());
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+TEST_F(PlainFixtureTest, AnUnansweredDialogFailsAtOnceWithItsTitle)
+{
+    Frame frame;
+    TimedDialog dlg(&frame);
+    EXPECT_NONFATAL_FAILURE(RunTimedUnanswered(frame, dlg),
+                            "modal dialog without a scripted answer: (anonymous namespace)::TimedDialog \"等待\"");
+    EXPECT_EQ(dlg.ticks, 0) << "the dialog's loop ran";
+    EXPECT_TRUE(frame.IsWindowEnabled());
+    frame.DestroyWindow();
+    Pump();
+}

@@ -179,7 +179,7 @@ TEST_F(MessageTest, TimersFirePerWindowAndIdUntilKilled)
     EXPECT_TRUE(w.KillTimer(1));
     EXPECT_FALSE(w.KillTimer(1));
     w.timers.clear();
-    Pump(70);
+    ASSERT_TRUE(PumpUntil([&] { return std::count(w.timers.begin(), w.timers.end(), 2u) >= 1; }));
     EXPECT_EQ(std::count(w.timers.begin(), w.timers.end(), 1u), 0);
     EXPECT_GE(std::count(w.timers.begin(), w.timers.end(), 2u), 1);
     // A destroyed window's timers stop with it.
@@ -472,7 +472,7 @@ TEST_F(MessageTest, MouseHoverAndLeaveAfterTrackMouseEvent)
     child.log.clear();
     TRACKMOUSEEVENT t{sizeof(t), TME_HOVER | TME_LEAVE, child.m_hWnd, 50};
     ASSERT_TRUE(TrackMouseEvent(&t));
-    Pump(120);
+    PumpUntil([&] { return !child.log.empty(); });
     ASSERT_EQ(child.log, (std::vector<std::string>{"hover 20,15"}));
     // Hover fires once per request; leave is still armed.
     Pump(80);

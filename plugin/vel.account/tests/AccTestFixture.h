@@ -142,7 +142,7 @@ protected:
     {
         sel.SetSelItemWithSelOK(value, field);
         // The selector takes the focus back a moment after a pick.
-        Pump(120);
+        EXPECT_TRUE(PumpUntilSettled(sel.m_hWnd));
     }
     // The host commands of that number, in order.
     std::vector<HostCommandRecord> Commands(int nCmd) const

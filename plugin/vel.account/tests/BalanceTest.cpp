@@ -126,7 +126,7 @@ protected:
             Click(dlg.Remark().GetSafeHwnd());
             Pump();
             ClickButton(&dlg, CAccExchangeDlg::IDC_OK);
-            PumpUntil([&] { return dlg.Done(); }, 2500);
+            PumpUntil([&] { return dlg.Done(); });
         });
         EXPECT_EQ(IDOK, dlg.DoModal());
     }
@@ -218,7 +218,7 @@ TEST_F(BalanceTest, EveryAccountIsTheSumOfItsLinesAfterADayInTheWindows)
         Pump();
         m_answers->ShowMessageBox(1);
         ClickButton(d, CAccExchangeDlg::IDC_DELETE);
-        PumpUntil([&] { return dynamic_cast<CAccExchangeDlg*>(d)->Done(); }, 3000);
+        PumpUntil([&] { return dynamic_cast<CAccExchangeDlg*>(d)->Done(); });
     });
     ClickCell(m_card->Movements().List(), in, CAccRPListDlg::COL_LINK);
     ExpectBalanced("deletions");

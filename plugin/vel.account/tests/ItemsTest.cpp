@@ -45,7 +45,7 @@ TEST_F(ItemsTest, NewItemsTakeThePickedCategoryAndRenamesKeepIt)
         EXPECT_EQ(CString(L"22|支出|3"), Item(L"快递费"));
         // The other category, picked from the selector.
         dlg.Category().SetSelItemWithSelOK(L"收入", 0);
-        Pump(120);
+        ASSERT_TRUE(PumpUntilSettled(dlg.m_hWnd));
         Type(dlg.GetDlgItem(CProjectEditDlg::IDC_NAME), L"回收废品");
         ClickButton(&dlg, CProjectEditDlg::IDC_SAVE);
         EXPECT_EQ(CString(L"23|收入|3"), Item(L"回收废品"));

@@ -5,6 +5,7 @@
 
 #include "AccExchangeDlg.h"
 #include "AccRPListDlg.h"
+#include "UiQt.h"
 #include "AccountEditDlg.h"
 
 #include <QTest>
@@ -28,7 +29,7 @@ protected:
              L"(5,'同名','B','c1','人民币',1000,1000,0,0)");
     }
     // Runs the dialog; the action drives it; the modal result is returned.
-    int Run(CAccExchangeDlg& dlg, const std::function<void(CAccExchangeDlg&)>& action, int waitMs = 2500)
+    int Run(CAccExchangeDlg& dlg, const std::function<void(CAccExchangeDlg&)>& action, int waitMs = kEventBoundMs)
     {
         m_answers->Dialog([&](CDialog* d) {
             Pump();
@@ -131,12 +132,12 @@ TEST_F(TransferTest, AClickPicksAnAccountAndEscapeClosesOnlyTheOpenList)
         ASSERT_TRUE(PumpUntil([&] { return in.IsListShown() != 0 && in.GetDropWnd().IsWindowVisible(); }));
         Picture(dlg.GetSafeHwnd(), "funds_transfer_list_open.png");
         QTest::keyClick(KeyboardFocus(), Qt::Key_Escape);
-        Pump(50);
+        EXPECT_TRUE(PumpUntilSettled(d->m_hWnd));
         listClosed = !in.GetDropWnd().IsWindowVisible();
         openAfterFirstEscape = d->IsWindowVisible() != FALSE;
+        // The second Escape ends the dialog (its window goes once this
+        // answer returns); one left open fails at the answers' open bound.
         QTest::keyClick(KeyboardFocus(), Qt::Key_Escape);
-        PumpUntil([&] { return !d->IsWindowVisible(); }, 1000);
-        if (d->IsWindowVisible()) d->EndDialog(IDCANCEL);
     });
     dlg.DoModal();
     EXPECT_EQ(CString(L"现金;港币户;"), picked);
@@ -239,8 +240,10 @@ TEST_F(TransferTest, RefusalsAndAFailureLeaveEveryBalance)
             if (c.rate) TypeAmount(d, d.Rate(), c.rate);
             ClickButton(&d, CAccExchangeDlg::IDC_OK);
             EXPECT_EQ(CString(c.tip), ToolTipText());
-            Pump(1200);
-            EXPECT_FALSE(d.Done()); // still open with its input
+            // Still open with its input: nothing is to close it.
+            EXPECT_FALSE(vel::ui::TimerRunning(d.m_hWnd, CAccExchangeDlg::TIMER_CLOSE));
+            EXPECT_TRUE(PumpUntilSettled(d.m_hWnd));
+            EXPECT_FALSE(d.Done());
         }, 0);
         EXPECT_EQ(IDCANCEL, result);
         EXPECT_EQ(before, Balances());
@@ -285,7 +288,7 @@ TEST_F(TransferTest, AStoredTransferOpensFromEitherRecordAndIsEditedOrDeletedWho
         Click(x->Remark().GetSafeHwnd());
         Pump();
         ClickButton(x, CAccExchangeDlg::IDC_OK);
-        PumpUntil([&] { return x->Done(); }, 2500);
+        PumpUntil([&] { return x->Done(); });
     });
     ClickCell(moves, 0, CAccRPListDlg::COL_LINK);
     EXPECT_EQ(CString(L"1=960 2=1080 3=1000 4=1000 5=1000"), Balances());
@@ -304,7 +307,7 @@ TEST_F(TransferTest, AStoredTransferOpensFromEitherRecordAndIsEditedOrDeletedWho
         EXPECT_EQ(CString(L"删除成功！"), ToolTipText());
         auto* x = dynamic_cast<CAccExchangeDlg*>(d);
         ASSERT_NE(nullptr, x);
-        PumpUntil([&] { return x->Done(); }, 3000);
+        PumpUntil([&] { return x->Done(); });
     });
     ClickCell(moves, 0, CAccRPListDlg::COL_LINK);
     EXPECT_EQ(CString(L"1=1000 2=1000 3=1000 4=1000 5=1000"), Balances());

@@ -264,7 +264,7 @@ TEST_F(CustListTest, DeletesTickedCustomersEachOnItsOwn)
     }
     EXPECT_GE(c1, 1);
     EXPECT_EQ(0, c4);
-    EXPECT_TRUE(PumpUntil([&] { return !PopupText().IsEmpty(); }, 3000));
+    EXPECT_TRUE(PumpUntil([&] { return !PopupText().IsEmpty(); }));
     EXPECT_EQ(CString(L"共删除了2个客户。2个客户已发生销售业务，请先删除该客户销售单。"), PopupText());
 
     // Saying no deletes nothing.
@@ -348,14 +348,14 @@ TEST_F(CustListTest, WaybillsNeedTwoTemplatesAndATickedCustomer)
     EXPECT_EQ(CString(L"请选择快递单模板！"), ToolTipText());
     // Picking a template whose file is missing.
     list->SendMessage(CVelToolBar::MSG_COMMAND, 0, reinterpret_cast<LPARAM>(list->ToolBar().GetDropDown(1501)));
-    EXPECT_TRUE(PumpUntil([&] { return PopupText() == L"请先到应用超市中下载[顺丰快递]快递单打印模板！"; }, 3000));
+    EXPECT_TRUE(PumpUntil([&] { return PopupText() == L"请先到应用超市中下载[顺丰快递]快递单打印模板！"; }));
     EXPECT_TRUE(list->CurrentTemplate().IsEmpty());
     // With the file, the choice is kept; without a ticked customer nothing prints.
     WriteFileBytes(Path("Report/顺丰快递.grf"), "{}");
     list->SendMessage(CVelToolBar::MSG_COMMAND, 0, reinterpret_cast<LPARAM>(list->ToolBar().GetDropDown(1501)));
     EXPECT_EQ(CString(L"顺丰快递"), list->CurrentTemplate());
     EXPECT_EQ(CString(L"顺丰快递"), CDBAdapter::GetInstance()->GetDefaultReport(L"FKDDMB"));
-    EXPECT_TRUE(PumpUntil([&] { return PopupText() == L"请勾选需要打印快递单的客户！"; }, 3000));
+    EXPECT_TRUE(PumpUntil([&] { return PopupText() == L"请勾选需要打印快递单的客户！"; }));
     // A ticked customer opens the waybill for the first one only.
     list->List().SetCheckbox(0, 1);
     list->List().SetCheckbox(1, 1);
@@ -401,7 +401,7 @@ TEST_F(CustListTest, RowLinksAndRefusedRights)
     EXPECT_EQ(4, Count(L"SELECT COUNT(1) FROM T_Customer WHERE CustCode IN ('C1','C2','C3','C4')"));
     Search(list, L"张");
     EXPECT_EQ(4, list->List().GetRecordCount());
-    EXPECT_TRUE(PumpUntil([&] { return PopupText() == L"您没有权限，请联系管理员！"; }, 3000));
+    EXPECT_TRUE(PumpUntil([&] { return PopupText() == L"您没有权限，请联系管理员！"; }));
     // Import needs its right too; with it, the host's import is asked for.
     SetValue(L"_ISADMIN", L"1");
     list->SendMessage(CVelToolBar::MSG_COMMAND, 102, 0);

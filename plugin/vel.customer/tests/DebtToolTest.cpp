@@ -55,7 +55,7 @@ protected:
     {
         CCustOweMoneyDlg dlg(&m_content);
         m_answers->Dialog([&](CDialog*) {
-            ASSERT_TRUE(PumpUntil([&] { return dlg.List().GetItemCount() > 0; }, 5000));
+            ASSERT_TRUE(PumpUntil([&] { return dlg.List().GetItemCount() > 0; }));
             action(dlg);
             dlg.EndDialog(IDCANCEL);
         });

@@ -130,11 +130,11 @@ TEST_F(LoadedProductPluginTest, TheOtherInOutRecordsPageListsTheMonthsRowsWhenAs
     ASSERT_TRUE(list && query);
     auto rows = [list] { return static_cast<int>(::SendMessage(list, LVM_GETITEMCOUNT, 0, 0)); };
     // Nothing is listed until the user asks.
-    Pump(200);
+    ASSERT_TRUE(PumpUntilSettled(item->m_hPluginWnd));
     EXPECT_EQ(0, rows());
     Click(query);
     // The two other in/out rows of the month; the sale is not one of them.
-    EXPECT_TRUE(PumpUntil([&] { return rows() == 2; }, 3000)) << rows();
+    EXPECT_TRUE(PumpUntil([&] { return rows() == 2; })) << rows();
     EXPECT_EQ(0, item->OnHostCommand(118, 0, 0, 0, 0));
     ::DestroyWindow(item->m_hPluginWnd);
     Pump();
@@ -165,7 +165,7 @@ TEST_F(LoadedProductPluginTest, TheTwoProductListsAreIndependentPages)
     const HWND list1 = FindControl(first->m_hPluginWnd, 2040), list2 = FindControl(second->m_hPluginWnd, 2040);
     ASSERT_TRUE(list1 && list2);
     auto rows = [](HWND list) { return static_cast<int>(::SendMessage(list, LVM_GETITEMCOUNT, 0, 0)); };
-    EXPECT_TRUE(PumpUntil([&] { return rows(list1) >= 2 && rows(list2) >= 2; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return rows(list1) >= 2 && rows(list2) >= 2; }));
     // A search with Enter in the first page leaves the second as it was.
     const HWND search = FindControl(first->m_hPluginWnd, 2003);
     TypeInto(search, L"牙刷");
@@ -210,7 +210,7 @@ TEST_F(LoadedProductPluginTest, TheTransferBillListOpensAndStartsBillsThroughThe
     // The first load comes from the page's timer.
     const HWND list = FindControl(page, 4104);
     ASSERT_TRUE(list);
-    EXPECT_TRUE(PumpUntil([&] { return ::SendMessage(list, LVM_GETITEMCOUNT, 0, 0) == 1; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return ::SendMessage(list, LVM_GETITEMCOUNT, 0, 0) == 1; }));
     // "新建价格调拨单" asks the host for the editor of a new price bill.
     m_main->m_commands.clear();
     ::SendMessage(page, 0x2279, 103, 0);
@@ -248,7 +248,7 @@ TEST_F(LoadedProductPluginTest, APageOfTheLoadedLibrarySavesAProduct)
     ASSERT_NE(unit, nullptr);
     type->SetSelItemWithSelOK(L"默认类别", 0);
     unit->SetSelItemWithSelOK(L"包", 0);
-    Pump(120);
+    ASSERT_TRUE(PumpUntilSettled(page));
     TypeInto(FindControl(page, 4010), L"3.5");
     Click(FindControl(page, 4082));
     Pump();
@@ -295,7 +295,7 @@ TEST_F(LoadedProductPluginTest, TheTransferBillEditorOpensAndSavesABill)
     const CString shop = L"|东区|||";
     ::SendMessage(FindControl(page, 18006), 0x2291, reinterpret_cast<WPARAM>(shop.GetString()), 1);
     // The selector takes the focus back a moment after a pick.
-    Pump(120);
+    ASSERT_TRUE(PumpUntilSettled(page));
     ScriptedAnswers answers;
     answers.ShowMessageBox(1);
     Click(FindControl(page, 4061));

@@ -121,7 +121,7 @@ TEST_F(ProdCheckStockTest, ALineBecomesARowWithTheDifferenceAndBareOrBlankLinesN
         EXPECT_TRUE(GrabToPng(d.m_hWnd, OutputFolder() + "/prod-check-stock.png"));
         // Escape keeps the dialog open.
         KeyPress(d.Edit().m_hWnd, VK_ESCAPE);
-        Pump(50);
+        EXPECT_TRUE(PumpUntilSettled(d.m_hWnd));
         EXPECT_FALSE(Closing(&d));
     });
 }
@@ -288,7 +288,7 @@ TEST_F(ProdCheckStockTest, ClosingWhileLookupsRunLeavesNoWorkerAtTheDialog)
             hold.emplace(CDBAdapter::GetInstance()->Lock());
             Scan(dlg, L"6901 5");
             Flood(dlg, std::vector<std::wstring>(40, L"6901 5"));
-            Pump(100);
+            EXPECT_TRUE(PumpUntil([&] { return dlg.RunningThreads() > 0; }));
             EXPECT_GT(dlg.RunningThreads(), 0u);
             // The frame's close box.
             dlg.SendMessage(CVelSubClassWnd::MSG_CLOSE, 0, 0);
@@ -300,7 +300,7 @@ TEST_F(ProdCheckStockTest, ClosingWhileLookupsRunLeavesNoWorkerAtTheDialog)
     }
     EXPECT_EQ(0u, CBaseMultiThread::RegisteredThreads());
     EXPECT_DOUBLE_EQ(10, ProdStock(L"P1"));
-    Pump(50);
+    Pump();
 }
 
 TEST_F(ProdCheckStockTest, TheProductListOpensTheDialogThroughTheSeam)

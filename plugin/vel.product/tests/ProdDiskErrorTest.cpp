@@ -135,7 +135,7 @@ TEST_F(ProdDiskErrorTest, AFailedChangeIsToldLeavesNothingAndTheNextOneIsMade)
                  ASSERT_TRUE(m_list->Create(CProdListDlg::IDD, &m_host));
                  m_list->MoveWindow(0, 0, 1150, 700);
                  m_list->ShowWindow(SW_SHOW);
-                 ASSERT_TRUE(PumpUntil([this] { return m_list->FirstLoadDone(); }, 5000));
+                 ASSERT_TRUE(PumpUntil([this] { return m_list->FirstLoadDone(); }));
              }
              Type(m_list->GetDlgItem(CProdListDlg::IDC_SEARCH), m_id.GetString());
              KeyPress(m_list->GetDlgItem(CProdListDlg::IDC_SEARCH)->m_hWnd, VK_RETURN);

@@ -67,7 +67,7 @@ TEST_F(ProdHomeTest, TilesAndListsComeFromTheCatalogueAndCommand110RebuildsOnlyT
     EXPECT_EQ(2u, m_home->Reports().GetAllItems().size());
     EXPECT_EQ(0, m_home->OnHostCommand(118, 0, 0, 0, 0));
 
-    Pump(50);
+    ASSERT_TRUE(PumpUntilSettled(m_home->m_hWnd));
     const QImage shot = Grab(m_home->m_hWnd);
     ASSERT_TRUE(shot.save(QString::fromStdString(OutputFolder() + "/product_home_page.png")));
     int dark = 0;

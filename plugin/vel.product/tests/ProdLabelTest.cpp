@@ -166,7 +166,7 @@ TEST_F(ProdLabelTest, TheBatchDialogPrintsTheTickedProductsWithACode)
     ScriptedAnswers answers;
     answers.Dialog([&](CDialog* d) {
         auto& list = static_cast<CProdBarCodeListPrint*>(d)->List();
-        ASSERT_TRUE(PumpUntil([&] { return list.GetItemCount() == 3; }, 3000));
+        ASSERT_TRUE(PumpUntil([&] { return list.GetItemCount() == 3; }));
         auto row = [&](const wchar_t* name) {
             for (int i = 0; i < list.GetItemCount(); ++i)
                 if (list.GetItemText(i, CProdBarCodeListPrint::COL_NAME).Find(name) == 0) return i;

@@ -50,9 +50,9 @@ TEST_F(ProdListPicturesTest, TheProductListInDetailMode)
     ASSERT_TRUE(list.Create(CProdListDlg::IDD, &m_host));
     list.MoveWindow(0, 0, 1150, 560);
     list.ShowWindow(SW_SHOW);
-    ASSERT_TRUE(PumpUntil([&] { return list.FirstLoadDone() != FALSE; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return list.FirstLoadDone() != FALSE; }));
     EXPECT_EQ(6, list.RowCount());
-    Pump(50);
+    ASSERT_TRUE(PumpUntilSettled(list.m_hWnd));
     const QImage shot = Grab(list.m_hWnd);
     ASSERT_TRUE(shot.save(QString::fromStdString(OutputFolder() + "/product_list_detail.png")));
     EXPECT_GT(DarkPixels(shot, &list, &list.List()), 500);
@@ -72,7 +72,7 @@ TEST_F(ProdListPicturesTest, TheBatchManagementAndPriceDialogs)
         ClickButton(d, CProdMuMgrDlg::IDC_QUERY);
         dlg.List().SetCheckbox(0, CProdMuMgrDlg::COL_TICK, 1);
         dlg.List().SetCheckbox(2, CProdMuMgrDlg::COL_TICK, 1);
-        Pump(50);
+        ASSERT_TRUE(PumpUntilSettled(d->m_hWnd));
         const QImage shot = Grab(d->m_hWnd);
         ASSERT_TRUE(shot.save(QString::fromStdString(OutputFolder() + "/product_batch_management.png")));
         dark = DarkPixels(shot, d, &dlg.List());
@@ -85,7 +85,7 @@ TEST_F(ProdListPicturesTest, TheBatchManagementAndPriceDialogs)
 
     CProdChangePriceDlg price(L"P1-", &m_host);
     answers.Dialog([&](CDialog* d) {
-        Pump(50);
+        ASSERT_TRUE(PumpUntilSettled(d->m_hWnd));
         const QImage shot = Grab(d->m_hWnd);
         ASSERT_TRUE(shot.save(QString::fromStdString(OutputFolder() + "/product_batch_price.png")));
         dark = DarkPixels(shot, d, d->GetDlgItem(4165));
@@ -108,7 +108,7 @@ TEST_F(ProdListPicturesTest, TheUnitWindows)
     answers.Dialog([&](CDialog* d) {
         Pump();
         Type(d->GetDlgItem(CProdMuUnitDLG::IDC_RATE), L"24");
-        Pump(50);
+        ASSERT_TRUE(PumpUntilSettled(d->m_hWnd));
         const QImage shot = Grab(d->m_hWnd);
         ASSERT_TRUE(shot.save(QString::fromStdString(OutputFolder() + "/product_unit_editor.png")));
         dark = DarkPixels(shot, d, d->GetDlgItem(CProdMuUnitDLG::IDC_ALL));
@@ -120,7 +120,7 @@ TEST_F(ProdListPicturesTest, TheUnitWindows)
     CProdUnitEditDlg dict(&m_host);
     bool framed = false;
     answers.Dialog([&](CDialog* d) {
-        Pump(50);
+        ASSERT_TRUE(PumpUntilSettled(d->m_hWnd));
         const QImage shot = Grab(d->m_hWnd);
         ASSERT_TRUE(shot.save(QString::fromStdString(OutputFolder() + "/product_unit_dictionary.png")));
         dark = DarkPixels(shot, d, &dict.List());
@@ -147,7 +147,7 @@ TEST_F(ProdListPicturesTest, TheCategoryAndScanWindowsFrameTheirEdits)
         bool framed = false;
     };
     auto take = [&](CDialog* d, Shot& s) {
-        Pump(50);
+        ASSERT_TRUE(PumpUntilSettled(d->m_hWnd));
         const QImage shot = Grab(d->m_hWnd);
         ASSERT_TRUE(shot.save(QString::fromStdString(OutputFolder() + "/" + s.file)));
         s.dark = DarkPixels(shot, d, d->GetDlgItem(s.texts));

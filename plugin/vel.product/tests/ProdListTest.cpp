@@ -43,7 +43,7 @@ protected:
         m_list->MoveWindow(0, 0, 1150, 700);
         m_list->ShowWindow(SW_SHOW);
         // The first load runs from a timer a moment after the page opens.
-        EXPECT_TRUE(PumpUntil([this] { return m_list->FirstLoadDone(); }, 5000));
+        EXPECT_TRUE(PumpUntil([this] { return m_list->FirstLoadDone(); }));
         Pump();
         return m_list.get();
     }

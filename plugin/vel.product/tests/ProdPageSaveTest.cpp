@@ -50,7 +50,7 @@ TEST_F(ProdPageSaveTest, SavingANewSimpleProductWritesItsRowsPacketsAndLog)
         for (const HostMessage& m : m_host.m_messages)
             if (m.message == 5033 && m.wParam == 1 && m.lParam == 1013) return true;
         return false;
-    }, 3000));
+    }));
     // The other pages learn that the product list changed.
     ASSERT_FALSE(m_main->m_commands.empty());
     EXPECT_EQ(117, m_main->m_commands.back().nCmd);

@@ -96,7 +96,7 @@ protected:
         CWnd* totals = m_page->StockPage()->List().GetSumWnd();
         ASSERT_TRUE(totals);
         const bool stock = page == m_page->StockPage();
-        EXPECT_TRUE(PumpUntil([&] { return (totals->IsWindowVisible() != FALSE) == stock; }, 1000));
+        EXPECT_TRUE(PumpUntil([&] { return (totals->IsWindowVisible() != FALSE) == stock; }));
     }
 };
 

@@ -127,7 +127,7 @@ TEST_F(ProdPageTest, TheMainUnitOfASavedProductChangesInOneTransactionUnlessItHa
     EXPECT_EQ(L"个", UnitShown());
     EXPECT_EQ(L"111", m_page->m_strUnitID.str());
     // The refusal shows a moment later at the selector.
-    ASSERT_TRUE(PumpUntil([] { return !vel::product::Notices().empty(); }, 3000));
+    ASSERT_TRUE(PumpUntil([] { return !vel::product::Notices().empty(); }));
     EXPECT_EQ(L"该货品已经启用了多单位，不允许修改主单位，以免造成库存计算不准！", LastNotice());
 }
 

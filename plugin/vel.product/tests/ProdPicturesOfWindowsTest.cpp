@@ -27,7 +27,7 @@ TEST_F(ProdPicturesOfWindowsTest, TheProductPageAndTheEditorOnAnAdvancedProduct)
     // A new simple product, as the page opens.
     Type(m_page->GetDlgItem(CProdEditExDlg::IDC_NAME), L"龙井绿茶");
     TypeField(CProdItemDlg::IDC_SALEPRICE, L"88");
-    Pump(50);
+    ASSERT_TRUE(PumpUntilSettled(m_page->m_hWnd));
     const QImage page = Grab(m_page->m_hWnd);
     ASSERT_TRUE(page.save(QString::fromStdString(OutputFolder() + "/product_page.png")));
     EXPECT_GT(DarkPixels(page, m_page.get(), m_page->GetDlgItem(CProdEditExDlg::IDC_KIND_SIMPLE)), 20);
@@ -35,13 +35,13 @@ TEST_F(ProdPicturesOfWindowsTest, TheProductPageAndTheEditorOnAnAdvancedProduct)
 
     const CString id = L"A1";
     m_page->OnHostCommand(101, 0, reinterpret_cast<INT_PTR>(id.GetString()), 0, 0);
-    Pump(50);
+    ASSERT_TRUE(PumpUntilSettled(m_page->m_hWnd));
     const QImage list = Grab(m_page->m_hWnd);
     ASSERT_TRUE(list.save(QString::fromStdString(OutputFolder() + "/product_item_list.png")));
     EXPECT_GT(DarkPixels(list, m_page.get(), &m_page->ItemList()->List()), 100);
 
     m_page->ItemList()->ClickLink(0, CProdItemListDlg::COL_EDIT);
-    Pump(50);
+    ASSERT_TRUE(PumpUntilSettled(m_page->m_hWnd));
     const QImage editor = Grab(m_page->m_hWnd);
     ASSERT_TRUE(editor.save(QString::fromStdString(OutputFolder() + "/product_editor_advanced.png")));
     EXPECT_GT(DarkPixels(editor, m_page.get(), Editor()->GetDlgItem(CProdItemDlg::IDC_POSITION)), 20);
@@ -55,7 +55,7 @@ TEST_F(ProdPicturesOfWindowsTest, TheAttributeWindow)
     ScriptedAnswers answers;
     int dark = 0;
     answers.Dialog([&](CDialog* d) {
-        Pump(50);
+        ASSERT_TRUE(PumpUntilSettled(d->m_hWnd));
         const QImage shot = Grab(d->m_hWnd);
         ASSERT_TRUE(shot.save(QString::fromStdString(OutputFolder() + "/product_attribute_window.png")));
         dark = DarkPixels(shot, d, &dlg.List());

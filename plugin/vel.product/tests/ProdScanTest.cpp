@@ -38,7 +38,7 @@ protected:
                 Type(edit, code);
                 KeyPress(edit->m_hWnd, VK_RETURN);
                 // A hit without continuous scanning closes the dialog a moment later.
-                PumpUntil([d] { return Closing(d); }, 400);
+                EXPECT_TRUE(PumpUntilSettled(d->m_hWnd));
                 open.push_back(!Closing(d));
                 if (!open.back()) return;
                 CString left;

@@ -178,7 +178,7 @@ TEST_F(ProdSerialPageTest, TheSerialNumberPageListsTheNumbersAndItsBoxShowsItsTi
     // The mark, with the pointer away from the box (no hover row).
     auto mark = [&] {
         MouseMove(page.m_hWnd, POINT{400, 400});
-        Pump(50);
+        EXPECT_TRUE(PumpUntilSettled(page.m_hWnd));
         return Grab(box->m_hWnd).copy(0, 0, 15, 15);
     };
     auto differing = [](const QImage& a, const QImage& b) {

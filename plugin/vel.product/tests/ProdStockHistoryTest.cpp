@@ -158,7 +158,7 @@ TEST_F(ProdStockHistoryTest, EscapeClosesTheCurrentStockDialogUnsaved)
         Type(&dlg->StockEdit(), L"25");
         ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == dlg->StockEdit().m_hWnd; }));
         QTest::keyClick(KeyboardFocus(), Qt::Key_Escape);
-        closed = PumpUntil([&] { return Closing(d); }, 2000);
+        closed = PumpUntil([&] { return Closing(d); });
         if (!closed) d->EndDialog(IDCANCEL);
     });
     CString answer;
@@ -177,7 +177,7 @@ TEST_F(ProdStockHistoryTest, PictureOfTheStockPage)
     stock->MoveWindow(0, 0, 820, 300);
     stock->ShowWindow(SW_SHOW);
     Press(stock, CProdStockHisDlg::IDC_QUERY);
-    Pump(100);
+    ASSERT_TRUE(PumpUntilSettled(stock->m_hWnd));
     // The totals row lies under the list, inside the page.
     CWnd* totals = stock->List().GetSumWnd();
     ASSERT_TRUE(totals);

@@ -121,7 +121,7 @@ void ProdWindowTest::Pick(CVelSelectWnd& sel, const wchar_t* firstField)
 {
     sel.SetSelItemWithSelOK(firstField, 0);
     // The selector takes the focus back a moment after a pick.
-    Pump(120);
+    EXPECT_TRUE(PumpUntilSettled(sel.m_hWnd));
 }
 
 std::vector<std::string> ProdWindowTest::Files(const char* folder) const

@@ -90,7 +90,7 @@ protected:
         }
         m_bill->Shops().SendMessage(CVelSelectWnd::MSG_PICK, reinterpret_cast<WPARAM>(text.GetString()), 1);
         // The selector takes the focus back a moment after a pick.
-        Pump(120);
+        EXPECT_TRUE(PumpUntilSettled(m_bill->Shops().m_hWnd));
     }
     static POINT CellPoint(CVelListCtrlBase& list, int row, int col)
     {
@@ -174,7 +174,7 @@ TEST_F(ReqStoreBillTest, AStockBillPickedScannedAndSentToTwoShopsBecomesTwoBills
         Type(d->GetDlgItem(CSelProdByCodeDlg::IDC_COUNT), L"2");
         Type(d->GetDlgItem(CSelProdByCodeDlg::IDC_CODE), L"6901");
         KeyPress(d->GetDlgItem(CSelProdByCodeDlg::IDC_CODE)->m_hWnd, VK_RETURN);
-        PumpUntil([d] { return Closing(d); }, 400);
+        PumpUntil([d] { return Closing(d); });
         if (!Closing(d)) d->EndDialog(IDCANCEL);
     });
     KeyPress(m_bill->List().m_hWnd, VK_F6);
@@ -465,7 +465,7 @@ TEST_F(ReqStoreBillTest, AProductAlreadyOnTheBillAddsOnlyWhenScannedIntoAStockOr
                 Type(d->GetDlgItem(CSelProdByCodeDlg::IDC_COUNT), L"3");
                 Type(d->GetDlgItem(CSelProdByCodeDlg::IDC_CODE), L"6901");
                 KeyPress(d->GetDlgItem(CSelProdByCodeDlg::IDC_CODE)->m_hWnd, VK_RETURN);
-                PumpUntil([d] { return Closing(d); }, 400);
+                PumpUntil([d] { return Closing(d); });
                 if (!Closing(d)) d->EndDialog(IDCANCEL);
             });
             KeyPress(m_bill->List().m_hWnd, VK_F6);

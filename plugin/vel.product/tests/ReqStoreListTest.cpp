@@ -140,7 +140,7 @@ protected:
         m_list->MoveWindow(0, 0, 1150, 700);
         m_list->ShowWindow(SW_SHOW);
         // The first load comes from its timer.
-        Pump(150);
+        EXPECT_TRUE(PumpUntilSettled(m_list->m_hWnd));
         return m_list.get();
     }
     static POINT CellPoint(CVelListCtrlBase& list, int row, int col)
@@ -167,7 +167,7 @@ protected:
             auto* dlg = dynamic_cast<CProdReqStoreConfrimDlg*>(d);
             ASSERT_NE(dlg, nullptr);
             // The lines come from its timer.
-            Pump(150);
+            ASSERT_TRUE(PumpUntilSettled(d->m_hWnd));
             ran = true;
             action(*dlg);
             if (!Closing(dlg)) dlg->Close(IDCANCEL);
@@ -687,7 +687,7 @@ TEST_F(ReqStoreListTest, OtherBranchesStockIsAskedHalfASecondAfterOpeningAndOnEa
         ran = true;
         // Not asked yet when it shows; asked without a click.
         EXPECT_EQ(0, m_server->Count("/velhubMob/intf_queryOtherShopStock"));
-        ASSERT_TRUE(PumpUntil([&] { return dlg->List().GetItemCount() == 2; }, 3000));
+        ASSERT_TRUE(PumpUntil([&] { return dlg->List().GetItemCount() == 2; }));
         EXPECT_EQ(L"东区", dlg->List().GetItemText(0, CProdOhterShopStockDlg::COL_SHOP).str());
         EXPECT_EQ(L"12 条", dlg->List().GetItemText(0, CProdOhterShopStockDlg::COL_COUNT).str());
         EXPECT_EQ(L"红", dlg->List().GetItemText(0, CProdOhterShopStockDlg::COL_PROP).str());
@@ -713,7 +713,7 @@ TEST_F(ReqStoreListTest, OtherBranchesStockIsAskedHalfASecondAfterOpeningAndOnEa
             Type(dlg->GetDlgItem(CProdOhterShopStockDlg::IDC_NAME), L"牙刷");
             KeyPress(dlg->GetDlgItem(CProdOhterShopStockDlg::IDC_NAME)->m_hWnd, VK_RETURN);
             // The answer is shown by the time the request is counted and the timer's handler returned.
-            EXPECT_TRUE(PumpUntil([&] { return m_server->Count("/velhubMob/intf_queryOtherShopStock") > before; }, 3000));
+            EXPECT_TRUE(PumpUntil([&] { return m_server->Count("/velhubMob/intf_queryOtherShopStock") > before; }));
             Pump();
             EXPECT_TRUE(dlg->HintShown()) << r.body;
             EXPECT_EQ(r.hint, dlg->HintText().str()) << r.body;
@@ -723,7 +723,7 @@ TEST_F(ReqStoreListTest, OtherBranchesStockIsAskedHalfASecondAfterOpeningAndOnEa
         const int asks = m_server->Count("/velhubMob/intf_queryOtherShopStock");
         Type(dlg->GetDlgItem(CProdOhterShopStockDlg::IDC_NAME), L"  ");
         Click(dlg->GetDlgItem(CProdOhterShopStockDlg::IDC_QUERY)->m_hWnd);
-        Pump(200);
+        ASSERT_TRUE(PumpUntilSettled(dlg->m_hWnd));
         EXPECT_EQ(L"请输入货品名称！", LastNotice());
         EXPECT_EQ(asks, m_server->Count("/velhubMob/intf_queryOtherShopStock"));
         dlg->Close(IDCANCEL);

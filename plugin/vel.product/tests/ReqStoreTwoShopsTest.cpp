@@ -50,12 +50,7 @@ protected:
     // Waits for the other side's marker, pumping this side's windows.
     static bool WaitFor(const std::string& path, int seconds)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (!std::filesystem::exists(path)) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            Pump(50);
-        }
-        return true;
+        return PumpUntil([&] { return std::filesystem::exists(path); }, seconds * 1000);
     }
     static void Mark(const std::string& path) { std::ofstream(path) << "1"; }
     CProdReqStoreListDlg* OpenList()
@@ -66,7 +61,7 @@ protected:
         EXPECT_TRUE(m_list->Create(CProdReqStoreListDlg::IDD, &m_host));
         m_list->MoveWindow(0, 0, 1150, 700);
         m_list->ShowWindow(SW_SHOW);
-        Pump(150);
+        EXPECT_TRUE(PumpUntilSettled(m_list->m_hWnd));
         return m_list.get();
     }
     void ClickCell(CVelListCtrlBase& list, int row, int col)
@@ -90,7 +85,7 @@ protected:
         m_answers.Dialog([&](CDialog* d) {
             auto* dlg = dynamic_cast<CProdReqStoreConfrimDlg*>(d);
             ASSERT_NE(dlg, nullptr);
-            Pump(150);
+            EXPECT_TRUE(PumpUntilSettled(d->m_hWnd));
             action(*dlg);
             if (!Closing(dlg)) dlg->Close(IDCANCEL);
         });
@@ -133,7 +128,7 @@ TEST_F(ReqStoreTwoShopsTest, SendingShopChild)
     ASSERT_EQ(2, m_bill->RowCount());
     const CString shop = L"|东区|||";
     m_bill->Shops().SendMessage(CVelSelectWnd::MSG_PICK, reinterpret_cast<WPARAM>(shop.GetString()), 1);
-    Pump(120);
+    ASSERT_TRUE(PumpUntilSettled(m_bill->m_hWnd));
     m_answers.ShowMessageBox(1);
     Click(m_bill->GetDlgItem(CProdReqStoreBillDlg::IDC_SEND)->m_hWnd);
     Pump();
@@ -208,14 +203,10 @@ TEST_F(ReqStoreTwoShopsTest, ShopsSendReceiveAndConfirmInTheirOwnProcesses)
     };
     auto reap = [&](int seconds) {
         int status = -1;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (::waitpid(child, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > end) {
-                ::kill(child, SIGKILL);
-                ::waitpid(child, &status, 0);
-                return -1;
-            }
-            Pump(50);
+        if (!PumpUntil([&] { return ::waitpid(child, &status, WNOHANG) != 0; }, seconds * 1000)) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return -1;
         }
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     };

@@ -61,7 +61,7 @@ protected:
         m_dlg->ShowReport(L"FWDDKHTX");
         m_page = dynamic_cast<CCustNotComeDlg*>(m_dlg->CurrentPage());
         ASSERT_NE(nullptr, m_page);
-        Pump(100);
+        ASSERT_TRUE(PumpUntilSettled(m_dlg->GetSafeHwnd()));
     }
     void TearDown() override
     {

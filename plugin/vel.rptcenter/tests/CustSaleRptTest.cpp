@@ -35,7 +35,7 @@ protected:
         CVelSelectWnd& sel = m_page->GroupSelector();
         MouseAway();
         Click(sel.GetSafeHwnd(), sel.GetDropBtnRect().CenterPoint());
-        Pump(50);
+        PumpUntil([&] { return sel.GetDropWnd().IsWindowVisible() != FALSE; });
         ASSERT_TRUE(sel.GetDropWnd().IsWindowVisible());
         CVelListCtrl& grid = sel.GetDropWnd().Grid();
         int line = -1;
@@ -170,7 +170,7 @@ TEST_F(CustSaleRptTest, ByCustomerBillDiscountAndCopiesCountAndSystemBillsDoNot)
     EXPECT_EQ(page.top + 70, list.top);
     Picture(m_dlg->GetSafeHwnd(), "rpt_custsale_list.png");
     Click(m_page->GetDlgItem(CRptCustSaleDlg::IDC_CHART)->m_hWnd);
-    Pump(100);
+    ASSERT_TRUE(PumpUntilSettled(m_dlg->GetSafeHwnd()));
     EXPECT_TRUE(m_page->ChartMode());
     Picture(m_dlg->GetSafeHwnd(), "rpt_custsale_chart.png");
 }

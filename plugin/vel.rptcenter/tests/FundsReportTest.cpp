@@ -508,7 +508,7 @@ TEST_F(FundsDetailTest, ABillShowsItsLinesAndKeepsItsCodeAndAnInitialDebtShowsAT
     ASSERT_TRUE(page->List().GetSubItemRect(row, CRptAccListDlg::COL_DETAIL, LVIR_BOUNDS, cell));
     MouseAway();
     Click(page->List().GetSafeHwnd(), cell.CenterPoint());
-    Pump(100);
+    PumpUntil([&] { return Shown(page->BillPopup()); });
     CAccDetailDlg* bill = page->BillPopup();
     ASSERT_TRUE(Shown(bill));
     const CString billCode = Scalar((L"SELECT BillCode FROM T_Receipts WHERE RecCode='" + code + L"'").GetString());
@@ -525,7 +525,7 @@ TEST_F(FundsDetailTest, ABillShowsItsLinesAndKeepsItsCodeAndAnInitialDebtShowsAT
     bill->ShowWindow(SW_HIDE);
     const CPoint left = cell.CenterPoint();
     DoubleClick(page->List().GetSafeHwnd(), POINT{left.x - cell.Width() * 3, left.y});
-    Pump(100);
+    PumpUntil([&] { return Shown(bill); });
     EXPECT_TRUE(Shown(bill));
     EXPECT_EQ(L"顾客乙", Text(bill->GetDlgItem(CAccDetailDlg::IDC_PARTNER)));
 

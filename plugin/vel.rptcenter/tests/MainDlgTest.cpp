@@ -386,7 +386,7 @@ TEST_F(MainDlgTest, PictureOfTheReportCentre)
     Picture(dlg->GetSafeHwnd(), "rptcenter_product_sales.png");
     // The report selector's drop-down, as a click on its arrow opens it.
     Click(dlg->Reports().GetSafeHwnd(), dlg->Reports().GetDropBtnRect().CenterPoint());
-    Pump(50);
+    PumpUntil([&] { return dlg->Reports().GetDropWnd().IsWindowVisible() != FALSE; });
     ASSERT_TRUE(dlg->Reports().GetDropWnd().IsWindowVisible());
     Picture(dlg->Reports().GetDropWnd().GetSafeHwnd(), "rptcenter_report_list.png");
     dlg->Reports().ShowListCtrl(CVelSelectWnd::HIDE_LIST);

@@ -187,7 +187,7 @@ TEST_F(ProdDateLimitTest, ThePageLooksFinished)
 {
     ClickButton(m_page, LD::IDC_QUERY);
     m_dlg->MoveWindow(0, 0, 820, 360);
-    Pump(100);
+    ASSERT_TRUE(PumpUntilSettled(m_dlg->GetSafeHwnd()));
     Picture(m_dlg->GetSafeHwnd(), "rpt_expiry_warning.png");
     for (int id : {CRptCenterMainDlg::IDC_PRINT, CRptCenterMainDlg::IDC_PREVIEW}) {
         m_plugMain->m_commands.clear();

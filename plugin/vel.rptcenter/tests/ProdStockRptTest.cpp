@@ -253,7 +253,7 @@ TEST_F(ProdStockRptTest, EnterRunsTheStatisticsAndJoinedCellsAreDrawnOneAboveThe
     Pump();
     EXPECT_GT(m_page->List().GetItemCount(), 10);
     m_dlg->MoveWindow(0, 0, 820, 560);
-    Pump(100);
+    ASSERT_TRUE(PumpUntilSettled(m_dlg->GetSafeHwnd()));
     Picture(m_dlg->GetSafeHwnd(), "rpt_stock_statistics.png");
 }
 

@@ -183,7 +183,7 @@ protected:
     {
         MouseAway();
         Click(sel.GetSafeHwnd(), sel.GetDropBtnRect().CenterPoint());
-        Pump(50);
+        PumpUntil([&] { return sel.GetDropWnd().IsWindowVisible() != FALSE; });
         ASSERT_TRUE(sel.GetDropWnd().IsWindowVisible());
         CVelListCtrl& grid = sel.GetDropWnd().Grid();
         int line = -1;

@@ -76,7 +76,7 @@ protected:
     void Submit()
     {
         CVelToolTips::DestroyInstance();
-        Pump(200);
+        ASSERT_TRUE(PumpUntilSettled(m_page->GetSafeHwnd()));
         ClickButton(m_page, CSaleCheckRptDlg::IDC_SUBMIT);
     }
     std::vector<std::vector<CString>> ListRows()

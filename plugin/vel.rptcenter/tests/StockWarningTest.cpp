@@ -155,7 +155,7 @@ TEST_F(StockWarningTest, AQuoteInTheKeywordFindsItsProductAndTheArrowsAreDrawn)
     Pump();
     ASSERT_EQ(3, page->List().GetItemCount());
     m_dlg->MoveWindow(0, 0, 820, 400);
-    Pump(100);
+    ASSERT_TRUE(PumpUntilSettled(m_dlg->GetSafeHwnd()));
     Picture(m_dlg->GetSafeHwnd(), "rpt_stock_warning.png");
 }
 

@@ -63,7 +63,7 @@ protected:
         if (!m_dlg) m_dlg = OpenCentre();
         if (!m_dlg) return nullptr;
         m_dlg->ShowReport(code);
-        Pump(100);
+        EXPECT_TRUE(PumpUntilSettled(m_dlg->GetSafeHwnd()));
         return dynamic_cast<CWarningDlg*>(m_dlg->CurrentPage());
     }
     static std::vector<CString> Column(CWarningDlg* page, int col)
@@ -191,7 +191,7 @@ TEST_F(WarningTest, ACallBackClosesItsReminderOnlyWhenARecordWasSaved)
     m_answers->Dialog([&](CDialog* d) {
         auto* dlg = dynamic_cast<CCallBackDlg*>(d);
         ASSERT_NE(nullptr, dlg);
-        Pump(200);
+        ASSERT_TRUE(PumpUntilSettled(dlg->GetSafeHwnd()));
         Click(dlg->GetDlgItem(CCallBackDlg::IDC_CANCEL_BTN)->m_hWnd);
         Pump();
     });
@@ -204,7 +204,7 @@ TEST_F(WarningTest, ACallBackClosesItsReminderOnlyWhenARecordWasSaved)
     m_answers->Dialog([&](CDialog* d) {
         auto* dlg = dynamic_cast<CCallBackDlg*>(d);
         ASSERT_NE(nullptr, dlg);
-        Pump(200);
+        ASSERT_TRUE(PumpUntilSettled(dlg->GetSafeHwnd()));
         CString shown;
         dlg->GetDlgItemText(CCallBackDlg::IDC_CUST, shown);
         EXPECT_EQ(L"王美丽", shown);
@@ -225,7 +225,7 @@ TEST_F(WarningTest, ACallBackClosesItsReminderOnlyWhenARecordWasSaved)
         CVelSelectWnd& person = dlg->Person();
         MouseAway();
         Click(person.GetSafeHwnd(), person.GetDropBtnRect().CenterPoint());
-        Pump(50);
+        PumpUntil([&] { return person.GetDropWnd().IsWindowVisible() != FALSE; });
         ASSERT_TRUE(person.GetDropWnd().IsWindowVisible());
         CVelListCtrl& grid = person.GetDropWnd().Grid();
         int line = -1, column = -1;
@@ -244,7 +244,7 @@ TEST_F(WarningTest, ACallBackClosesItsReminderOnlyWhenARecordWasSaved)
         TypeText(content, L"谢谢");
         Pump();
         Picture(dlg->GetSafeHwnd(), "call_back_dialog.png");
-        Pump(200);
+        ASSERT_TRUE(PumpUntilSettled(dlg->GetSafeHwnd()));
         Click(dlg->GetDlgItem(CCallBackDlg::IDC_SAVE)->m_hWnd);
         Pump();
     });
@@ -272,7 +272,7 @@ TEST_F(WarningTest, EnterInTheCallBackContentStartsANewLine)
     m_answers->Dialog([&](CDialog* d) {
         auto* dlg = dynamic_cast<CCallBackDlg*>(d);
         ASSERT_NE(nullptr, dlg);
-        Pump(200);
+        ASSERT_TRUE(PumpUntilSettled(dlg->GetSafeHwnd()));
         HWND content = dlg->GetDlgItem(CCallBackDlg::IDC_CONTENT)->m_hWnd;
         Click(content);
         Pump();
@@ -287,7 +287,7 @@ TEST_F(WarningTest, EnterInTheCallBackContentStartsANewLine)
         open = dlg->IsWindowVisible() && !dlg->Saved();
         EXPECT_EQ(0, Count(L"SELECT COUNT(*) FROM T_Callback"));
         Picture(dlg->GetSafeHwnd(), "call_back_dialog_lines.png");
-        Pump(200);
+        ASSERT_TRUE(PumpUntilSettled(dlg->GetSafeHwnd()));
         Click(dlg->GetDlgItem(CCallBackDlg::IDC_SAVE)->m_hWnd);
         Pump();
     });
@@ -309,7 +309,7 @@ TEST_F(WarningTest, TheCallBackDialogsFaceIsOneColourBelowItsTitle)
     m_answers->Dialog([&](CDialog* d) {
         auto* dlg = dynamic_cast<CCallBackDlg*>(d);
         ASSERT_NE(nullptr, dlg);
-        Pump(200);
+        ASSERT_TRUE(PumpUntilSettled(dlg->GetSafeHwnd()));
         const QImage img = Grab(dlg->GetSafeHwnd());
         ASSERT_FALSE(img.isNull());
         CRect content;
@@ -340,7 +340,7 @@ TEST_F(WarningTest, AFailedLinkLeavesNoCallBackAndTheDialogOpen)
     m_answers->Dialog([&](CDialog* d) {
         auto* dlg = dynamic_cast<CCallBackDlg*>(d);
         ASSERT_NE(nullptr, dlg);
-        Pump(200);
+        ASSERT_TRUE(PumpUntilSettled(dlg->GetSafeHwnd()));
         // A care record whose service is gone still shows and can be called back.
         CString service;
         dlg->GetDlgItemText(CCallBackDlg::IDC_SERVICE, service);
@@ -354,7 +354,7 @@ TEST_F(WarningTest, AFailedLinkLeavesNoCallBackAndTheDialogOpen)
         EXPECT_EQ(0, Count(L"SELECT COUNT(*) FROM T_Callback"));
         // The retry after the lock is gone makes exactly one record.
         Exec(L"DROP TRIGGER X_NoLink");
-        Pump(200);
+        ASSERT_TRUE(PumpUntilSettled(dlg->GetSafeHwnd()));
         Click(dlg->GetDlgItem(CCallBackDlg::IDC_SAVE)->m_hWnd);
         Pump();
     });

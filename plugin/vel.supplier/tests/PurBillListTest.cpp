@@ -52,7 +52,7 @@ protected:
         if (!page) return nullptr;
         page->StartDate().SetTime(COleDateTime(2024, 3, 1, 0, 0, 0));
         page->EndDate().SetTime(COleDateTime(2024, 3, 31, 0, 0, 0));
-        Pump(150);
+        EXPECT_TRUE(PumpUntilSettled(page->m_hWnd));
         Click(page->GetDlgItem(CPurBillList::IDC_QUERY)->GetSafeHwnd());
         Pump();
         return page;
@@ -468,7 +468,7 @@ TEST_F(PurBillListLoadedTest, ListsTodaysBillsAndOpensOneWithADoubleClick)
     ASSERT_NE(nullptr, m_item);
     ::MoveWindow(m_item->m_hPluginWnd, 0, 0, 1100, 700, TRUE);
     ::ShowWindow(m_item->m_hPluginWnd, SW_SHOW);
-    Pump(200);
+    ASSERT_TRUE(PumpUntilSettled(m_item->m_hPluginWnd));
     CWnd* page = CWnd::FromHandle(m_item->m_hPluginWnd);
     CWnd* list = page->GetDlgItem(CPurBillList::IDC_LIST);
     ASSERT_NE(nullptr, list);

@@ -39,7 +39,7 @@ TEST_F(PurBillLoadedTest, ABillKeyedIntoTheLoadedEditorIsSaved)
     m_hPage = item->m_hPluginWnd;
     ::MoveWindow(m_hPage, 0, 0, 1100, 700, TRUE);
     ::ShowWindow(m_hPage, SW_SHOW);
-    Pump(150);
+    ASSERT_TRUE(PumpUntilSettled(m_hPage));
     EXPECT_EQ(nullptr, m_editor) << "the library has its own seams; this program's stand-in is not its line editor";
     CWnd* page = CWnd::FromHandle(m_hPage);
     CWnd* supplier = page->GetDlgItem(CSuppInStockDlg::IDC_SUPP);
@@ -52,11 +52,11 @@ TEST_F(PurBillLoadedTest, ABillKeyedIntoTheLoadedEditorIsSaved)
         Pump();
         KeyPress(edit, std::towupper(c));
     }
-    Pump(100);
+    ASSERT_TRUE(PumpUntil([&] { return SelectorListShown(supplier->m_hWnd); })) << "no list for the search";
     KeyPress(edit, VK_DOWN);
     EXPECT_EQ(0, Key(edit, VK_RETURN)) << "Enter in an open list is the list's";
     KeyPress(edit, VK_RETURN);
-    Pump(100);
+    ASSERT_TRUE(PumpUntilSettled(m_hPage));
     EXPECT_EQ(CString(L"30.00"), [&] {
         CString s;
         page->GetDlgItem(CSuppInStockDlg::IDC_OWED)->GetWindowText(s);

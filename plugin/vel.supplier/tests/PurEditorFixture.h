@@ -106,7 +106,7 @@ protected:
     {
         m_page = Open<CSuppInStockDlg>(L"FGYSJHD01");
         EXPECT_NE(nullptr, m_page);
-        Pump(150);
+        if (m_page) EXPECT_TRUE(PumpUntilSettled(m_page->m_hWnd));
         return *m_page;
     }
     // Sends a line the way the line editor does: through its panel's relay.
@@ -133,12 +133,19 @@ protected:
             Pump();
             KeyPress(edit, std::towupper(c));
         }
-        ASSERT_TRUE(PumpUntil([&] { return m_page->Supplier().IsListShown() != 0; }, 3000)) << "no list";
+        ASSERT_TRUE(PumpUntil([&] { return m_page->Supplier().IsListShown() != 0; })) << "no list";
         KeyPress(edit, VK_DOWN);
         KeyPress(edit, VK_RETURN);
-        Pump(50);
+        ASSERT_TRUE(PumpUntilSettled(m_page->m_hWnd));
     }
     void Save() { m_page->SendMessage(CVelToolBar::MSG_COMMAND, CVelToolBar::ID_SAVE, 0); }
+    // Whether a selector shows its list, known by its window alone (the
+    // loaded library's pages are not this program's classes).
+    static bool SelectorListShown(HWND selector)
+    {
+        auto* s = dynamic_cast<CVelSelectWnd*>(CWnd::FromHandlePermanent(selector));
+        return s && s->IsListShown() != 0;
+    }
     // A point inside a cell of the grid, in the grid's client co-ordinates.
     POINT CellPoint(int row, int col)
     {

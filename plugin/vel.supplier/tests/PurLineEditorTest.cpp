@@ -28,7 +28,7 @@ protected:
     {
         TypeInto(ed.Edit(id), text);
         ed.Remark().SetFocus();
-        Pump(50);
+        EXPECT_TRUE(PumpUntilSettled(ed.m_hWnd));
     }
 };
 
@@ -163,6 +163,9 @@ TEST_F(PurLineEditorTest, UnitsSerialNumbersAndContinuousAdding)
     EXPECT_EQ(CString(L"80.00"), Val(ed, CVelBillEditDlg::IDC_RATE));
     const CString box = L"120.00|箱|12|116|";
     ed.Unit().SendMessage(CVelSelectWnd::MSG_PICK, reinterpret_cast<WPARAM>(box.GetString()), 0);
+    // The unit selector takes the keyboard back a moment after a pick: the
+    // count is typed after that, as a user reaches it.
+    ASSERT_TRUE(PumpUntilSettled(ed.m_hWnd));
     TypeInto(ed.Edit(CVelBillEditDlg::IDC_COUNT), L"2");
     KeyPress(ed.Edit(CVelBillEditDlg::IDC_COUNT).m_hWnd, VK_F5);
     ASSERT_EQ(1u, m_owner.Sent().size());

@@ -138,18 +138,12 @@ protected:
         m_editor->SetCompanyName(supplier);
         m_editor->RefreshLine();
         EXPECT_TRUE(PumpUntil([] { return CVelPopupTips::GetInstance() &&
-                                          CVelPopupTips::GetInstance()->GetText().Find(L"数量输入负数时，表示采购退货。") >= 0; },
-                              5000));
+                                          CVelPopupTips::GetInstance()->GetText().Find(L"数量输入负数时，表示采购退货。") >= 0; }));
         CVelPopupTips::DestroyInstance();
         return *ed;
     }
-    // The focus as the window system has it, then a moment for the toolkit.
-    bool WaitFocus(const CWnd& w)
-    {
-        const bool got = PumpUntil([&] { return ::GetFocus() == w.m_hWnd; }, 5000);
-        Pump(60);
-        return got && ::GetFocus() == w.m_hWnd;
-    }
+    // The focus as the window system has it and as the toolkit follows it.
+    bool WaitFocus(const CWnd& w) { return PumpUntilKeyboardAt(w.m_hWnd); }
     void PickByKeys(CVelBillEditDlg& ed, const std::wstring& search) { PickProductByKeys(ed, search); }
     void TypeInto(CWnd& w, const wchar_t* text)
     {

@@ -23,7 +23,7 @@ protected:
     {
         m_order = Open<Dlg>(L"FCGDD01");
         EXPECT_NE(nullptr, m_order);
-        Pump(150);
+        if (m_order) EXPECT_TRUE(PumpUntilSettled(m_order->m_hWnd));
         return *m_order;
     }
     // A line as the line editor sends it, through its panel's relay.

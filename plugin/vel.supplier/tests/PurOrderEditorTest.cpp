@@ -20,10 +20,10 @@ protected:
             Pump();
             KeyPress(edit, std::towupper(c));
         }
-        ASSERT_TRUE(PumpUntil([&] { return m_order->Supplier().IsListShown() != 0; }, 3000)) << "no list";
+        ASSERT_TRUE(PumpUntil([&] { return m_order->Supplier().IsListShown() != 0; })) << "no list";
         KeyPress(edit, VK_DOWN);
         KeyPress(edit, VK_RETURN);
-        Pump(50);
+        ASSERT_TRUE(PumpUntilSettled(m_order->m_hWnd));
     }
     bool SaveItemHidden()
     {

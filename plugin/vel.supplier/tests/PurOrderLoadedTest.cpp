@@ -46,7 +46,7 @@ TEST_F(PurOrderLoadedTest, AnOrderKeyedIntoTheLoadedEditorIsSaved)
     m_hPage = item->m_hPluginWnd;
     ::MoveWindow(m_hPage, 0, 0, 1100, 700, TRUE);
     ::ShowWindow(m_hPage, SW_SHOW);
-    Pump(150);
+    ASSERT_TRUE(PumpUntilSettled(m_hPage));
     CWnd* page = CWnd::FromHandle(m_hPage);
     EXPECT_EQ(nullptr, m_editor) << "the library has its own seams; this program's stand-in is not its line editor";
     EXPECT_EQ(CString(L"采购订单"), Text(Dlg::IDC_TITLE));
@@ -59,11 +59,11 @@ TEST_F(PurOrderLoadedTest, AnOrderKeyedIntoTheLoadedEditorIsSaved)
         Pump();
         KeyPress(edit, std::towupper(c));
     }
-    Pump(100);
+    ASSERT_TRUE(PumpUntil([&] { return SelectorListShown(supplier->m_hWnd); })) << "no list for the search";
     KeyPress(edit, VK_DOWN);
     EXPECT_EQ(0, Key(edit, VK_RETURN)) << "Enter in an open list is the list's";
     KeyPress(edit, VK_RETURN);
-    Pump(100);
+    ASSERT_TRUE(PumpUntilSettled(m_hPage));
     EXPECT_EQ(CString(L"30.00"), Text(Dlg::IDC_OWED));
     // Two scanned lines (3024 with -1): each a row of its own.
     const CString line = vel::purline::WriteAddLineText(Line(L"茶", L"P1", 2, 10));
@@ -75,7 +75,7 @@ TEST_F(PurOrderLoadedTest, AnOrderKeyedIntoTheLoadedEditorIsSaved)
     EXPECT_EQ(0, Key(edit, 'A'));
     // The line editor moves the focus into its product field a moment after
     // F5; a user reaches the save button later than that.
-    ASSERT_TRUE(PumpUntil([] { return ::GetDlgCtrlID(::GetParent(::GetFocus())) == CVelBillEditDlg::IDC_PROD; }, 1000))
+    ASSERT_TRUE(PumpUntil([] { return ::GetDlgCtrlID(::GetParent(::GetFocus())) == CVelBillEditDlg::IDC_PROD; }))
         << "the line editor's product field took no focus";
     AnswerConfirmation(Qt::Key_S);
     ::SendMessage(m_hPage, CVelToolBar::MSG_COMMAND, CVelToolBar::ID_SAVE, 0);

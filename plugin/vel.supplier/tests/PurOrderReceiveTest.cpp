@@ -52,7 +52,7 @@ TEST_F(PurOrderReceiveTest, ABillReceivedFromTwoOrdersKeepsThemAndTheRestStaysOn
     EXPECT_EQ((std::map<CString, CString>{{L"红茶", L"+ 5.00"}, {L"绿茶", L"+ 13.00"}}), OrderCounts());
     auto* list = Open<CSPOrderBillListDlg>(L"FCGDDLB01");
     ASSERT_NE(nullptr, list);
-    Pump(150);
+    ASSERT_TRUE(PumpUntilSettled(list->m_hWnd));
     Click(list->GetDlgItem(CSPOrderBillListDlg::IDC_QUERY)->GetSafeHwnd());
     Pump();
     // The detail view: the green tea of both orders ticked, the red left
@@ -74,7 +74,7 @@ TEST_F(PurOrderReceiveTest, ABillReceivedFromTwoOrdersKeepsThemAndTheRestStaysOn
     list->ShowWindow(SW_HIDE);
     auto* bill = Open<CSuppInStockDlg>(L"FGYSJHD01");
     ASSERT_NE(nullptr, bill);
-    Pump(150);
+    ASSERT_TRUE(PumpUntilSettled(bill->m_hWnd));
     bill->OnHostCommand(122, reinterpret_cast<INT_PTR>(L"FGYSJHD01"), 0, 5,
                         reinterpret_cast<INT_PTR>(sent[0].text4.GetString()));
     ASSERT_EQ(2, bill->Lines().RowCount());

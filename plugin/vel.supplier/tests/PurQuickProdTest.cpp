@@ -55,8 +55,8 @@ TEST_F(PurQuickProdTest, AnUnknownNameBecomesAProductTheLinePicks)
         Type(d, CQuickAddProdDlg::IDC_INPRICE, L"7");
         Type(d, CQuickAddProdDlg::IDC_SALEPRICE, L"9");
         PickUnit(q, L"个");
+        EXPECT_TRUE(PumpUntilSettled(d->m_hWnd));
         d->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-        Pump(100);
         Picture(d->m_hWnd, "pur_quick_product.png");
         ClickOK(d);
     });

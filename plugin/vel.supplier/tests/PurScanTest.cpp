@@ -152,20 +152,18 @@ TEST_F(PurScanTest, WithoutContinuousScanningOneLineClosesTheDialog)
     m_answers->Dialog([&](CDialog* d) {
         EXPECT_FALSE(dlg.Continuous().GetCheck());
         KeyPress(dlg.CodeEdit().m_hWnd, VK_ESCAPE);
-        Pump(50);
+        EXPECT_TRUE(PumpUntilSettled(d->m_hWnd));
         EXPECT_TRUE(d->IsWindowVisible()) << "Esc does not close it";
         Scan(dlg, L"0000");
-        Pump(300);
+        EXPECT_TRUE(PumpUntilSettled(d->m_hWnd));
         EXPECT_TRUE(d->IsWindowVisible()) << "a code without product never closes it";
         EXPECT_FALSE(vel::ui::TimerRunning(d->m_hWnd, CSelProdByCodeDlg::TIMER_CLOSE));
         Scan(dlg, L"6901 3");
         EXPECT_TRUE(d->IsWindowVisible()) << "it closes a moment later";
         Picture(d->m_hWnd, "pur_scan.png");
-        // The modal loop ends when the timer fires.
-        if (!vel::ui::TimerRunning(d->m_hWnd, CSelProdByCodeDlg::TIMER_CLOSE)) {
-            ADD_FAILURE() << "no closing timer";
-            d->EndDialog(IDOK);
-        }
+        // The modal loop ends when the closing timer fires, which on a busy
+        // machine may be while the key is still delivered; a dialog that
+        // never closes fails at the scripted answers' open bound.
     });
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(IDCANCEL, dlg.DoModal());
@@ -179,7 +177,7 @@ TEST_F(PurScanTest, WithoutContinuousScanningOneLineClosesTheDialog)
         Click(again.Continuous().m_hWnd);
         EXPECT_EQ(CString(L"1"), CUtil::GetVelClientINIVal(L"SYSCONFIG", L"SUPPBILLRODMORE", L""));
         Scan(again, L"6901");
-        Pump(300);
+        EXPECT_TRUE(PumpUntilSettled(d->m_hWnd));
         EXPECT_TRUE(d->IsWindowVisible());
         Click(again.Continuous().m_hWnd);
         EXPECT_EQ(CString(L"0"), CUtil::GetVelClientINIVal(L"SYSCONFIG", L"SUPPBILLRODMORE", L""));

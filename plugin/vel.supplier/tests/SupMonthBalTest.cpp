@@ -17,7 +17,7 @@ protected:
     {
         CPurBillList* list = Open<CPurBillList>(L"FGYSJHL01");
         ASSERT_NE(nullptr, list);
-        Pump(150);
+        ASSERT_TRUE(PumpUntilSettled(list->m_hWnd));
         m_answers->Dialog([&](CDialog* d) {
             auto* dlg = dynamic_cast<CSupMonthBalDlg*>(d);
             ASSERT_NE(nullptr, dlg);

@@ -123,7 +123,7 @@ protected:
         // Real key presses: the list filters on each key's release.
         QTest::keyClicks(KeyboardFocus(), search);
         Pump();
-        ASSERT_TRUE(PumpUntil([&] { return sel.IsListShown() != 0; }, 3000)) << "no list while typing";
+        ASSERT_TRUE(PumpUntil([&] { return sel.IsListShown() != 0; })) << "no list while typing";
         QTest::keyClick(KeyboardFocus(), Qt::Key_Down);
         Pump();
         QTest::keyClick(KeyboardFocus(), Qt::Key_Return);

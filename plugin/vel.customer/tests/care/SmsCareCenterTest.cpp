@@ -167,7 +167,7 @@ TEST_F(SmsCenterTest, SendsCleanedNumbersAndComposedTextThenRefreshesTheBalance)
     EXPECT_EQ(CString(L""), Setting(L"SMSBlank3"));
     EXPECT_EQ(CString(L"未用"), Setting(L"SMSBlank5"));
     // The balance is asked again after a message went.
-    EXPECT_TRUE(PumpUntil([&] { return Text(*page->GetDlgItem(CCustCareCenterSMSDlg::IDC_BALANCE)) == L"短信条数：70条"; }, 10000));
+    EXPECT_TRUE(PumpUntil([&] { return Text(*page->GetDlgItem(CCustCareCenterSMSDlg::IDC_BALANCE)) == L"短信条数：70条"; }));
 }
 
 TEST_F(SmsCenterTest, RepliesOtherThanZeroAreNetworkFailuresAndKeepTheBalance)
@@ -193,7 +193,7 @@ TEST_F(SmsCenterTest, RepliesOtherThanZeroAreNetworkFailuresAndKeepTheBalance)
         EXPECT_EQ(CString(c.tip), ToolTipText());
         EXPECT_EQ(CString(L"13800000001"), FormField(LastSms().body, "mobileNum"));
         if (c.reply == "0") {
-            EXPECT_TRUE(PumpUntil([&] { return m_server.Count(kBalance) > balances && !page->IsRefreshing(); }, 10000));
+            EXPECT_TRUE(PumpUntil([&] { return m_server.Count(kBalance) > balances && !page->IsRefreshing(); }));
         } else {
             EXPECT_FALSE(page->IsRefreshing());
             EXPECT_EQ(balances, m_server.Count(kBalance));
@@ -235,7 +235,7 @@ TEST_F(SmsCenterTest, RefusalsComeInTheirOrder)
              TypeInto(page->Blank(0), std::wstring(26, L'长'));
              m_server.SetAnswer(kBalance, {.body = "19"});
              ClickItem(page, CCustCareCenterSMSDlg::IDC_REFRESH);
-             ASSERT_TRUE(PumpUntil([&] { return page->BalanceText() == L"19" && !page->IsRefreshing(); }, 10000));
+             ASSERT_TRUE(PumpUntil([&] { return page->BalanceText() == L"19" && !page->IsRefreshing(); }));
          },
          CCustCareCenterSMSDlg::IDC_SEND_AD, L"接收短信的号码太多，余额不足请减少号码或先充值！"},
         {"a failed balance request leaves nothing",
@@ -243,7 +243,7 @@ TEST_F(SmsCenterTest, RefusalsComeInTheirOrder)
              m_server.SetAnswer(kBalance, {.status = 500, .body = "x"});
              const int runs = page->RefreshRuns();
              ClickItem(page, CCustCareCenterSMSDlg::IDC_REFRESH);
-             ASSERT_TRUE(PumpUntil([&] { return page->RefreshRuns() > runs && !page->IsRefreshing(); }, 10000));
+             ASSERT_TRUE(PumpUntil([&] { return page->RefreshRuns() > runs && !page->IsRefreshing(); }));
              Pump();
              EXPECT_EQ(CString(L"0"), page->BalanceText());
              EXPECT_EQ(CString(L"短信条数：0条"), Text(*page->GetDlgItem(CCustCareCenterSMSDlg::IDC_BALANCE)));
@@ -259,7 +259,7 @@ TEST_F(SmsCenterTest, RefusalsComeInTheirOrder)
     // Nine numbers are enough for a notice; twenty pieces were needed for the advertisement.
     m_server.SetAnswer(kBalance, {.body = "20"});
     ClickItem(page, CCustCareCenterSMSDlg::IDC_REFRESH);
-    ASSERT_TRUE(PumpUntil([&] { return page->BalanceText() == L"20" && !page->IsRefreshing(); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return page->BalanceText() == L"20" && !page->IsRefreshing(); }));
     m_answers->ShowMessageBox(2);
     ClickItem(page, CCustCareCenterSMSDlg::IDC_SEND_AD);
     ASSERT_FALSE(m_answers->MessageTexts().empty());
@@ -357,7 +357,7 @@ TEST_F(SmsCenterTest, NumbersFromOtherPagesBecomeTheRecipients)
         }
         EXPECT_EQ(0, page->OnHostCommand(101, CCustPluginDlg::Arg(code), CCustPluginDlg::Arg(numbers), 0, 0));
         EXPECT_EQ(numbers, Text(page->Recipients()));
-        ASSERT_TRUE(PumpUntil([&] { return !page->IsRefreshing() && m_server.Count(kBalance) > 0; }, 10000));
+        ASSERT_TRUE(PumpUntil([&] { return !page->IsRefreshing() && m_server.Count(kBalance) > 0; }));
         PickTemplate(page, kNotice);
         TypeInto(page->Blank(0), L"店");
         m_answers->ShowMessageBox(1);
@@ -392,7 +392,7 @@ TEST_F(SmsCenterTest, TheCustomerListsTickedNumbersArriveThroughTheHost)
     page->ShowWindow(SW_SHOW);
     page->OnHostCommand(101, CCustPluginDlg::Arg(code), CCustPluginDlg::Arg(numbers), 0, 0);
     EXPECT_EQ(numbers, Text(page->Recipients()));
-    ASSERT_TRUE(PumpUntil([&] { return page->RefreshRuns() > 0 && !page->IsRefreshing(); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return page->RefreshRuns() > 0 && !page->IsRefreshing(); }));
     PickTemplate(page, kNotice);
     TypeInto(page->Blank(0), L"店");
     m_answers->ShowMessageBox(1);
@@ -413,7 +413,7 @@ TEST_F(SmsCenterTest, RefreshAppliesAuditsAndListsApprovedTemplates)
                                           R"({"status":"1","auditTitle":"待审C","auditInfo":"z","content":"z","orderNumb":"SQ3"}]})"});
     CCustCareCenterSMSDlg* page = OpenPage();
     ASSERT_NE(nullptr, page);
-    ASSERT_TRUE(PumpUntil([&] { return page->Templates().FindStringExact(-1, L"审过A") > 0; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return page->Templates().FindStringExact(-1, L"审过A") > 0; }));
     // Only the pending numbers were asked for; the refused one is not.
     EXPECT_EQ("SQ1,SQ2,SQ3,", m_server.Last(kAudits).Query("orderNumb"));
     struct Row {
@@ -434,7 +434,7 @@ TEST_F(SmsCenterTest, RefreshAppliesAuditsAndListsApprovedTemplates)
     EXPECT_EQ(-1, page->Templates().FindStringExact(-1, L"待审B"));
     // The next refresh asks only for the one still waiting.
     ClickItem(page, CCustCareCenterSMSDlg::IDC_REFRESH);
-    ASSERT_TRUE(PumpUntil([&] { return m_server.Count(kAudits) == 2 && !page->IsRefreshing(); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return m_server.Count(kAudits) == 2 && !page->IsRefreshing(); }));
     EXPECT_EQ("SQ3,", m_server.Last(kAudits).Query("orderNumb"));
 }
 
@@ -447,8 +447,8 @@ TEST_F(SmsCenterTest, ClosingThePageWhileTheWorkerRunsDoesNotHang)
         const int before = m_server.Count(kBalance);
         auto* page = Open<CCustCareCenterSMSDlg>(L"FKFFDX01");
         ASSERT_NE(nullptr, page);
-        ASSERT_TRUE(PumpUntil([&] { return page->IsRefreshing(); }, 10000));
-        if (slow) ASSERT_TRUE(PumpUntil([&] { return m_server.Count(kBalance) > before; }, 10000));
+        ASSERT_TRUE(PumpUntil([&] { return page->IsRefreshing(); }));
+        if (slow) ASSERT_TRUE(PumpUntil([&] { return m_server.Count(kBalance) > before; }));
         ASSERT_TRUE(page->IsRefreshing());
         page->DestroyWindow();
         Pump();

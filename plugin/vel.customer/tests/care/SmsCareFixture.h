@@ -77,7 +77,7 @@ protected:
     {
         auto* page = Open<CCustCareCenterSMSDlg>(L"FKFFDX01");
         if (page) {
-            EXPECT_TRUE(PumpUntil([&] { return page->RefreshRuns() > 0 && !page->IsRefreshing(); }, 10000));
+            EXPECT_TRUE(PumpUntil([&] { return page->RefreshRuns() > 0 && !page->IsRefreshing(); }));
             Pump();
         }
         return page;

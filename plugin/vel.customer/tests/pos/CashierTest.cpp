@@ -135,7 +135,7 @@ TEST_F(CashierTest, KeysSellABillPaidInCashWithChange)
         const std::string b = pole.Received();
         const size_t change20 = b.find(PoleShows('4', "20.00"));
         return change20 != std::string::npos && b.find(clear, change20) != std::string::npos;
-    }, 10000)) << pole.Received();
+    })) << pole.Received();
     const std::string bytes = pole.Received();
     for (const std::string& want : {PoleShows('1', "3.00"), PoleShows('1', "20.00"), PoleShows('1', "10.00"),
                                     PoleShows('3', "120")})
@@ -235,7 +235,7 @@ TEST_F(CashierTest, CheckoutPrintsTheTicketAndF3OpensTheDrawer)
     EXPECT_EQ(CString(L"打开钱箱POS58"), m_posHost->prints[1].name);
     EXPECT_EQ(1, m_posHost->prints[1].copies);
     ASSERT_TRUE(drawer.WaitReceived(5, kEventBoundMs));
-    Pump(50);
+    Pump();
     EXPECT_EQ(std::string("\x1b\x70\x00\x19\xfa", 5), drawer.Received());
 
     // A refused checkout prints nothing: the new bill is empty.

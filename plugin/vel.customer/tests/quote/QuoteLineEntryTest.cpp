@@ -63,7 +63,7 @@ TEST_F(QuoteLineEntryTest, AProductClickedInTheListIsPickedAndThePanelStays)
     const int products = Products();
     TypeSearch(L"lc");
     CVelSelectWnd& prod = LineControl().ProductSelector();
-    ASSERT_TRUE(PumpUntil([&] { return prod.IsListShown() != 0 && prod.GetDropWnd().IsWindowVisible(); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return prod.IsListShown() != 0 && prod.GetDropWnd().IsWindowVisible(); }));
     CVelListCtrl& grid = prod.GetDropWnd().Grid();
     ASSERT_GE(grid.GetItemCount(), 1);
     // The product's name clicked (the first column is its tick box).
@@ -71,9 +71,9 @@ TEST_F(QuoteLineEntryTest, AProductClickedInTheListIsPickedAndThePanelStays)
     ASSERT_TRUE(grid.GetSubItemRect(0, 1, LVIR_BOUNDS, name));
     MouseMove(grid.m_hWnd, name.CenterPoint());
     Click(grid.m_hWnd, name.CenterPoint());
-    ASSERT_TRUE(PumpUntil([&] { return prod.GetEdit().GetWindowStr() == L"绿茶"; }, 3000))
+    ASSERT_TRUE(PumpUntil([&] { return prod.GetEdit().GetWindowStr() == L"绿茶"; }))
         << prod.GetEdit().GetWindowStr().ToUtf8();
-    Pump(150);
+    ASSERT_TRUE(PumpUntilSettled(page.m_hWnd));
     EXPECT_TRUE(page.Panel().IsExpanded()) << "the panel closed on the click";
     EXPECT_TRUE(LineControl().IsWindowVisible());
     EXPECT_EQ(CString(L"100.00"), ControlText(CVelBillEditCtrl::ID_PRICE));
@@ -120,14 +120,14 @@ TEST_F(QuoteLineEntryTest, AProductMadeForADeletedLineGoesUnlessSomethingUsesIt)
         HWND edit = TypeSearch(search);
         if (make) {
             KeyPress(edit, VK_RETURN);
-            Pump(150);
+            ASSERT_TRUE(PumpUntilSettled(page.m_hWnd));
             LineControl().UnitSelector().GetEdit().SetWindowTextW(L"个");
             TypeInto(LineControl().GetDlgItem(CVelBillEditCtrl::ID_PRICE)->m_hWnd, L"30");
             m_answers->ShowMessageBox(1);
         } else {
-            ASSERT_TRUE(PumpUntil([&] { return LineControl().ProductSelector().IsListShown() != 0; }, 5000));
+            ASSERT_TRUE(PumpUntil([&] { return LineControl().ProductSelector().IsListShown() != 0; }));
             KeyPress(edit, VK_RETURN);
-            Pump(200);
+            ASSERT_TRUE(PumpUntilSettled(page.m_hWnd));
         }
         ConfirmLine();
     };

@@ -163,7 +163,7 @@ TEST_F(SaleEntryTest, EmptyAndUnknownProducts)
     HWND edit = ed.Prod().GetEdit().m_hWnd;
     ::SetFocus(edit);
     TypeText(edit, L"新茶");
-    Pump(50);
+    ASSERT_TRUE(PumpUntilSettled(ed.m_hWnd));
     m_answers->ShowMessageBox(2);
     KeyPress(edit, VK_F5);
     EXPECT_EQ(0, asked);

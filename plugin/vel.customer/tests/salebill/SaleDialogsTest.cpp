@@ -133,7 +133,7 @@ TEST_F(SaleDialogsTest, TheHeldBillListShowsItsRowsWhenItOpens)
     QImage shown;
     m_answers->Dialog([&](CDialog*) {
         ASSERT_TRUE(PumpUntil([&] { return dlg.Selector().IsListShown() != 0; }, kEventBoundMs));
-        Pump(50);
+        ASSERT_TRUE(PumpUntilSettled(dlg.m_hWnd));
         shown = Grab(dlg.Selector().GetDropWnd().m_hWnd);
         shown.save(QString::fromStdString(OutputFolder() + "/held_bill_list.png"));
         dlg.Selector().HideDropWnd(1);
@@ -162,8 +162,8 @@ TEST_F(SaleDialogsTest, HeldBillsShowTimeCustomerAndAmountAndAClickedOneIsResume
     std::vector<CString> rows;
     m_answers->Dialog([&](CDialog*) {
         CVelSelectWnd& sel = dlg.Selector();
-        ASSERT_TRUE(PumpUntil([&] { return sel.IsListShown() != 0 && sel.GetDropWnd().IsWindowVisible(); }, 3000));
-        Pump(50);
+        ASSERT_TRUE(PumpUntil([&] { return sel.IsListShown() != 0 && sel.GetDropWnd().IsWindowVisible(); }));
+        ASSERT_TRUE(PumpUntilSettled(dlg.m_hWnd));
         CVelListCtrl& grid = sel.GetDropWnd().Grid();
         for (int i = 0; i < grid.GetItemCount(); ++i) rows.push_back(grid.GetItemText(i, 1));
         GrabToPng(dlg.m_hWnd, OutputFolder() + "/held_bill_list_named.png");
@@ -176,7 +176,7 @@ TEST_F(SaleDialogsTest, HeldBillsShowTimeCustomerAndAmountAndAClickedOneIsResume
         grid.CListCtrl::GetItemRect(row, &item, LVIR_BOUNDS);
         MouseMove(grid.m_hWnd, CPoint(item.left + 20, item.CenterPoint().y));
         Click(grid.m_hWnd, CPoint(item.left + 20, item.CenterPoint().y));
-        ASSERT_TRUE(PumpUntil([&] { return !sel.GetDropWnd().IsWindowVisible(); }, 3000));
+        ASSERT_TRUE(PumpUntil([&] { return !sel.GetDropWnd().IsWindowVisible(); }));
         Click(dlg.GetDlgItem(CCustSalePBTempListDlg::IDC_OK)->m_hWnd);
     });
     dlg.DoModal();

@@ -99,8 +99,9 @@ TEST_F(SaleBillKeysTest, TheReturnHintShowsOnceNotAtEveryNewLine)
         CVelBillEditDLg& ed = *page.LineEditor();
         ASSERT_TRUE(ed.IsWindowVisible());
         // The hint comes a moment after the line opens, or not at all.
-        ASSERT_TRUE(PumpUntil([&] { return !vel::ui::TimerRunning(ed.m_hWnd, CVelBillEditDLg::TIMER_RETURN_TIP); }, 5000));
-        Pump(50);
+        if (line == 0) EXPECT_TRUE(PumpUntil(hinted));
+        ASSERT_TRUE(PumpUntil([&] { return !vel::ui::TimerRunning(ed.m_hWnd, CVelBillEditDLg::TIMER_RETURN_TIP); }));
+        ASSERT_TRUE(PumpUntilSettled(ed.m_hWnd));
         EXPECT_EQ(line == 0, hinted());
         if (line == 0) Picture(page.GetSafeHwnd(), "sale_bill_return_hint.png");
         CVelPopupTips::DestroyInstance();

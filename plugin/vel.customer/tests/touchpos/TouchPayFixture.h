@@ -106,7 +106,7 @@ protected:
                 int start = -1, end = -1;
                 static_cast<CEdit*>(w)->GetSel(start, end);
                 return start == 0 && end == 1;
-            }, 5000));
+            }));
         else
             static_cast<CEdit*>(w)->SetSel(0, -1);
         return w;
