@@ -1,5 +1,7 @@
 #include "DBAdapterFixture.h"
 
+#include "VelGetSelData.h"
+
 #include "SqlEscape.h"
 #include "Util.h"
 
@@ -101,6 +103,13 @@ void DBAdapterTest::SetUp()
     m_db = CDBAdapter::GetInstance();
     ASSERT_NE(m_db, nullptr);
     m_db->OpenDB(Folder() + L"/VelDB.db");
+    // The selectors' lists are kept for the process: an earlier test's
+    // customers and products are not this database's.
+    CVelGetSelData::ClearCustList();
+    CVelGetSelData::ClearSupList();
+    CVelGetSelData::ClearProdList();
+    CVelGetSelData::ClearPurProdList();
+    CVelGetSelData::ClearVipCard();
 }
 
 void DBAdapterTest::TearDown()
