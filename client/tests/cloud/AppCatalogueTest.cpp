@@ -124,6 +124,9 @@ TEST_F(AppCatalogueTest, AFailedImportLeavesTheCatalogueAsItWas)
 
 TEST_F(AppCatalogueTest, TheLogoFetchTakesPlainNamesFromWebAddressesThenDeletesTheFile)
 {
+    // The fixture lends the build's skin folder by a link: logos go into a
+    // folder of this test's own, never into the build's.
+    if (std::filesystem::is_symlink(Path("images"))) std::filesystem::remove(Path("images"));
     std::filesystem::create_directories(Path("images/AppMarketIcon"));
     WriteFileBytes(Path("images/AppMarketIcon/have.png"), "mine");
     const std::string base = m_server.Url("/logo/");

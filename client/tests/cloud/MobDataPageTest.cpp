@@ -243,12 +243,12 @@ TEST_F(MobDataPageTest, SyncNowWithTheRealBuildLeavesTheShopsBaseWithTheService)
 {
     vel::mob::ResetBaseOps();
     Account(L"boss", L"总店");
-    // The account as a login publishes it (the main window made both at its start).
-    CUtil::UpdateMemoryValue(L"APPACCOUNT", L"boss");
-    CUtil::UpdateMemoryValue(L"APPACCOUNTPSW", L"Pw 1");
     CUtil::SetVelClientINIVal(L"SYSCONFIG", L"LASTUPMOBDATA", MinutesAgo(45));
     MobPage* page = OpenPage();
     ASSERT_NE(page, nullptr);
+    // The account as a login publishes it (the main window made both at its start).
+    CUtil::UpdateMemoryValue(L"APPACCOUNT", L"boss");
+    CUtil::UpdateMemoryValue(L"APPACCOUNTPSW", L"Pw 1");
     EXPECT_EQ(SyncAndWait(page), CString(kMobSyncedText));
     EXPECT_EQ(Calls(), (std::vector<std::string>{"CopyAllData2MobDB", "SendUpdateFiles"}));
     const auto bases = m_server.MobBases();
