@@ -44,6 +44,10 @@ int BillSheet(const std::uint8_t* data, std::size_t size);
 // finite, every line of the file read or the whole file refused.
 int CloudOrder(const std::uint8_t* data, std::size_t size);
 
+// The app catalogue the online report stores as AppInfo.txt: every entry a
+// row of the catalogue's width.
+int AppCatalogue(const std::uint8_t* data, std::size_t size);
+
 const std::vector<Entry>& Entries();
 
 } // namespace vel::fuzz
