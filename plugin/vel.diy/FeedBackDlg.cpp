@@ -134,8 +134,8 @@ Json::Value CFeedBackDlg::LoadCloudUser()
 int CFeedBackDlg::OnHostCommand(int nCmd, INT_PTR p1, INT_PTR, INT_PTR, INT_PTR)
 {
     if ((nCmd == 100 || nCmd == 102) && p1) {
-        m_pAccount = reinterpret_cast<CStringArray*>(p1);
-        if (m_pAccount->GetSize() > 0) m_strUserName = m_pAccount->GetAt(0);
+        const auto* account = reinterpret_cast<const CStringArray*>(p1);
+        if (account->GetSize() > 0) m_strUserName = account->GetAt(0);
     }
     return 0;
 }

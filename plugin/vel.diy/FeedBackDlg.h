@@ -66,7 +66,5 @@ private:
     CVelImage* m_pPin = nullptr;
     CVelEdit m_opinion, m_contact, m_phone, m_qq, m_attachment;
     CVelBtn m_browse, m_submit;
-    // The host's record, set by command 102; the host owns it.
-    CStringArray* m_pAccount = nullptr;
     CString m_strUserName;
 };

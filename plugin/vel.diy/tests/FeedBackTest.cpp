@@ -374,6 +374,9 @@ TEST_F(FeedBackTest, TheSubmitButtonIsDisabledWhileTheAnswerIsAwaited)
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(0, ::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr));
     ASSERT_EQ(0, ::listen(listener, 1));
+    // A form that never asks must fail the test, not leave it waiting in accept.
+    const timeval bound{kEventBoundMs / 1000, 0};
+    ASSERT_EQ(0, ::setsockopt(listener, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound));
     socklen_t len = sizeof addr;
     ASSERT_EQ(0, ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len));
     SetServerPort(ntohs(addr.sin_port));

@@ -33,35 +33,21 @@ TEST_F(CSRecordDiskErrorTest, AFailedSaveLeavesNothingAndTheNextOneSaves)
             ed->GetAmount().SetWindowText(round % 4 == 1 ? L"70" : L"50");
             return;
         }
-        const struct {
-            CVelSelectWnd& sel;
-            const wchar_t* shown;
-            const wchar_t* pick; // as the selector hands a pick
-            UINT id;
-        } picks[] = {{ed->Cust(), L"张三", L"zs|张三|13800000001||C1", CCSRecordEditDlg::IDC_CUST},
+        HandPicks(*ed, {{ed->Cust(), L"张三", L"zs|张三|13800000001||C1", CCSRecordEditDlg::IDC_CUST},
                      {ed->Service(), L"面部护理", L"面部护理|面部护理|SV1|1.5|mbhlMB01", CCSRecordEditDlg::IDC_SERVICE},
                      {ed->Adviser(), L"小美", L"|小美||3|", CCSRecordEditDlg::IDC_ADVISER},
-                     {ed->DoUser(), L"阿芳", L"|阿芳||4|", CCSRecordEditDlg::IDC_DOUSER}};
-        for (const auto& p : picks) {
-            p.sel.SetWindowTextW(p.shown);
-            ed->SendMessage(CVelSelectWnd::MSG_PICK, reinterpret_cast<WPARAM>(p.pick), p.id);
-        }
+                     {ed->DoUser(), L"阿芳", L"|阿芳||4|", CCSRecordEditDlg::IDC_DOUSER}});
         ed->DisPrice().SetWindowText(L"100");
         ed->GetAmount().SetWindowText(L"60");
     };
     walk.save = [&](CString& message) {
-        CVelToolTips::DestroyInstance();
-        CVelPopupTips::DestroyInstance();
-        const bool saved = ed->SaveRecord();
-        message = ToolTipText();
-        if (message.IsEmpty()) message = PopupText();
+        const bool saved = SaveAndTell([&] { return ed->SaveRecord(); }, message);
         if (saved) last = ed->RecordID();
         return saved;
     };
     walk.state = [&] { return WithoutLog(ShopState(db(), {Path("CSDataUp")})); };
     walk.check = [&] {
-        ExpectSoundConnection(db());
-        EXPECT_FALSE(vel::mainbll::InTransaction());
+        ExpectSoundAndAccountsWhole();
         EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_CSRecords r WHERE GetAmount>0 AND (SELECT IFNULL(SUM(RecAmount),0) FROM "
                         L"T_Receipts WHERE BillCode=r.BillCode AND AmountType=1)<>GetAmount"),
                   0)
@@ -69,9 +55,6 @@ TEST_F(CSRecordDiskErrorTest, AFailedSaveLeavesNothingAndTheNextOneSaves)
         EXPECT_NEAR(Num(L"SELECT CurAmount FROM T_Customer WHERE CustCode='C1'"),
                     Num(L"SELECT IFNULL(SUM(OweAmount),0) FROM T_CSRecords"), 0.005)
             << "the customer owes what the records owe";
-        EXPECT_NEAR(Num(L"SELECT SUM(CurAmount) FROM T_Account") - 200,
-                    Num(L"SELECT IFNULL(SUM(RecAmount),0) FROM T_Receipts"), 0.005)
-            << "the accounts hold what the receipts took";
     };
     walk.ci = 2;
     EXPECT_GT(WalkDiskErrors("service record editor", walk), 0) << "no error made the save fail";

@@ -45,36 +45,22 @@ TEST_F(CustNewCardDiskErrorTest, AFailedOpeningLeavesNothingAndTheNextOneSaves)
             dlg->GetAmount().SetWindowText(round % 4 == 2 ? L"70" : L"50");
             return;
         }
-        const struct {
-            CVelSelectWnd& sel;
-            const wchar_t* shown;
-            const wchar_t* pick; // as the selector hands a pick
-            UINT id;
-        } picks[] = {{dlg->Cust(), L"张三", L"zs|张三|13800000001||C1", CCustNewCard::IDC_CUST},
+        HandPicks(*dlg, {{dlg->Cust(), L"张三", L"zs|张三|13800000001||C1", CCustNewCard::IDC_CUST},
                      {dlg->Item(), L"面霜套盒", L"MS01|面霜套盒|MS01|个|80.00||x.jpg|I1|P1||*|0~", CCustNewCard::IDC_ITEM},
-                     {dlg->Adviser(), L"小美", L"|小美||3|", CCustNewCard::IDC_ADVISER}};
-        for (const auto& p : picks) {
-            p.sel.SetWindowTextW(p.shown);
-            dlg->SendMessage(CVelSelectWnd::MSG_PICK, reinterpret_cast<WPARAM>(p.pick), p.id);
-        }
+                     {dlg->Adviser(), L"小美", L"|小美||3|", CCustNewCard::IDC_ADVISER}});
         dlg->Account().SetWindowTextW(L"银行");
         dlg->Price().SetWindowText(L"100");
         dlg->GetAmount().SetWindowText(L"60");
         dlg->Total().SetWindowText(L"5");
     };
     walk.save = [&](CString& message) {
-        CVelToolTips::DestroyInstance();
-        CVelPopupTips::DestroyInstance();
-        const bool saved = dlg->SaveCard();
-        message = ToolTipText();
-        if (message.IsEmpty()) message = PopupText();
+        const bool saved = SaveAndTell([&] { return dlg->SaveCard(); }, message);
         if (saved) last = dlg->CardID();
         return saved;
     };
     walk.state = [&] { return WithoutLog(ShopState(db(), {Path("CSDataUp")})); };
     walk.check = [&] {
-        ExpectSoundConnection(db());
-        EXPECT_FALSE(vel::mainbll::InTransaction());
+        ExpectSoundAndAccountsWhole();
         EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_CustSerCard c WHERE (SELECT IFNULL(SUM(RecAmount),0) FROM T_Receipts "
                         L"WHERE BillCode=c.BillCode AND AmountType=1)<>GetAmount"),
                   0)
@@ -82,9 +68,6 @@ TEST_F(CustNewCardDiskErrorTest, AFailedOpeningLeavesNothingAndTheNextOneSaves)
         EXPECT_NEAR(Num(L"SELECT CurAmount FROM T_Customer WHERE CustCode='C1'"),
                     Num(L"SELECT IFNULL(SUM(OweAmount),0) FROM T_CustSerCard"), 0.005)
             << "the customer owes what the cards owe";
-        EXPECT_NEAR(Num(L"SELECT SUM(CurAmount) FROM T_Account") - 200,
-                    Num(L"SELECT IFNULL(SUM(RecAmount),0) FROM T_Receipts"), 0.005)
-            << "the accounts hold what the receipts took";
         const int boxes = Count(L"SELECT COUNT(*) FROM T_CustSerCard WHERE SerCardType=0");
         EXPECT_EQ(Count(L"SELECT CAST(CurStock AS INTEGER) FROM T_Prod WHERE ProdID='P1'"), 50 - boxes)
             << "one box out a box card";

@@ -6,6 +6,8 @@
 #include "CustTestFixture.h"
 
 #include "CustomerBLL.h"
+#include "DiskErrorWalk.h"
+#include "MainBLLSupport.h"
 #include "ExportUi.h"
 #include "FileSystem.h"
 #include "SpreadsheetFile.h"
@@ -14,6 +16,8 @@
 #include "VelSelectWnd.h"
 #include "vipcard/CardListCommon.h"
 
+#include <functional>
+#include <initializer_list>
 #include <vector>
 
 namespace vel::testing {
@@ -58,6 +62,41 @@ protected:
     // Opens the selector's list with its button and clicks the row that
     // shows the text, as a clerk picks.
     void Pick(CVelSelectWnd& s, const wchar_t* text) { PickInSelector(s, text); }
+    // Picks handed to a dialog's selectors as the selectors hand them (the
+    // disk-error walks set a whole dialog up at once for each round).
+    struct HandedPick {
+        CVelSelectWnd& sel;
+        const wchar_t* shown;
+        const wchar_t* pick;
+        UINT id;
+    };
+    static void HandPicks(CWnd& dlg, std::initializer_list<HandedPick> picks)
+    {
+        for (const HandedPick& p : picks) {
+            p.sel.SetWindowTextW(p.shown);
+            dlg.SendMessage(CVelSelectWnd::MSG_PICK, reinterpret_cast<WPARAM>(p.pick), p.id);
+        }
+    }
+    // A save run with fresh tips: whether it saved, and the tip it showed.
+    bool SaveAndTell(const std::function<bool()>& save, CString& message)
+    {
+        CVelToolTips::DestroyInstance();
+        CVelPopupTips::DestroyInstance();
+        const bool saved = save();
+        message = ToolTipText();
+        if (message.IsEmpty()) message = PopupText();
+        return saved;
+    }
+    // After each round of a walk: the connection sound and out of any
+    // transaction, the accounts holding what the receipts took (200 to start).
+    void ExpectSoundAndAccountsWhole()
+    {
+        ExpectSoundConnection(db());
+        EXPECT_FALSE(vel::mainbll::InTransaction());
+        EXPECT_NEAR(Num(L"SELECT SUM(CurAmount) FROM T_Account") - 200,
+                    Num(L"SELECT IFNULL(SUM(RecAmount),0) FROM T_Receipts"), 0.005)
+            << "the accounts hold what the receipts took";
+    }
     // Types into a focused edit through the input method, replacing its text.
     void Enter(CWnd& edit, const wchar_t* text)
     {
