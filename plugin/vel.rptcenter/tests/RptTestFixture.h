@@ -177,7 +177,14 @@ protected:
             db().ExecBound(L"INSERT INTO T_User_Privilege(UserID,PrivCode) VALUES(5,?)", {CString(r)});
     }
     // Picks the row whose code (second field) it is, as a user clicks it in the drop-down.
-    void Pick(CVelSelectWnd& sel, const CString& code) { sel.SetSelItemWithSelOK(code, 1); Pump(); }
+    // A pick hands the keyboard back to the selector a moment later: that must
+    // happen before the next click, or it takes the focus from a button
+    // between its press and release and the click is lost.
+    void Pick(CVelSelectWnd& sel, const CString& code)
+    {
+        sel.SetSelItemWithSelOK(code, 1);
+        EXPECT_TRUE(PumpUntilSettled(sel.GetSafeHwnd()));
+    }
     // As a user does: a click on the selector's arrow, then on the row of the code.
     void PickByMouse(CVelSelectWnd& sel, const CString& code)
     {
@@ -194,7 +201,7 @@ protected:
         CRect cell;
         ASSERT_TRUE(grid.GetSubItemRect(line, 1, LVIR_BOUNDS, cell));
         Click(grid.m_hWnd, cell.CenterPoint());
-        Pump();
+        EXPECT_TRUE(PumpUntilSettled(sel.GetSafeHwnd()));
     }
     static std::vector<CString> Codes(CVelSelectWnd& sel)
     {
