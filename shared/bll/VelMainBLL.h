@@ -82,6 +82,8 @@ public:
     static Json::Value GetAppGroups();
     static CString GetAppUrl(CString strAppCode);
     static CString GetAppExpanPropt(CString strAppCode);
+    // The checksum (MD5) the catalogue gives for the app's file.
+    static CString GetAppMD5(CString strAppCode);
     // strColumn must be a column of S_VelApp.
     static int SetAppFlag(CString strAppCode, CString strColumn, int nValue);
     static int AddRptTemplate(CString strAppCode);

@@ -333,6 +333,11 @@ CString CVelMainBLL::GetAppExpanPropt(CString strAppCode)
     return AppColumn(L"select expanPropt from S_VelApp where AppCode='%s' ", strAppCode);
 }
 
+CString CVelMainBLL::GetAppMD5(CString strAppCode)
+{
+    return AppColumn(L"select AppMD5 from S_VelApp where AppCode='%s' ", strAppCode);
+}
+
 int CVelMainBLL::SetAppFlag(CString strAppCode, CString strColumn, int nValue)
 {
     try {

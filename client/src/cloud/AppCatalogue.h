@@ -19,4 +19,17 @@ int ImportAppInfo(const CString& strAppInfoPath, const std::function<bool()>& st
 int DownloadAppLogos(const CString& strProgramFolder, const CString& strAppInfoPath,
                      const std::function<bool()>& stopped = {});
 
+// The app checksum. An app's file is installed only when its catalogue
+// entry carries a checksum and the file's MD5 is it: the entry's appMD5,
+// or, for the help pack, a digest listed in its expanPropt (digests
+// separated by anything that is not a hexadecimal digit, each a whole run
+// of 32 digits). Letters compare without regard to case.
+bool DigestListed(const CString& strList, const CString& strDigest);
+bool HasPackageChecksum(const CString& strAppCode, const CString& strAppMD5, const CString& strExpanPropt);
+bool PackageDigestAccepted(const CString& strAppCode, const CString& strAppMD5, const CString& strExpanPropt,
+                           const CString& strFileDigest);
+// The same with the app's entry of S_VelApp and the file on disk.
+bool AppHasChecksum(const CString& strAppCode);
+bool AppFileAccepted(const CString& strAppCode, const CString& strFile);
+
 } // namespace vel::appmarket
