@@ -79,6 +79,8 @@ public:
     // strExtra: a further condition written by the program itself, never
     // by a user or the server.
     static CString QueryApps(int nAppType, int nHotNew, CString strSearch, CString strExtra);
+    // The apps of one group: its code comes from the server and is bound.
+    static CString QueryAppsOfGroup(int nAppType, int nHotNew, CString strSearch, CString strGroupCode);
     static Json::Value GetAppGroups();
     static CString GetAppUrl(CString strAppCode);
     static CString GetAppExpanPropt(CString strAppCode);

@@ -133,7 +133,7 @@ int ImportAppInfo(const CString& strAppInfoPath, const std::function<bool()>& st
 }
 
 int DownloadAppLogos(const CString& strProgramFolder, const CString& strAppInfoPath,
-                     const std::function<bool()>& stopped)
+                     const std::function<bool()>& stopped, CDownLoadTask* pTask)
 {
     int fetched = 0;
     try {
@@ -155,12 +155,15 @@ int DownloadAppLogos(const CString& strProgramFolder, const CString& strAppInfoP
             if (!vel::transfer::IsPlainFileName(name) || !COnlineReport::IsWebAddress(url)) continue;
             const CString file = folder + L"\\" + name;
             if (CUtil::FileIsExist(file)) continue;
-            if (CHttpHelper::HttpDownLoadFile(url, file)) {
+            if (pTask ? CHttpHelper::HttpDownLoadFile(url, file, pTask) : CHttpHelper::HttpDownLoadFile(url, file)) {
                 ++fetched;
             } else {
                 CSuperLog::WriteLog(L"ProcDownloadAppLogo 下载图片失败： \\images\\AppMarketIcon\\" + name + url, 1, true);
             }
         }
+        // A fetch the page's closing cut short leaves the file for the next
+        // opening: the server sends an unchanged catalogue only once.
+        if (stopped && stopped()) return fetched;
         std::error_code ec;
         std::filesystem::remove(vel::NativePath(strAppInfoPath), ec);
     } catch (...) {

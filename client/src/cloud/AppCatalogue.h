@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class CDownLoadTask;
+
 namespace vel::appmarket {
 
 // 1 when a catalogue was stored, else 0. The file stays in place.
@@ -16,8 +18,9 @@ int ImportAppInfo(const CString& strAppInfoPath, const std::function<bool()>& st
 // Fetches the logos not yet in "<folder>\images\AppMarketIcon" and deletes
 // the file. A logo named other than by a plain file name, or addressed
 // other than by http or https, is skipped. Returns the logos fetched.
+// Stopping pTask ends a download under way.
 int DownloadAppLogos(const CString& strProgramFolder, const CString& strAppInfoPath,
-                     const std::function<bool()>& stopped = {});
+                     const std::function<bool()>& stopped = {}, CDownLoadTask* pTask = nullptr);
 
 // The app checksum. An app's file is installed only when its catalogue
 // entry carries a checksum and the file's MD5 is it: the entry's appMD5,
