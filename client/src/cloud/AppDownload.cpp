@@ -95,7 +95,10 @@ bool MarkedAtStart(const CString& strAppCode)
     return strAppCode.Find(L"callTrack") >= 0 || strAppCode.Find(L"merjlb") >= 0;
 }
 
-CAppDownloader::CAppDownloader(CWnd* pPage, CVelAppListCtrl* pList) : m_pPage(pPage), m_pList(pList) {}
+CAppDownloader::CAppDownloader(CWnd* pPage, CVelAppListCtrl* pList, CDownLoadTask* pTask, CWnd* pNotify)
+    : m_pPage(pPage), m_pList(pList), m_pTask(pTask), m_pNotify(pNotify)
+{
+}
 
 CAppDownloader::~CAppDownloader() { Stop(); }
 
@@ -103,7 +106,7 @@ void CAppDownloader::ShowTip(const CString& strText, int nMs) { vel::client::Sho
 
 void CAppDownloader::EndProgress()
 {
-    if (m_pPage && m_pPage->GetSafeHwnd()) m_pPage->KillTimer(kProgressTimer);
+    if (m_pNotify && m_pNotify->GetSafeHwnd()) m_pNotify->KillTimer(kProgressTimer);
     if (m_pList && m_pList->GetSafeHwnd() && m_pList->GetProgressRow() >= 0) m_pList->DeleteProgress();
 }
 
@@ -168,7 +171,7 @@ int CAppDownloader::Download(int nRow, const tagListItemInfo* pCard)
     const CString install = folder + L"\\install";
     if (!CUtil::DirIsExist(install)) CUtil::DirIsExist(install, 1);
     if (m_thread.joinable()) m_thread.join();
-    m_task.Init();
+    m_pTask->Init();
     m_strCode = pCard->strAppCode;
     m_strName = pCard->strAppName;
     m_strFile = install + L"\\" + target.strName;
@@ -177,7 +180,7 @@ int CAppDownloader::Download(int nRow, const tagListItemInfo* pCard)
     m_bStopping = false;
     m_bRunning = true;
     if (m_pList) m_pList->SetProgress(nRow, 1, nullptr);
-    m_pPage->SetTimer(kProgressTimer, 50, nullptr);
+    m_pNotify->SetTimer(kProgressTimer, 50, nullptr);
     m_thread = std::thread(&CAppDownloader::Run, this, url, m_strFile);
     return 1;
 }
@@ -191,16 +194,16 @@ int CAppDownloader::Reinstall(int nRow, const tagListItemInfo* pCard)
 void CAppDownloader::Run(CString strUrl, CString strFile)
 {
     CUtil::FreeIMEWindow();
-    const bool ok = CHttpHelper::HttpDownLoadFile(strUrl, strFile, &m_task) == 1 && CUtil::FileIsExist(strFile);
+    const bool ok = CHttpHelper::HttpDownLoadFile(strUrl, strFile, m_pTask) == 1 && CUtil::FileIsExist(strFile);
     m_bOk = ok && !m_bStopping;
     // The page's window may be going: a posted message then simply finds none.
-    if (!m_bStopping && m_pPage) ::PostMessage(m_pPage->GetSafeHwnd(), WM_APP_DOWNLOADED, m_bOk ? 1 : 0, 0);
+    if (!m_bStopping) ::PostMessage(m_pNotify->GetSafeHwnd(), WM_APP_DOWNLOADED, m_bOk ? 1 : 0, 0);
 }
 
 void CAppDownloader::OnProgressTimer()
 {
     if (!m_pList) return;
-    const int pos = m_task.GetPos();
+    const int pos = m_pTask->GetPos();
     m_pList->UpdateProgress(pos);
     if (pos >= 100) EndProgress();
 }
@@ -226,7 +229,7 @@ LRESULT CAppDownloader::OnDownloaded(WPARAM wParam)
 void CAppDownloader::Stop()
 {
     m_bStopping = true;
-    m_task.Stop();
+    m_pTask->Stop();
     if (m_thread.joinable()) m_thread.join();
     m_bRunning = false;
 }

@@ -43,12 +43,12 @@ enum : UINT {
 };
 
 // One page's downloads: at most one at a time, its progress on a card of the
-// page's card list (timer 1 of the page), and the installation when it ends.
-// The page forwards message 4058 and timer 1 here and calls Stop before its
-// window goes.
+// page's card list (timer 1), and the installation when it ends. Tips and
+// questions show over the page; the timer and the thread's message 4058 go
+// to `pNotify`, which forwards them here and calls Stop before it goes.
 class CAppDownloader {
 public:
-    CAppDownloader(CWnd* pPage, CVelAppListCtrl* pList);
+    CAppDownloader(CWnd* pPage, CVelAppListCtrl* pList, CDownLoadTask* pTask, CWnd* pNotify);
     ~CAppDownloader();
     CAppDownloader(const CAppDownloader&) = delete;
     CAppDownloader& operator=(const CAppDownloader&) = delete;
@@ -77,7 +77,8 @@ private:
 
     CWnd* m_pPage;
     CVelAppListCtrl* m_pList;
-    CDownLoadTask m_task;
+    CDownLoadTask* m_pTask;
+    CWnd* m_pNotify;
     std::thread m_thread;
     std::atomic<bool> m_bRunning{false};
     std::atomic<bool> m_bStopping{false};

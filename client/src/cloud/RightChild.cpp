@@ -11,6 +11,7 @@
 #include "VelMainBLL.h"
 #include "VelMainDlg.h"
 #include "cloud/AppCatalogue.h"
+#include "cloud/AppMarketParts.h"
 
 #include <json/value.h>
 
@@ -264,27 +265,33 @@ LRESULT CRightChild::OnOpenRelFunc(WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-LRESULT CRightChild::OnDownloadApp(WPARAM, LPARAM)
+LRESULT CRightChild::OnDownloadApp(WPARAM wParam, LPARAM lParam)
 {
-    // App market: download and installation, the app detail view and its browser host.
-    return 0;
+    CAppMarketParts* parts = CAppMarketParts::Of(this);
+    if (!parts) return 0;
+    return parts->Downloader().Download(static_cast<int>(wParam), reinterpret_cast<const tagListItemInfo*>(lParam));
 }
 
-LRESULT CRightChild::OnReinstallApp(WPARAM, LPARAM)
+LRESULT CRightChild::OnReinstallApp(WPARAM wParam, LPARAM lParam)
 {
-    // App market: download and installation, the app detail view and its browser host.
-    return 0;
+    CAppMarketParts* parts = CAppMarketParts::Of(this);
+    if (!parts) return 1;
+    return parts->Downloader().Reinstall(static_cast<int>(wParam), reinterpret_cast<const tagListItemInfo*>(lParam));
 }
 
-LRESULT CRightChild::OnInstallApp(WPARAM, LPARAM)
+LRESULT CRightChild::OnInstallApp(WPARAM wParam, LPARAM lParam)
 {
-    // App market: download and installation, the app detail view and its browser host.
-    return 0;
+    // The app code and the file's path, both the sender's for the call.
+    CAppMarketParts* parts = CAppMarketParts::Of(this);
+    if (!parts || !wParam || !lParam) return 1;
+    parts->Downloader().Install(reinterpret_cast<LPCTSTR>(wParam), reinterpret_cast<LPCTSTR>(lParam));
+    return 1;
 }
 
-LRESULT CRightChild::OnShowAppDetail(WPARAM, LPARAM)
+LRESULT CRightChild::OnShowAppDetail(WPARAM, LPARAM lParam)
 {
-    // App market: download and installation, the app detail view and its browser host.
+    if (CAppMarketParts* parts = CAppMarketParts::Of(this))
+        parts->ShowDetail(reinterpret_cast<const tagListItemInfo*>(lParam));
     return 0;
 }
 
