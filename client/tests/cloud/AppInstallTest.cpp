@@ -149,6 +149,75 @@ TEST_F(AppInstallTest, AFileIsInstalledOnlyWithTheChecksumOfItsEntry)
     EXPECT_EQ(TemplateRows(L"坏模板"), 0);
 }
 
+TEST_F(AppInstallTest, AnInstallationThatFailsMarksNothing)
+{
+    const std::string notZip = "these bytes are no archive";
+    const std::string grf = "[Report]\n";
+    struct Case {
+        const char* name;
+        CString code, file, expanPropt;
+        std::string data;
+        const wchar_t* tip;
+    } cases[] = {
+        {"help pack that does not unpack", L"help", L"helpWnd.zip", L"", notZip, L"帮助文件解压失败，未安装！"},
+        {"template whose copy fails", L"k_printtmpl", L"k.grf", L"f|F;r|失败模板;t|T;file|k.grf", grf,
+         L"打印模板下载安装失败，请稍后重试！"},
+    };
+    // A file where the report folder should be: no template can be copied.
+    WriteFileBytes(Path("Report"), "not a folder");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExecSql(L"DELETE FROM S_VelApp");
+        const std::string file = CString(c.file).ToUtf8();
+        m_server.SetAppPackage(CString(c.code).ToUtf8(), file, c.data);
+        StoreApp({.code = c.code, .name = L"失败", .url = AppUrl(file), .expanPropt = c.expanPropt, .md5 = Md5(c.data)});
+        CRightChild* page = OpenMarket();
+        ASSERT_NE(page, nullptr);
+        vel::client::ShownToolTips().clear();
+        PressCardButton(page, c.code);
+        ASSERT_TRUE(DownloadEnded(page));
+        EXPECT_EQ(m_server.Count("/app/" + file), 1);
+        EXPECT_TRUE(TipShown(c.tip));
+        EXPECT_EQ(AppColumn(c.code, L"Installed"), CString(L"0"));
+        CloseMarket();
+    }
+    EXPECT_FALSE(fs::exists(Path("images/helpWnd/h01.png")));
+    EXPECT_EQ(TemplateRows(L"失败模板"), 0);
+    EXPECT_EQ(ReadFileBytes(Path("Report")), "not a folder");
+}
+
+TEST_F(AppInstallTest, AFileHandedToThePageIsCheckedLikeADownload)
+{
+    // Message 4058 with the app code and a file's path, as a download's end sends it.
+    const std::string data = "handed-over";
+    StoreApp({.code = L"h1", .name = L"交付", .url = AppUrl("h1.exe"), .md5 = Md5(data)});
+    CRightChild* page = OpenMarket();
+    ASSERT_NE(page, nullptr);
+    fs::create_directories(Path("install"));
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> started;
+        const wchar_t* tip;
+    } cases[] = {
+        {"another file", "something else", {}, L"应用文件校验失败，未安装！"},
+        {"the app's file", data, {"h1.exe /VERYSILENT /SP-"}, L"应用正在安装中。。。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(Path("install/h1.exe"), c.bytes);
+        vel::client::ShownToolTips().clear();
+        const CString code = L"h1";
+        const CString file = Folder() + L"\\install\\h1.exe";
+        page->SendMessage(CRightChild::MSG_INSTALLAPP, reinterpret_cast<WPARAM>(code.GetString()),
+                          reinterpret_cast<LPARAM>(file.GetString()));
+        EXPECT_TRUE(TipShown(c.tip));
+        EXPECT_EQ(Programs(m_processes), c.started);
+        // A refused file is deleted, the installer stays for its program.
+        EXPECT_EQ(fs::exists(Path("install/h1.exe")), !c.started.empty());
+    }
+}
+
 TEST_F(AppInstallTest, TheVersionGateComparesVersionsAsNumbers)
 {
     struct Case {
