@@ -100,6 +100,8 @@ BOOL CRightChild::OnInitDialog()
     m_btnSearch.SetBackgroundImage(L"\\mainframe\\skin\\AppStore\\btn_search_normal.png",
                                    L"\\mainframe\\skin\\AppStore\\btn_search_on.png",
                                    L"\\mainframe\\skin\\AppStore\\btn_search_press.png");
+    // The button pictures carry no glyph of their own: the word says what it does.
+    m_btnSearch.SetWindowTextW(L"搜索");
     m_editSearch.SubclassDlgItem(IDC_SEARCHEDIT, this);
     m_editSearch.SetBkImage(L"\\mainframe\\skin\\AppStore\\app_search_normal.png",
                             L"\\mainframe\\skin\\AppStore\\app_search_on.png");
@@ -186,7 +188,8 @@ void CRightChild::FillAppList(int nAppType, const CString& strName, GroupScope n
         item->strExpanPropt = MarketRowText(row, "expanPropt");
         item->bInstalled = std::wcstol(MarketRowText(row, "Installed", L"0").GetString(), nullptr, 10) != 0;
         if (item->bInstalled) {
-            const int update = CUtil::IsNeedUpdate(item->strCurVersion, item->strNewVersion);
+            // Positive when the version offered is above the one installed.
+            const int update = CUtil::IsNeedUpdate(item->strNewVersion, item->strCurVersion);
             item->nUpdate = update > 0 ? update : 0;
         }
         item->nBuyFlag = std::wcstod(item->strAppDicPrice.GetString(), nullptr) > 0 ? 2 : 0;
@@ -232,8 +235,15 @@ void CRightChild::OnBnClickedSearch()
 
 LRESULT CRightChild::OnReloadApps(WPARAM, LPARAM)
 {
+    // The tab the user had stays selected through the reload.
+    const bool bHadTab = m_pSelected != nullptr;
+    const CString strCode = bHadTab ? m_pSelected->strCode : CString();
+    const CString strName = bHadTab ? m_pSelected->strName : CString();
     LoadAppGroups();
-    FillAppList(-1, CString());
+    if (bHadTab)
+        for (const auto& g : m_groups)
+            if (g->strCode == strCode && g->strName == strName) m_pSelected = g.get();
+    ListSelectedGroup(CString());
     LoadRecommendApps();
     Invalidate();
     SetTimer(TIMER_LOGOS, 2000, nullptr);
@@ -244,6 +254,20 @@ LRESULT CRightChild::OnOpenAppDetail(WPARAM, LPARAM lParam)
 {
     if (!lParam) return 0;
     const CString code(reinterpret_cast<LPCTSTR>(lParam));
+    // Asked before the first reload ran: the tabs are there first.
+    if (m_groups.empty()) LoadAppGroups();
+    // The tab of the app's group comes forward: the list holds that group only.
+    for (const Json::Value& row : MarketRows(CVelMainBLL::QueryApps(-1, 0, code, CString()))) {
+        if (MarketRowText(row, "AppCode") != code) continue;
+        const CString group = MarketRowText(row, "appGroupCode");
+        for (const auto& g : m_groups)
+            if (g->strCode == group) {
+                m_pSelected = g.get();
+                Invalidate();
+                break;
+            }
+        break;
+    }
     FillAppList(-1, CString());
     m_listApps.ShowWindow(SW_SHOW);
     m_listApps.OnDetailOpen(code);
