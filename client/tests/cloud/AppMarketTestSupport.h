@@ -34,18 +34,8 @@ protected:
     void SetUp() override
     {
         CloudTest::SetUp();
-        namespace fs = std::filesystem;
-        // Help pictures and logos go into an images folder of this test's
-        // own; the build's pictures stay linked beside it.
-        const fs::path images = Path("images");
-        if (fs::is_symlink(images)) {
-            const fs::path target = fs::read_symlink(images);
-            fs::remove(images);
-            fs::create_directory(images);
-            for (const auto& e : fs::directory_iterator(target))
-                if (e.path().filename() != "helpWnd" && e.path().filename() != "AppMarketIcon")
-                    fs::create_symlink(e.path(), images / e.path().filename());
-        }
+        // Help pictures go into an images folder of this test's own.
+        OwnImagesFolder("helpWnd");
         vel::SetProcessSystem(&m_processes);
         m_savedMaker = vel::appmarket::WebViewMaker();
         // The main window's own fetch of the help pack (timer 5) stays out
