@@ -4,6 +4,7 @@
 #include "AppDetailDlg.h"
 #include "RightChild.h"
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -77,10 +78,7 @@ void CAppMarketParts::ShowDetail(const tagListItemInfo* pCard)
         m_pPage->AppList().ShowWindow(SW_HIDE);
         m_pPage->RecommendPanel().ShowWindow(SW_HIDE);
         if (search) search->EnableWindow(FALSE);
-        CRect rc;
-        m_pPage->GetClientRect(&rc);
-        detail->MoveWindow(rc.left, rc.top + CRightChild::TITLE_HEIGHT, rc.Width(),
-                           std::max(0, static_cast<int>(rc.Height()) - CRightChild::TITLE_HEIGHT));
+        PlaceDetail();
         detail->SetAppInfo(*pCard);
         detail->ShowWindow(SW_SHOW);
         detail->Invalidate();
@@ -91,6 +89,15 @@ void CAppMarketParts::ShowDetail(const tagListItemInfo* pCard)
     if (search) search->EnableWindow(TRUE);
     if (m_pDetail) m_pDetail->ShowWindow(SW_HIDE);
     m_pPage->Invalidate();
+}
+
+void CAppMarketParts::PlaceDetail()
+{
+    if (!m_pDetail || !m_pDetail->GetSafeHwnd()) return;
+    CRect rc;
+    m_pPage->GetClientRect(&rc);
+    m_pDetail->MoveWindow(rc.left, rc.top + CRightChild::TITLE_HEIGHT, rc.Width(),
+                          std::max(0, static_cast<int>(rc.Height()) - CRightChild::TITLE_HEIGHT));
 }
 
 LRESULT CAppMarketParts::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

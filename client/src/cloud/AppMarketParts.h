@@ -23,6 +23,9 @@ public:
     CAppDetailDlg* Detail();
     // Shows the app's details in place of the card list, or (null) the list again.
     void ShowDetail(const tagListItemInfo* pCard);
+    // Puts the detail view below the page's title band (at each show, and
+    // for the page's size changes).
+    void PlaceDetail();
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
