@@ -336,6 +336,7 @@ TEST_F(AppMarketPageTest, ATabClickedListsItsGroupAndTheCaptionFollows)
         EXPECT_EQ(page->Caption(), CString(L"应用超市 > ") + c.tab);
         EXPECT_EQ(Cards(page), c.cards);
     }
+    EXPECT_TRUE(GrabToPng(page->GetSafeHwnd(), OutputFolder() + "/app_market_tabs.png"));
     // Pressed on one tab and let go over another: the first is selected, the list stays.
     CRightChild::AppGroup* first = Tab(page, L"打印模板");
     Drag(page->GetSafeHwnd(), first->rcTab.CenterPoint(), Tab(page, L"模板")->rcTab.CenterPoint());
