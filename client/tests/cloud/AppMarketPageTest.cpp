@@ -5,8 +5,10 @@
 // waits for nothing.
 #include "CloudTestSupport.h"
 
+#include "Alpha.h"
 #include "CodePage.h"
 #include "MainTabCtrl.h"
+#include "SysWelcomeDlg.h"
 #include "VelImage.h"
 #include "VelMainBLL.h"
 #include "cloud/RightChild.h"
@@ -334,6 +336,7 @@ TEST_F(AppMarketPageTest, ATabClickedListsItsGroupAndTheCaptionFollows)
         EXPECT_EQ(page->Caption(), CString(L"应用超市 > ") + c.tab);
         EXPECT_EQ(Cards(page), c.cards);
     }
+    EXPECT_TRUE(GrabToPng(page->GetSafeHwnd(), OutputFolder() + "/app_market_tabs.png"));
     // Pressed on one tab and let go over another: the first is selected, the list stays.
     CRightChild::AppGroup* first = Tab(page, L"打印模板");
     Drag(page->GetSafeHwnd(), first->rcTab.CenterPoint(), Tab(page, L"模板")->rcTab.CenterPoint());
@@ -416,6 +419,25 @@ TEST_F(AppMarketPageTest, RecommendedAppsShowTheirSmallLogoAndOpenTheirCard)
     EXPECT_EQ(SeenPage()->detailCodes, std::vector<CString>{L"h1"});
     EXPECT_EQ(page->SelectedGroup(), Tab(page, L"打印模板"));
     EXPECT_EQ(Cards(page), std::vector<CString>{L"h1"});
+}
+
+TEST_F(AppMarketPageTest, TheWelcomePagesHelpButtonBringsTheHelpAppForward)
+{
+    AddApp(L"a1", L"进销存助手", L"g1", L"功能", L"r1");
+    AddApp(L"help", L"帮助资料", L"g2", L"帮助", L"r2");
+    RecordDetails();
+    m_answers->Dialog([&](CDialog* d) {
+        ASSERT_TRUE(PumpUntil([] { return CAlpha::GetCurrent() == nullptr; }));
+        ASSERT_TRUE(PumpUntilSettled(d->m_hWnd));
+        Click(d->GetDlgItem(CSysWelcomeDlg::IDC_HELP)->m_hWnd);
+    });
+    Main()->SendMessage(WM_COMMAND, ID_SYS_WELCOME, 0);
+    CRightChild* page = Filled();
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(SeenPage(), nullptr);
+    EXPECT_EQ(SeenPage()->detailCodes, std::vector<CString>{L"help"});
+    EXPECT_EQ(page->SelectedGroup(), Tab(page, L"帮助"));
+    EXPECT_EQ(Cards(page), std::vector<CString>{L"help"});
 }
 
 TEST_F(AppMarketPageTest, TheLogosAreFetchedAndTheCardsShowThem)
