@@ -32,6 +32,8 @@ PACKAGES=(
   clang libclang-rt-dev
   # the secret scan after the tests
   python3
+  # the app market's web pages in a browser view
+  qt6-webengine-dev
 )
 
 missing=()

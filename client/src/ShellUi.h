@@ -11,6 +11,8 @@
 namespace vel::client {
 
 void ShowToolTip(CWnd* pOwner, const CString& strText);
+// The same tip shown for nDisplayMs.
+void ShowToolTip(CWnd* pOwner, const CString& strText, int nDisplayMs);
 int ShowBox(CWnd* pParent, const CString& strText, int nIcon, int nStyle);
 
 // Every tool tip shown in this process, oldest first.

@@ -11,9 +11,9 @@
 #include "VelMainBLL.h"
 #include "VelServerUrlEx.h"
 #include "XZipHelper.h"
+#include "cloud/AppCatalogue.h"
 
 #include <algorithm>
-#include <cwctype>
 #include <vector>
 
 namespace {
@@ -25,28 +25,6 @@ namespace {
 #endif
 
 void DownloadLog(const CString& strText) { CSuperLog::WriteLog(strText, CSuperLog::enLogInfoNormal, true); }
-
-// Whether the published list (digests separated by anything that is not a
-// hexadecimal digit) holds this digest as a whole entry: a digest that only
-// appears inside a longer run of digits is no match.
-bool DigestListed(const CString& strList, const CString& strDigest)
-{
-    if (strDigest.GetLength() != 32) return false;
-    CString list = strList;
-    list.MakeLower();
-    CString digest = strDigest;
-    digest.MakeLower();
-    int start = -1;
-    for (int i = 0; i <= list.GetLength(); ++i) {
-        const bool hex = i < list.GetLength() && std::iswxdigit(list[i]);
-        if (hex && start < 0) start = i;
-        if (!hex && start >= 0) {
-            if (i - start == 32 && list.Mid(start, 32) == digest) return true;
-            start = -1;
-        }
-    }
-    return false;
-}
 
 // Fetches the URL to the file through the transfer record; false when the
 // transfer failed or was stopped.
@@ -82,7 +60,6 @@ void CVelMainDlg::DownloadHelp()
     } running {m_bHelpRunning};
     m_bHelpRunning = 1;
     try {
-        const CString digests = CVelMainBLL::GetAppExpanPropt(L"help");
         const CString url = CVelMainBLL::GetAppUrl(L"help");
         if (url.IsEmpty()) return;
         m_helpTask.Start();
@@ -92,7 +69,8 @@ void CVelMainDlg::DownloadHelp()
             DownloadLog(L"下载帮助文件失败:" + url);
             return;
         }
-        if (!DigestListed(digests, CMD5Checksum::GetMD5(zip))) {
+        // The same rule as an installation from the app market.
+        if (!vel::appmarket::AppFileAccepted(L"help", zip)) {
             DownloadLog(L"下载帮助文件失败，MD5不一致");
             return;
         }

@@ -29,16 +29,8 @@ protected:
     {
         ShellTest::SetUp();
         AddTestFunctions();
-        // The pictures of the build stay untouched: the program folder gets
-        // an images folder of its own, without help pictures.
-        const fs::path images = Path("images");
-        if (fs::is_symlink(images)) {
-            const fs::path target = fs::read_symlink(images);
-            fs::remove(images);
-            fs::create_directory(images);
-            for (const auto& e : fs::directory_iterator(target))
-                if (e.path().filename() != "helpWnd") fs::create_directory_symlink(e.path(), images / e.path().filename());
-        }
+        // The pictures of the build stay untouched: no help pictures.
+        OwnImagesFolder("helpWnd");
         // An archive of two pictures of a help page.
         fs::create_directories(Path("src"));
         WriteFileBytes(Path("src/p01.png"), std::string(600, 'a'));

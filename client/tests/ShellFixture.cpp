@@ -81,6 +81,18 @@ void ShellTest::TearDown()
 
 void ShellTest::ExecSql(const wchar_t* sql) { CDBAdapter::GetInstance()->ExecDML(sql); }
 
+void ShellTest::OwnImagesFolder(const char* leaveOut)
+{
+    namespace fs = std::filesystem;
+    const fs::path images = Path("images");
+    if (!fs::is_symlink(images)) return;
+    const fs::path target = fs::read_symlink(images);
+    fs::remove(images);
+    fs::create_directory(images);
+    for (const auto& e : fs::directory_iterator(target))
+        if (e.path().filename() != leaveOut) fs::create_directory_symlink(e.path(), images / e.path().filename());
+}
+
 void ShellTest::AddTestFunctions()
 {
     CDBAdapter* db = CDBAdapter::GetInstance();

@@ -51,6 +51,10 @@ protected:
     // Makes and shows the main window (timers 2 and later are not run).
     CVelMainDlg* OpenMainWindow();
     void ExecSql(const wchar_t* sql);
+    // The program folder's images folder becomes one of the test's own,
+    // linking the build's pictures but the one folder left out: what the
+    // test writes there never reaches the build.
+    void OwnImagesFolder(const char* leaveOut);
 
     // The next skinned message box answers this (1 first button, 2 second).
     void Answer(int result) { m_boxAnswers.push_back(result); }

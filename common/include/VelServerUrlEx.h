@@ -82,6 +82,8 @@ public:
     static CString m_VELSERVER_APPGET_ALL;
     static CString m_VELSERVER_APPGET_GROUP;
     static CString m_VELSERVER_APPGET_URL;
+    // The web page of one app: server address with its scheme, port, app code.
+    static CString m_VELSERVER_APPDETAIL_URL;
     static CString m_VELSERVER_REG;
     static CString m_VELSERVER_REG_PARAM;
     static CString m_VELSERVER_LOGIN;

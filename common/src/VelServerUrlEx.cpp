@@ -60,6 +60,7 @@ CString CVelServerUrlEx::m_VELSERVER_GET_GSMMESSAGE_URL = L"http://%s:%s%s";
 CString CVelServerUrlEx::m_VELSERVER_APPGET_ALL = L"/dodirUV/ajax_queryApp?";
 CString CVelServerUrlEx::m_VELSERVER_APPGET_GROUP = L"/dodirUV/ajax_queryApp?appGroupCode=";
 CString CVelServerUrlEx::m_VELSERVER_APPGET_URL = L"http://%s:%s%sappGroupCode=%s&version=%s&skey=%s";
+CString CVelServerUrlEx::m_VELSERVER_APPDETAIL_URL = L"%s:%s/dodirUV/ct_appDetail?appCode=%s";
 CString CVelServerUrlEx::m_VELSERVER_REG = L"/cloudServer/sc/ajax_registerSave?";
 CString CVelServerUrlEx::m_VELSERVER_REG_PARAM = L"userName=%s|password=%s|email=%s|parentNo=%s";
 CString CVelServerUrlEx::m_VELSERVER_LOGIN = L"/cloudServer/sc/ajax_login?";

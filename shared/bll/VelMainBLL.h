@@ -79,9 +79,13 @@ public:
     // strExtra: a further condition written by the program itself, never
     // by a user or the server.
     static CString QueryApps(int nAppType, int nHotNew, CString strSearch, CString strExtra);
+    // The apps of one group: its code comes from the server and is bound.
+    static CString QueryAppsOfGroup(int nAppType, int nHotNew, CString strSearch, CString strGroupCode);
     static Json::Value GetAppGroups();
     static CString GetAppUrl(CString strAppCode);
     static CString GetAppExpanPropt(CString strAppCode);
+    // The checksum (MD5) the catalogue gives for the app's file.
+    static CString GetAppMD5(CString strAppCode);
     // strColumn must be a column of S_VelApp.
     static int SetAppFlag(CString strAppCode, CString strColumn, int nValue);
     static int AddRptTemplate(CString strAppCode);

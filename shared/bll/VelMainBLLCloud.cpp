@@ -279,7 +279,8 @@ BOOL CVelMainBLL::SaveAppInfo(const std::vector<CStringArray>& rows)
     return ok ? TRUE : FALSE;
 }
 
-CString CVelMainBLL::QueryApps(int nAppType, int nHotNew, CString strSearch, CString strExtra)
+// The app query's conditions on the type, the hot flag and the search text.
+static CString AppQueryText(int nAppType, int nHotNew, const CString& strSearch)
 {
     CString sql = L"select * from S_VelApp where 1=1 ", part;
     if (nAppType == 911) {
@@ -296,10 +297,26 @@ CString CVelMainBLL::QueryApps(int nAppType, int nHotNew, CString strSearch, CSt
         part.Format(L" And (AppName like '%%%s%%' or AppCode like '%%%s%%') ", Q(strSearch), Q(strSearch));
         sql += part;
     }
+    return sql;
+}
+
+CString CVelMainBLL::QueryApps(int nAppType, int nHotNew, CString strSearch, CString strExtra)
+{
+    CString sql = AppQueryText(nAppType, nHotNew, strSearch);
     sql += strExtra;
     sql += L" Order by SortIndex";
     try {
         return CJsonHelper::Query2JsonString(Db().ExecQuery(sql));
+    } catch (CppSQLite3Exception&) {
+        return CString();
+    }
+}
+
+CString CVelMainBLL::QueryAppsOfGroup(int nAppType, int nHotNew, CString strSearch, CString strGroupCode)
+{
+    const CString sql = AppQueryText(nAppType, nHotNew, strSearch) + L" And appGroupCode=? Order by SortIndex";
+    try {
+        return CJsonHelper::Query2JsonString(Db().QueryBound(sql, {strGroupCode}));
     } catch (CppSQLite3Exception&) {
         return CString();
     }
@@ -331,6 +348,11 @@ CString CVelMainBLL::GetAppUrl(CString strAppCode)
 CString CVelMainBLL::GetAppExpanPropt(CString strAppCode)
 {
     return AppColumn(L"select expanPropt from S_VelApp where AppCode='%s' ", strAppCode);
+}
+
+CString CVelMainBLL::GetAppMD5(CString strAppCode)
+{
+    return AppColumn(L"select AppMD5 from S_VelApp where AppCode='%s' ", strAppCode);
 }
 
 int CVelMainBLL::SetAppFlag(CString strAppCode, CString strColumn, int nValue)

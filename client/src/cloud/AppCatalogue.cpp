@@ -5,6 +5,7 @@
 #include "FileSystem.h"
 #include "HttpHelper.h"
 #include "JsonHelper.h"
+#include "MD5Checksum.h"
 #include "ProductBLLTransferCommon.h"
 #include "SuperLog.h"
 #include "Util.h"
@@ -13,6 +14,7 @@
 
 #include <json/value.h>
 
+#include <cwctype>
 #include <filesystem>
 #include <vector>
 
@@ -30,9 +32,78 @@ Json::Value ReadCatalogue(const CString& path, Json::Value* root)
     return contents;
 }
 
+bool IsDigestText(const CString& strText)
+{
+    if (strText.GetLength() != 32) return false;
+    for (int i = 0; i < 32; ++i)
+        if (!std::iswxdigit(strText[i])) return false;
+    return true;
+}
+
+// Whether a list holds at least one whole run of 32 hexadecimal digits.
+bool ListsADigest(const CString& strList)
+{
+    int run = 0;
+    for (int i = 0; i <= strList.GetLength(); ++i) {
+        const bool hex = i < strList.GetLength() && std::iswxdigit(strList[i]);
+        if (hex) {
+            ++run;
+            continue;
+        }
+        if (run == 32) return true;
+        run = 0;
+    }
+    return false;
+}
+
 } // namespace
 
 namespace vel::appmarket {
+
+bool DigestListed(const CString& strList, const CString& strDigest)
+{
+    if (!IsDigestText(strDigest)) return false;
+    CString list = strList;
+    list.MakeLower();
+    CString digest = strDigest;
+    digest.MakeLower();
+    int start = -1;
+    for (int i = 0; i <= list.GetLength(); ++i) {
+        const bool hex = i < list.GetLength() && std::iswxdigit(list[i]);
+        if (hex && start < 0) start = i;
+        if (!hex && start >= 0) {
+            if (i - start == 32 && list.Mid(start, 32) == digest) return true;
+            start = -1;
+        }
+    }
+    return false;
+}
+
+bool HasPackageChecksum(const CString& strAppCode, const CString& strAppMD5, const CString& strExpanPropt)
+{
+    if (IsDigestText(strAppMD5)) return true;
+    return strAppCode == L"help" && ListsADigest(strExpanPropt);
+}
+
+bool PackageDigestAccepted(const CString& strAppCode, const CString& strAppMD5, const CString& strExpanPropt,
+                           const CString& strFileDigest)
+{
+    if (!IsDigestText(strFileDigest)) return false;
+    if (IsDigestText(strAppMD5) && strAppMD5.CompareNoCase(strFileDigest) == 0) return true;
+    return strAppCode == L"help" && DigestListed(strExpanPropt, strFileDigest);
+}
+
+bool AppHasChecksum(const CString& strAppCode)
+{
+    return HasPackageChecksum(strAppCode, CVelMainBLL::GetAppMD5(strAppCode), CVelMainBLL::GetAppExpanPropt(strAppCode));
+}
+
+bool AppFileAccepted(const CString& strAppCode, const CString& strFile)
+{
+    if (!CUtil::FileIsExist(strFile)) return false;
+    return PackageDigestAccepted(strAppCode, CVelMainBLL::GetAppMD5(strAppCode),
+                                 CVelMainBLL::GetAppExpanPropt(strAppCode), CMD5Checksum::GetMD5(strFile));
+}
 
 int ImportAppInfo(const CString& strAppInfoPath, const std::function<bool()>& stopped)
 {
@@ -62,7 +133,7 @@ int ImportAppInfo(const CString& strAppInfoPath, const std::function<bool()>& st
 }
 
 int DownloadAppLogos(const CString& strProgramFolder, const CString& strAppInfoPath,
-                     const std::function<bool()>& stopped)
+                     const std::function<bool()>& stopped, CDownLoadTask* pTask)
 {
     int fetched = 0;
     try {
@@ -84,12 +155,15 @@ int DownloadAppLogos(const CString& strProgramFolder, const CString& strAppInfoP
             if (!vel::transfer::IsPlainFileName(name) || !COnlineReport::IsWebAddress(url)) continue;
             const CString file = folder + L"\\" + name;
             if (CUtil::FileIsExist(file)) continue;
-            if (CHttpHelper::HttpDownLoadFile(url, file)) {
+            if (pTask ? CHttpHelper::HttpDownLoadFile(url, file, pTask) : CHttpHelper::HttpDownLoadFile(url, file)) {
                 ++fetched;
             } else {
                 CSuperLog::WriteLog(L"ProcDownloadAppLogo 下载图片失败： \\images\\AppMarketIcon\\" + name + url, 1, true);
             }
         }
+        // A fetch the page's closing cut short leaves the file for the next
+        // opening: the server sends an unchanged catalogue only once.
+        if (stopped && stopped()) return fetched;
         std::error_code ec;
         std::filesystem::remove(vel::NativePath(strAppInfoPath), ec);
     } catch (...) {

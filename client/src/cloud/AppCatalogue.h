@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class CDownLoadTask;
+
 namespace vel::appmarket {
 
 // 1 when a catalogue was stored, else 0. The file stays in place.
@@ -16,7 +18,21 @@ int ImportAppInfo(const CString& strAppInfoPath, const std::function<bool()>& st
 // Fetches the logos not yet in "<folder>\images\AppMarketIcon" and deletes
 // the file. A logo named other than by a plain file name, or addressed
 // other than by http or https, is skipped. Returns the logos fetched.
+// Stopping pTask ends a download under way.
 int DownloadAppLogos(const CString& strProgramFolder, const CString& strAppInfoPath,
-                     const std::function<bool()>& stopped = {});
+                     const std::function<bool()>& stopped = {}, CDownLoadTask* pTask = nullptr);
+
+// The app checksum. An app's file is installed only when its catalogue
+// entry carries a checksum and the file's MD5 is it: the entry's appMD5,
+// or, for the help pack, a digest listed in its expanPropt (digests
+// separated by anything that is not a hexadecimal digit, each a whole run
+// of 32 digits). Letters compare without regard to case.
+bool DigestListed(const CString& strList, const CString& strDigest);
+bool HasPackageChecksum(const CString& strAppCode, const CString& strAppMD5, const CString& strExpanPropt);
+bool PackageDigestAccepted(const CString& strAppCode, const CString& strAppMD5, const CString& strExpanPropt,
+                           const CString& strFileDigest);
+// The same with the app's entry of S_VelApp and the file on disk.
+bool AppHasChecksum(const CString& strAppCode);
+bool AppFileAccepted(const CString& strAppCode, const CString& strFile);
 
 } // namespace vel::appmarket

@@ -109,11 +109,13 @@ const std::map<std::string, std::vector<std::vector<std::string>>>& ExpectedFiel
         // An extension PC's login key, and its log-out with that key.
         {"/velhubMob/intf_queryLoginKey", {{"userName", "shopName", "machineCode"}}},
         {"/velhubMob/intf_webShopLogout", {{"userName", "shopName", "machineCode", "loginKey"}}},
+        // The app market's download tied to the cloud account.
+        {"/dodirUV/appDownload", {{"serviceCode", "userName", "password"}}},
     };
     return table;
 }
 
-std::string Md5Hex(const std::string& bytes)
+std::string StandInMd5Hex(const std::string& bytes)
 {
     CryptoPP::Weak::MD5 md5;
     std::string hex;
@@ -498,7 +500,7 @@ void StandInServer::Handle(const void* request, void* response)
             answer.status = -1;
         }
     }
-    if (answer.status == -1 && !MobReportAnswer(seen, answer) && !TransferAnswer(seen, answer) && !PacketAnswer(seen, answer) &&
+    if (answer.status == -1 && !AppMarketAnswer(seen, answer) && !MobReportAnswer(seen, answer) && !TransferAnswer(seen, answer) && !PacketAnswer(seen, answer) &&
         !WebCheckAnswer(seen, answer) && !CloudAccountAnswer(seen, answer) && !PictureAnswer(seen, answer))
         answer = DefaultAnswer(seen);
 
@@ -562,6 +564,53 @@ std::vector<StandInTransferFile> StandInServer::TransferFiles(const std::string&
 // The transfer service keeps every upload as a new version; a status check
 // lists the latest version of each bill of the shop uploaded after the
 // searchTime it sends (an empty one: all of them).
+std::string StandInServer::Md5Hex(const std::string& bytes) { return StandInMd5Hex(bytes); }
+
+void StandInServer::SetAppPackage(const std::string& code, const std::string& fileName, const std::string& data)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_appPackages[code] = {fileName, data};
+}
+
+bool StandInServer::AppMarketAnswer(const StandInRequest& req, StandInAnswer& answer)
+{
+    const std::string& p = req.path;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    answer = StandInAnswer{};
+    if (p == "/dodirUV/ct_appDetail") {
+        answer.contentType = "text/html; charset=UTF-8";
+        std::string safe;
+        for (char c : req.Query("appCode")) safe += (c == '<' || c == '>' || c == '&') ? '_' : c;
+        answer.body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + safe +
+                      "</title></head><body><h3>应用简介</h3><p id=\"app\">" + safe + "</p></body></html>";
+        return true;
+    }
+    if (p == "/dodirUV/appDownload") {
+        answer.contentType = "application/octet-stream";
+        if (!req.paramOk) {
+            answer.body = "-2";
+            return true;
+        }
+        auto account = m_cloudAccounts.find(req.Field("userName"));
+        if (account == m_cloudAccounts.end() || account->second.password != req.Field("password")) {
+            answer.body = "-2";
+            return true;
+        }
+        auto package = m_appPackages.find(req.Field("serviceCode"));
+        answer.body = package == m_appPackages.end() ? "003" : package->second.data;
+        return true;
+    }
+    if (p.rfind("/app/", 0) == 0) {
+        for (const auto& [code, package] : m_appPackages) {
+            if (package.fileName != p.substr(5)) continue;
+            answer.contentType = "application/octet-stream";
+            answer.body = package.data;
+            return true;
+        }
+    }
+    return false;
+}
+
 void StandInServer::SetCloudAccount(const std::string& user, const std::string& password, const std::string& agentNo,
                                     const std::string& referrer)
 {
@@ -662,7 +711,7 @@ bool StandInServer::TransferAnswer(const StandInRequest& req, StandInAnswer& ans
         f.shopName = req.Field("shopName");
         f.toShopName = req.Field("toShopName");
         f.data = req.uploadData;
-        f.md5 = Md5Hex(f.data);
+        f.md5 = StandInMd5Hex(f.data);
         f.serial = ++m_transferClock;
         f.fileName = f.fileKey + "_" + std::to_string(f.serial) + ".json";
         m_transferFiles.push_back(f);
@@ -850,7 +899,7 @@ bool StandInServer::PictureAnswer(const StandInRequest& req, StandInAnswer& answ
             answer.body = "003";
             return true;
         }
-        kept[req.Field("fileName")] = StandInPicture{req.uploadData, Md5Hex(req.uploadData), ++m_webClock};
+        kept[req.Field("fileName")] = StandInPicture{req.uploadData, StandInMd5Hex(req.uploadData), ++m_webClock};
         answer.body = "000";
         return true;
     }
@@ -885,7 +934,7 @@ void StandInServer::SetPicture(const std::string& account, const std::string& na
                                const std::string& md5)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_pictures[account][name] = StandInPicture{data, md5.empty() ? Md5Hex(data) : md5, ++m_webClock};
+    m_pictures[account][name] = StandInPicture{data, md5.empty() ? StandInMd5Hex(data) : md5, ++m_webClock};
 }
 
 std::map<std::string, StandInPicture> StandInServer::Pictures(const std::string& account) const

@@ -174,7 +174,17 @@ public:
     // Turns the mobile-report uploads away ("002") while set.
     void SetMobRefuse(bool refuse);
 
+    // The app market's packages. A plain download "/app/<fileName>" gets the
+    // file; the account download "/dodirUV/appDownload?param=" (serviceCode,
+    // userName, password) gets the package of that code for a cloud account
+    // of SetCloudAccount, "-2" for another account or password and "003" for
+    // a code it does not hold. "/dodirUV/ct_appDetail?appCode=" answers a
+    // small page naming the app. Md5Hex gives the digest a catalogue lists.
+    void SetAppPackage(const std::string& code, const std::string& fileName, const std::string& data);
+    static std::string Md5Hex(const std::string& bytes);
+
 private:
+    bool AppMarketAnswer(const StandInRequest& req, StandInAnswer& answer);
     bool WebCheckAnswer(const StandInRequest& req, StandInAnswer& answer);
     bool PacketAnswer(const StandInRequest& req, StandInAnswer& answer);
     void Handle(const void* request, void* response);
@@ -217,6 +227,10 @@ private:
     std::vector<MobArchive> m_mobArchives;
     std::vector<MobBase> m_mobBases;
     bool m_mobRefuse = false;
+    struct AppPackage {
+        std::string fileName, data;
+    };
+    std::map<std::string, AppPackage> m_appPackages; // by app code
 };
 
 } // namespace vel::testing
