@@ -335,6 +335,8 @@ void CRightChild::OnSize(UINT nType, int cx, int cy)
     m_listApps.MoveWindow(rc.left, rc.top + 95, rc.right - RECOMMEND_WIDTH - rc.left, rc.bottom - (rc.top + 95));
     m_wndRecommend.MoveWindow(rc.right - RECOMMEND_WIDTH + 5, rc.top + 120, RECOMMEND_WIDTH - 6,
                               rc.bottom - (rc.top + 120));
+    // An open app detail follows the page's size.
+    if (CAppMarketParts* parts = CAppMarketParts::Find(this)) parts->PlaceDetail();
     Invalidate();
 }
 
