@@ -2,6 +2,7 @@
 
 #include "CloudLogin.h"
 #include "MobDataMainDlg.h"
+#include "OrderExcListDlg.h"
 #include "SuperLog.h"
 #include "SysAgentDlg.h"
 #include "UserCenterDlg.h"
@@ -160,6 +161,15 @@ void InstallCloudWindows()
     CVelMainDlg::MessageHooks()[502] = [](CVelMainDlg* pMain, LPARAM lParam) {
         pMain->m_strSelMsgTitle = lParam ? CString(reinterpret_cast<LPCTSTR>(lParam)) : CString();
         pMain->OnMsgButton();
+    };
+    // The cloud order page, opened as a tab of the main window.
+    CVelMainDlg::BuiltinPages()[L"FFEIDLB"] = [](CVelMainDlg* pMain) -> CWnd* {
+        auto* page = new COrderExcListDlg(static_cast<CPluginMain*>(pMain));
+        if (!page->Create(pMain)) {
+            delete page;
+            return nullptr;
+        }
+        return page;
     };
     CSysSettingDlg::PageMakers()[L"YHZX01"] = &MakeChildPage<CUserCenterDlg>;
     CSysSettingDlg::PageMakers()[L"SJGL02"] = &MakeChildPage<CMobDataMainDlg>;
