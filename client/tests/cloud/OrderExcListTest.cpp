@@ -456,7 +456,9 @@ TEST_F(OrderExcListTest, OrderListPicture)
     MouseAway();
     ASSERT_TRUE(PumpUntilSettled(m_page->m_hWnd));
     // The totals row lies under the list, in a window of its own.
-    ASSERT_NE(m_page->List().GetSumWnd(), nullptr);
+    ASSERT_TRUE(m_page->List().IsSumShown());
+    EXPECT_EQ(m_page->List().GetSumText(ExcPage::COL_NO), L"合计");
+    EXPECT_EQ(m_page->List().GetSumText(ExcPage::COL_COUNT), L"55.00");
     EXPECT_TRUE(GrabStackToPng(m_page->m_hWnd, {m_page->List().GetSumWnd()->m_hWnd},
                                OutputFolder() + "/order-exchange-list.png"));
 }
