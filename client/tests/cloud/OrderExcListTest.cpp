@@ -440,6 +440,16 @@ TEST_F(OrderExcListTest, TheMainWindowOpensThePageByItsFunction)
     ASSERT_TRUE(PumpUntil([&] { return page->FinishedRuns() >= 1; }));
     EXPECT_EQ(page->PendingCount(), 1);
     EXPECT_EQ(m_server.Last(kCheck).Field("shopName"), "乙店");
+    Press(page, ExcPage::IDC_QUERY);
+    EXPECT_EQ(page->List().GetItemCount(), 1);
+    // The page fills the main window's content area.
+    CRect pageRect, mainRect;
+    page->GetWindowRect(&pageRect);
+    main->GetWindowRect(&mainRect);
+    EXPECT_GT(pageRect.Width(), mainRect.Width() / 2);
+    MouseAway();
+    ASSERT_TRUE(PumpUntilSettled(main->m_hWnd));
+    EXPECT_TRUE(GrabToPng(main->m_hWnd, OutputFolder() + "/order-exchange-main.png"));
 }
 
 TEST_F(OrderExcListTest, OrderListPicture)
