@@ -278,9 +278,9 @@ TEST_F(OrderExcListTest, TheListShowsTheRangeAndTheOpenOnlyBoxAsTheQueryDoes)
 
 TEST_F(OrderExcListTest, RowsOpenTheirOrderByButtonLinkOrDoubleClickAndOtherCellsDoNothing)
 {
-    ExecSql(L"INSERT INTO T_SaleOrderMain(OrderID,BillCode,BillAmount) VALUES (41,'XD-S',1),(42,'XD-S2',1)");
+    ExecSql(L"INSERT INTO T_SaleOrderMain(OrderID,BillCode,BillAmount) VALUES (41,'XD''S',1),(42,'XD''S2',1)");
     ExecSql(L"INSERT INTO T_PurOrderMain(PurID,BillCode,BillAmount) VALUES (77,'CG-P',1)");
-    ASSERT_TRUE(CVelDataCommon::SaveSentCloudOrder(L"S", L"13800000001", L"乙店", L"13800000001", L"甲店", L"", L"XD-S2",
+    ASSERT_TRUE(CVelDataCommon::SaveSentCloudOrder(L"S", L"13800000001", L"乙店", L"13800000001", L"甲店", L"", L"XD'S2",
                                                    L"", 7, 1, 1, 1));
     ASSERT_TRUE(CVelDataCommon::SaveSentCloudOrder(L"P", L"13800000001", L"乙店", L"13800000001", L"甲店", L"", L"CG-P",
                                                    L"", 8, 1, 1, 2));
