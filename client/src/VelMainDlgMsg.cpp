@@ -3,6 +3,7 @@
 #include "VelMainDlg.h"
 
 #include "admin/MobDataSetDlg.h"
+#include "cloud/OrderExchangeDlg.h"
 
 #include "DBAdapter.h"
 #include "MoreFuncDlg.h"
@@ -177,9 +178,12 @@ LRESULT CVelMainDlg::OnPrintSetMessage(WPARAM, LPARAM)
 
 LRESULT CVelMainDlg::OnOrderExchange(WPARAM wParam, LPARAM lParam)
 {
-    // The order exchange dialog comes with the cloud module.
-    if (static_cast<int>(wParam) <= 0 || TextOf(lParam).IsEmpty()) return 0;
-    return 0;
+    // 7 a submitted sale order, 8 a purchase order; 1 when it was sent.
+    const CString code = TextOf(lParam);
+    if ((wParam != 7 && wParam != 8) || code.IsEmpty()) return 0;
+    COrderExchangeDlg dlg(static_cast<int>(wParam), code, static_cast<CPluginMain*>(this), this);
+    dlg.DoModal();
+    return dlg.m_bSent ? 1 : 0;
 }
 
 LRESULT CVelMainDlg::OnCloseFuncTab(WPARAM wParam, LPARAM)

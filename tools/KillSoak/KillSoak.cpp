@@ -46,6 +46,7 @@ const Scenario kScenarios[] = {
     {"shared_tests", "SyncApplyCrashTest.*", false},
     {"client_import_tests", "ImportCrashTest.KilledWhileImportingLeavesWholeRunsOnly", false},
     {"client_sync_tests", "SyncUnpackKillTest.*", false},
+    {"client_cloud_tests", "OrderApplyKillTest.*", false},
     {"customer_pos_tests", "KeyboardCheckoutKillTest.KilledWhileCheckingOutLeavesOnlyWholeBills", false},
     {"customer_touchpos_tests", "TouchCheckoutKillTest.KilledWhileCheckingOutLeavesCouponsWithTheirBills", false},
     {"shared_tests", "DurableCommitTest.*", true},

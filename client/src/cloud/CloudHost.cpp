@@ -2,6 +2,7 @@
 
 #include "CloudLogin.h"
 #include "MobDataMainDlg.h"
+#include "OrderExcListDlg.h"
 #include "RightChild.h"
 #include "SuperLog.h"
 #include "SysAgentDlg.h"
@@ -154,6 +155,16 @@ INT_PTR RunCloudLogin(CVelMainDlg* pMain, int nMode)
     return dlg.DoModal();
 }
 
+// A tab page made for the main window, or nothing when it could not be created.
+template <class Page> CWnd* CreatedTabPage(Page* page, CVelMainDlg* pMain)
+{
+    if (!page->Create(pMain)) {
+        delete page;
+        return nullptr;
+    }
+    return page;
+}
+
 void InstallCloudWindows()
 {
     CVelMainDlg::MessageHooks()[102] = [](CVelMainDlg* pMain, LPARAM lParam) { RunCloudLogin(pMain, lParam ? 1 : 0); };
@@ -163,12 +174,11 @@ void InstallCloudWindows()
         pMain->OnMsgButton();
     };
     CVelMainDlg::BuiltinPages()[L"FYYCS01"] = [](CVelMainDlg* pMain) -> CWnd* {
-        auto* page = new CRightChild(pMain);
-        if (!page->Create(pMain)) {
-            delete page;
-            return nullptr;
-        }
-        return page;
+        return CreatedTabPage(new CRightChild(pMain), pMain);
+    };
+    // The cloud order page, opened as a tab of the main window.
+    CVelMainDlg::BuiltinPages()[L"FFEIDLB"] = [](CVelMainDlg* pMain) -> CWnd* {
+        return CreatedTabPage(new COrderExcListDlg(static_cast<CPluginMain*>(pMain)), pMain);
     };
     CSysSettingDlg::PageMakers()[L"YHZX01"] = &MakeChildPage<CUserCenterDlg>;
     CSysSettingDlg::PageMakers()[L"SJGL02"] = &MakeChildPage<CMobDataMainDlg>;

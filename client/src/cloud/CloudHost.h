@@ -18,9 +18,21 @@ class CVelMainDlg;
 namespace vel::cloud {
 
 // Registers the login dialog, the account centre ("YHZX01"), the
-// mobile-report page ("SJGL02") and the invitation page ("YQM") with the
-// main window and the settings shell.
+// mobile-report page ("SJGL02"), the invitation page ("YQM") and the cloud
+// order page ("FFEIDLB") with the main window and the settings shell.
 void InstallCloudWindows();
+
+// The wait cursor for the length of a scope (a list loading, a request).
+class WaitCursor {
+public:
+    WaitCursor() : m_old(::SetCursor(::LoadCursor(nullptr, IDC_WAIT))) {}
+    ~WaitCursor() { ::SetCursor(m_old ? m_old : ::LoadCursor(nullptr, IDC_ARROW)); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    HCURSOR m_old;
+};
 
 // The layout of a settings page (a child of the settings shell), and the
 // "宋体" fonts of these windows.

@@ -104,6 +104,12 @@ const std::map<std::string, std::vector<std::vector<std::string>>>& ExpectedFiel
         {"/velhubMob/intf_clearExtenData", {{"userName", "password", "shopName"}}},
         // Deleting a shop's mobile-report data.
         {"/velhubMob/intf_clearShopData", {{"shopName", "userName", "userType"}}},
+        // Orders between shops: the upload, the listing and the download of an order file.
+        {"/velhubMob/pcUpload#feid",
+         {{"userName", "shopName", "password", "toUserName", "toShopName", "uploadType", "userType", "fileKey",
+           "fileSize", "fileStatus"}}},
+        {"/velhubMob/intf_feidCheckUpdate", {{"userName", "password", "shopName", "searchTime", "userType"}}},
+        {"/velhubMob/feidDownload", {{"userName", "password", "downloadFileName", "userType"}}},
         // A cloud order's status, told by its key alone.
         {"/velhubMob/intf_updateFeid", {{"userName", "shopName", "fileKey", "fileStatus"}}},
         // An extension PC's login key, and its log-out with that key.
@@ -462,6 +468,7 @@ void StandInServer::Handle(const void* request, void* response)
             if (seen.Field("uploadType") == "dbd") kind += "#dbd";
             if (seen.Field("uploadType") == "web") kind += "#web";
             if (seen.Field("uploadType") == "xsjs") kind += "#xsjs";
+            if (seen.Field("uploadType") == "feid") kind += "#feid";
             for (const char* type : {"pic", "addVipcardInfo", "addVipcardOpt"})
                 if (seen.Field("uploadType") == type) kind += std::string("#") + type;
             auto it = ExpectedFields().find(kind);
@@ -500,7 +507,7 @@ void StandInServer::Handle(const void* request, void* response)
             answer.status = -1;
         }
     }
-    if (answer.status == -1 && !AppMarketAnswer(seen, answer) && !MobReportAnswer(seen, answer) && !TransferAnswer(seen, answer) && !PacketAnswer(seen, answer) &&
+    if (answer.status == -1 && !AppMarketAnswer(seen, answer) && !MobReportAnswer(seen, answer) && !TransferAnswer(seen, answer) && !OrderAnswer(seen, answer) && !PacketAnswer(seen, answer) &&
         !WebCheckAnswer(seen, answer) && !CloudAccountAnswer(seen, answer) && !PictureAnswer(seen, answer))
         answer = DefaultAnswer(seen);
 
@@ -954,6 +961,111 @@ void StandInServer::SetAnswerAfterStore(StandInAnswer answer)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_afterStore = std::make_unique<StandInAnswer>(std::move(answer));
+}
+
+std::vector<StandInOrderFile> StandInServer::OrderFiles(const std::string& account) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<StandInOrderFile> out;
+    for (const auto& f : m_orderFiles)
+        if (f.account == account) out.push_back(f);
+    return out;
+}
+
+namespace {
+
+// Shop names as the order service compares them: the sender sends the
+// receiver's name lower-cased.
+bool StandInSameShop(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
+} // namespace
+
+bool StandInServer::OrderAnswer(const StandInRequest& req, StandInAnswer& answer)
+{
+    const std::string& p = req.path;
+    const bool upload = p == "/velhubMob/pcUpload" && req.Field("uploadType") == "feid";
+    if (!upload && p != "/velhubMob/intf_feidCheckUpdate" && p != "/velhubMob/feidDownload" &&
+        p != "/velhubMob/intf_updateFeid")
+        return false;
+    answer = StandInAnswer{};
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!req.paramOk) {
+        answer.body = "002";
+        return true;
+    }
+    if (p == "/velhubMob/intf_updateFeid") {
+        for (auto it = m_orderFiles.rbegin(); it != m_orderFiles.rend(); ++it)
+            if (it->fileKey == req.Field("fileKey")) {
+                if (it->fileStatus != req.Field("fileStatus")) {
+                    it->fileStatus = req.Field("fileStatus");
+                    it->serial = ++m_orderClock;
+                }
+                answer.body = "000";
+                return true;
+            }
+        answer.body = "003";
+        return true;
+    }
+    const std::string user = req.Field("userName");
+    auto account = m_transferAccounts.find(user);
+    if (account == m_transferAccounts.end() || account->second.password != req.Field("password")) {
+        answer.body = "001";
+        return true;
+    }
+    if (upload) {
+        if (req.uploadData.empty()) {
+            answer.body = "003";
+            return true;
+        }
+        StandInOrderFile f;
+        f.account = user;
+        f.fromShop = req.Field("shopName");
+        f.toAccount = req.Field("toUserName");
+        f.toShop = req.Field("toShopName");
+        f.fileKey = req.Field("fileKey");
+        f.fileStatus = req.Field("fileStatus");
+        f.data = req.uploadData;
+        f.md5 = Md5Hex(f.data);
+        f.serial = ++m_orderClock;
+        f.fileName = f.fileKey + ".json";
+        m_orderFiles.push_back(f);
+        answer.body = "000";
+        return true;
+    }
+    if (p == "/velhubMob/feidDownload") {
+        for (const auto& f : m_orderFiles)
+            if ((f.account == user || f.toAccount == user) && f.fileName == req.Field("downloadFileName")) {
+                answer.body = f.data;
+                answer.contentType = "application/octet-stream";
+                return true;
+            }
+        answer.status = 404;
+        answer.body = "not found";
+        return true;
+    }
+    const std::string shop = req.Field("shopName");
+    const long long after = std::strtoll(req.Field("searchTime").c_str(), nullptr, 10);
+    std::string contents;
+    for (const auto& f : m_orderFiles) {
+        const bool mine = (f.account == user && StandInSameShop(f.fromShop, shop)) ||
+                          (f.toAccount == user && StandInSameShop(f.toShop, shop));
+        if (!mine || f.serial <= after) continue;
+        contents += (contents.empty() ? "" : ",") + std::string("{\"userName\":") + JsonText(f.account) +
+                    ",\"fromShopName\":" + JsonText(f.fromShop) + ",\"toUserName\":" + JsonText(f.toAccount) +
+                    ",\"toShopName\":" + JsonText(f.toShop) + ",\"fileStatus\":" + JsonText(f.fileStatus) +
+                    ",\"fileKey\":" + JsonText(f.fileKey) + ",\"md5key\":" + JsonText(f.md5) +
+                    ",\"fileName\":" + JsonText(f.fileName) + "}";
+    }
+    char time[32];
+    std::snprintf(time, sizeof time, "%012lld", m_orderClock);
+    answer.body = "{\"contents\":[" + contents + "],\"searchTime\":\"" + time + "\"}";
+    return true;
 }
 
 } // namespace vel::testing

@@ -65,6 +65,14 @@ struct StandInTransferFile {
     long long serial = 0; // the service's time of the upload
 };
 
+// One order file sent between shops of an account as the order service
+// keeps it: the sender, the receiver, the order key, the status both shops
+// last reported and the time of the last change.
+struct StandInOrderFile {
+    std::string account, fromShop, toAccount, toShop, fileKey, fileStatus, md5, fileName, data;
+    long long serial = 0;
+};
+
 // One row of the other-branch stock answer.
 struct StandInShopStock {
     std::string shopName, prodName, extProp, prodCount, prodUnit;
@@ -121,6 +129,12 @@ public:
     void SetOtherShopStock(std::vector<StandInShopStock> rows);
     // Every version uploaded for the account, oldest first.
     std::vector<StandInTransferFile> TransferFiles(const std::string& account) const;
+
+    // The order service (the transfer accounts' passwords): every order file
+    // uploaded for the account, oldest first. A status report of a known
+    // key changes its status and, when it differs, makes the file listed
+    // again to both shops; an unknown key gets "003".
+    std::vector<StandInOrderFile> OrderFiles(const std::string& account) const;
 
     // The cloud service's accounts: a login of a known account with its
     // password gets "OK|agentNo|referrer" ("null" for none), any other
@@ -189,6 +203,7 @@ private:
     bool PacketAnswer(const StandInRequest& req, StandInAnswer& answer);
     void Handle(const void* request, void* response);
     bool TransferAnswer(const StandInRequest& req, StandInAnswer& answer);
+    bool OrderAnswer(const StandInRequest& req, StandInAnswer& answer);
     bool CloudAccountAnswer(const StandInRequest& req, StandInAnswer& answer);
     bool PictureAnswer(const StandInRequest& req, StandInAnswer& answer);
     bool MobReportAnswer(const StandInRequest& req, StandInAnswer& answer);
@@ -216,6 +231,8 @@ private:
     std::map<std::string, CloudAccount> m_cloudAccounts;
     std::vector<StandInTransferFile> m_transferFiles;
     long long m_transferClock = 0;
+    std::vector<StandInOrderFile> m_orderFiles;
+    long long m_orderClock = 0;
     std::vector<StandInShopStock> m_otherShopStock;
     std::map<std::string, std::string> m_webBaselines;
     std::map<std::string, std::map<std::string, StoredPacket>> m_webPackets; // by account|shop, then name

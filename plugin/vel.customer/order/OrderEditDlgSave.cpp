@@ -399,7 +399,8 @@ int COrderEditDlg::OnHostCommand(int nCmd, INT_PTR, INT_PTR p2, INT_PTR p3, INT_
     auto text = [](INT_PTR p) { return p ? CString(reinterpret_cast<const wchar_t*>(p)) : CString(); };
     switch (nCmd) {
     case 101: {
-        const CString arg = text(p2);
+        // The order lists and the cloud order page put the order id fourth.
+        const CString arg = p4 ? text(p4) : text(p2);
         if (!arg.IsEmpty() && CUtil::IsDecimal(arg)) {
             m_strOrderID = arg;
             LoadOrder();
