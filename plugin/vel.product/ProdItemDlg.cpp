@@ -463,7 +463,27 @@ void CProdItemDlg::Layout()
     GetClientRect(&rc);
     // Attributes in rows of four below the fields.
     const BOOL card = m_pPage && (m_pPage->m_nTypeFlag & 0x700);
-    const int top = card ? 295 : 230;
+    int top = card ? 295 : 230;
+    // The picture column keeps to the right edge. Where the page is too
+    // narrow for it beside the number and service links, a shown link and
+    // its label take a row of their own under the fields instead of hiding
+    // behind the picture or its print button.
+    const int pictureLeft = rc.right - 150;
+    const struct {
+        UINT label, link;
+        int y, linkWidth;
+    } links[] = {{IDC_SERIAL_LABEL, IDC_SERIAL_LINK, 155, 65}, {IDC_SERVICE_LABEL, IDC_SERVICE_LINK, 15, 155}};
+    for (const auto& l : links) {
+        CWnd* label = Item(l.label);
+        CWnd* link = Item(l.link);
+        if (!label || !link) continue;
+        const bool beside = pictureLeft >= 645 + l.linkWidth + 5;
+        const bool shown = (link->GetStyle() & WS_VISIBLE) != 0;
+        const int x = beside ? 560 : 10, y = beside || !shown ? l.y : top;
+        label->MoveWindow(x, y + 3, 80, 20);
+        link->MoveWindow(x + 85, y, l.linkWidth, 25);
+        if (!beside && shown) top += 35;
+    }
     const BOOL expiry = IsExpiryMode();
     for (int i = 0; i < MAX_TITLES; ++i) {
         const int x = 10 + (i % 4) * 200, y = top + (i / 4) * 35;

@@ -26,12 +26,13 @@ const wchar_t* const kPrintColumns[] = {
     L"SKUVal5",      L"SKUVal6",         L"SKUVal7",          L"SecUnitName",      L"SecCount",
     L"SecPrice",     L"AddAmount",       L"FreeAmount",       L"LeaveAmount",      L"StartDate",
     L"EndDate",      L"UserName",        L"MakeUserName",     L"ProdSNO",          L"PaymentType",
-    L"LogisticsName", L"ProdSup"};
+    L"LogisticsName", L"ProdSup",    L"CashTendered"};
 
 struct PrintKind {
     bool withMobile;   // CompanyMobile is written
     bool withMaker;    // MakeUserName is written
     bool muFromRate;   // MuUnitCount = SaleCount / MuRate of the query
+    bool withTendered = false; // CashTendered is written
 };
 
 // The line-extension and product columns every kind reads the same way.
@@ -64,7 +65,8 @@ int BuildPrintRows(CStringArray& arrSql, LPCTSTR szBillCode, const CString& sql,
     CString strCols;
     for (const wchar_t* col : kPrintColumns) {
         if ((!kind.withMobile && wcscmp(col, L"CompanyMobile") == 0) ||
-            (!kind.withMaker && wcscmp(col, L"MakeUserName") == 0))
+            (!kind.withMaker && wcscmp(col, L"MakeUserName") == 0) ||
+            (!kind.withTendered && wcscmp(col, L"CashTendered") == 0))
             continue;
         if (!strCols.IsEmpty()) strCols += L",";
         strCols += col;
@@ -82,6 +84,9 @@ int BuildPrintRows(CStringArray& arrSql, LPCTSTR szBillCode, const CString& sql,
                 val.Format(L"%d", nIndex);
             } else if (wcscmp(col, L"CompanyMobile") == 0) {
                 if (!kind.withMobile) continue;
+                val = q.getStringField(col, L"");
+            } else if (wcscmp(col, L"CashTendered") == 0) {
+                if (!kind.withTendered) continue;
                 val = q.getStringField(col, L"");
             } else if (wcscmp(col, L"MakeUserName") == 0) {
                 if (!kind.withMaker) continue;
@@ -133,7 +138,10 @@ int CCustomerBLL::MakeSaleBillPrintData(CStringArray& arrSql, LPCTSTR szBillCode
                L"a.SaleDiscountRate*100 AS SaleDiscountRate,a.SaleDiscountPrice AS SaleDiscountPrice,"
                L"a.SaleAmount AS SaleAmount,b.GetAmount AS GetAmount,round(b.GetAmount/%.06lf-0.5) AS Score,"
                L"a.SaleProperty AS SaleProperty,a.ProdSNO AS ProdSNO,b.PaymentType AS PaymentType,"
-               L"b.LogisticsName AS LogisticsName "
+               L"b.LogisticsName AS LogisticsName,"
+               // The cash a cashier was handed: what the till kept and the change given back.
+               L"(SELECT IFNULL(x.Num14,0)+IFNULL(x.Num20,0) FROM T_BillExtend x WHERE x.BillID=b.BillCode LIMIT 1) "
+               L"AS CashTendered "
                L"FROM T_SaleList a INNER JOIN T_Sale b ON a.SaleID=b.SaleID "
                L"INNER JOIN V_PRODLISTEX e ON a.SaleCode=e.ProdID AND a.SaleItemID=e.ProdItemID "
                L"INNER JOIN T_Unit c ON a.SaleUnitCode=c.UnitID INNER JOIN T_Unit d ON a.SaleShowUnitCode=d.UnitID "
@@ -145,7 +153,7 @@ int CCustomerBLL::MakeSaleBillPrintData(CStringArray& arrSql, LPCTSTR szBillCode
                kCommonLineColumns, AmountPerPoint(), SqlEscape(szBillCode).GetString(),
                SortLinesByName() ? L"order by a.SaleContent" : L"");
     try {
-        return BuildPrintRows(arrSql, szBillCode, sql, {true, true, true});
+        return BuildPrintRows(arrSql, szBillCode, sql, {true, true, true, true});
     } catch (CppSQLite3Exception&) {
         arrSql.RemoveAll();
         return 0;

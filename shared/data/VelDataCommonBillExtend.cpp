@@ -140,6 +140,34 @@ Json::Value BillExtendItems(LPCTSTR szBillNo, LPCTSTR szBillType, int nPageType)
     return items;
 }
 
+// What the cashiers keep of a sale bill's payment in Num14 to Num20 (cash
+// handed over, bank card, member card, points, points money, coupons,
+// change). These fields are seldom shown, and a packet carries only the
+// shown ones: those that hold a value travel too, as no fee, so that the
+// receiver stores them without booking an expense.
+void AppendCashierNumbers(LPCTSTR szBillNo, Json::Value& fees)
+{
+    static const wchar_t* const kCaptions[] = {L"收款", L"刷卡", L"充值卡", L"扣积分", L"积分抵扣", L"优惠券", L"找零"};
+    const CString strBillNo = szBillNo ? szBillNo : L"";
+    if (strBillNo.IsEmpty()) return;
+    try {
+        CppSQLite3Query row = CDBAdapter::GetInstance()->QueryBound(
+            L"select Num14,Num15,Num16,Num17,Num18,Num19,Num20 from T_BillExtend where BillID = ? limit 1;", {strBillNo});
+        if (row.eof()) return;
+        for (int i = 0; i < 7; ++i) {
+            CString key;
+            key.Format(L"Num%d", 14 + i);
+            const CString value = row.getStringField(i, L"");
+            if (TextToNumber(value) == 0) continue;
+            bool shown = false;
+            for (const Json::Value& item : fees) shown = shown || JsonText(item, "FieldKey") == key;
+            if (!shown) fees.append(Item(key, kCaptions[i], L"小数", L"2", L"0", value, L""));
+        }
+    } catch (CppSQLite3Exception&) {
+        Log(L"CVelDataCommon::GetBillExtendText");
+    }
+}
+
 } // namespace
 
 CString CVelDataCommon::GetBillExtend(LPCTSTR szBillNo, LPCTSTR szBillType, int nPageType)
@@ -183,6 +211,7 @@ Json::Value CVelDataCommon::GetBillExtendJson(LPCTSTR szBillNo, LPCTSTR szBillTy
     Json::Value pages[3];
     for (int i = 0; i < 3; ++i) {
         Json::Value items = BillExtendItems(szBillNo, szBillType, i + 1);
+        if (i == 2 && szBillType && CString(szBillType) == L"销售单") AppendCashierNumbers(szBillNo, items);
         if (items.size() > 0) pages[i] = std::move(items);
     }
 
@@ -207,7 +236,8 @@ std::string CVelDataCommon::GetBillExtendText(LPCTSTR szBillNo, LPCTSTR szBillTy
     // are written straight, in the members' order (as the tree orders them).
     std::string pages[3];
     for (int i = 0; i < 3; ++i) {
-        const Json::Value items = BillExtendItems(szBillNo, szBillType, i + 1);
+        Json::Value items = BillExtendItems(szBillNo, szBillType, i + 1);
+        if (i == 2 && szBillType && CString(szBillType) == L"销售单") AppendCashierNumbers(szBillNo, items);
         pages[i] = items.size() > 0 ? vel::packet::CompactJson(items) : std::string();
     }
     if (HasCurrency(szBillType ? szBillType : L"")) {

@@ -108,7 +108,7 @@ const std::pair<const wchar_t*, const wchar_t*> kTableSpecs[] = {
      L"SaleDiscountRate D5,SaleDiscountPrice D5,SaleAmount D5,ItemRemark V100,BillAmount D5,DiscountRate D5,"
      L"DiscountAmount D5,GetAmount D5,Remark V100,PaymentType V100,LogisticsName V100,SendAddr V100,VipCard V100,"
      L"CurScore D2,Score D2,UserName V100,MakeUserName W30e,CurName W30e,ExRate N5d1,PaymentTime I0,"
-     L"Text1..20 W30e,Num1..20 N5"},
+     L"Text1..20 W30e,Num1..20 N5,CashTendered D5"},
     {L"B_PURBILL",
      L"IndexNo V30,CompanyName V300,CompanyTel V30,CompanyMobile V30,CompanyQQ V30,CompanyAddr V30,"
      L"CompanyOweAmount D5,CompanyBalAmount D5,BillCode V30,ClientBillCode V30,BillDate V30,ProdName V300,"

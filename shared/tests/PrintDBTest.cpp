@@ -69,7 +69,7 @@ TEST_F(PrintDBTest, OpenBoundsTheCache)
 TEST_F(PrintDBTest, CreatesTheNineteenPrintTablesWithTheirColumns)
 {
     const std::pair<const wchar_t*, int> tables[] = {
-        {L"R_CUSTSALELIST", 11}, {L"R_SALELIST", 7},         {L"B_SALEBILL", 100},     {L"B_PURBILL", 86},
+        {L"R_CUSTSALELIST", 11}, {L"R_SALELIST", 7},         {L"B_SALEBILL", 101},     {L"B_PURBILL", 86},
         {L"R_ACCOUNTCHECKING", 25}, {L"R_ACCOUNTCHECKING_S", 25}, {L"R_ACCLIST", 13}, {L"R_BARCODE", 16},
         {L"R_SALELISTMER", 9},   {L"R_SALELISTZHY", 18},     {L"R_REQSTOREBILL", 21}, {L"R_EXPRESSBILL", 16},
         {L"R_RECBILL", 8},       {L"R_SaleProfitData", 61},  {L"B_PRODSALERPT", 18},  {L"B_STOCKCHANGE", 20},

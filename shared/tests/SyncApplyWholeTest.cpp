@@ -65,6 +65,8 @@ const SynchronisedTable kSynchronised[] = {
     // The hand-made cost change; the others follow the bills each machine
     // numbers for itself.
     {L"T_ProdCost", nullptr, {L"ID", L"CreateDate", L"UpdateDate"}, L"ChangeType='手动调整'"},
+    // The cashier's numbers of a sale bill (its number is each machine's own).
+    {L"T_BillExtend", L"Num14,Num15,Num16,Num17,Num18,Num19,Num20", {}, L"Num14<>0 OR Num20<>0"},
     // Each machine's set-up keys the sale bill's fields for itself.
     {L"T_BillExtendSet", nullptr, {L"ID", L"ExtendID", L"CreateDate", L"LastUpdateDate"}, L"BillType='销售单'"},
     // The stock bills and the assembly; the other rows are each machine's
@@ -187,7 +189,20 @@ protected:
                                                           L"", isClient, machNo}));
         ASSERT_EQ(CVelDataCommon::MakeSerRecordFile(m_record, 1, L""), 1);
 
-        m_saleID = Save({.get = 30}, {SaleLineSpec{}}, {{L"现金", L"30", L"1"}});
+        // Paid at a cashier: 50 handed over, 30 kept, 20 given back, kept as
+        // the bill's (unshown) number fields.
+        Json::Value cashier(Json::objectValue);
+        for (const auto& [key, value] : {std::pair{"Num14", "30.00"}, std::pair{"Num20", "20.00"}}) {
+            Json::Value item(Json::objectValue);
+            item["FieldKey"] = key;
+            item["Value"] = value;
+            item["DataType"] = "小数";
+            item["DecimalDot"] = "2";
+            item["IsFee"] = "0";
+            item["AccoutName"] = "";
+            cashier["Fee"].append(item);
+        }
+        m_saleID = Save({.get = 30}, {SaleLineSpec{}}, {{L"现金", L"30", L"1"}}, cashier);
         ASSERT_NE(m_saleID, L"0") << m_error;
         CSupplierBll sup;
         CString error;

@@ -29,6 +29,10 @@ struct Item {
     std::wstring text;       // static text; prefix of a field or sum; page-number pattern
     std::wstring field;      // field, sum and barcode source
     std::wstring format;     // number format, e.g. "0.00", "#,##0.##"
+    // A field whose value decides whether the element prints at all: an
+    // empty text or a zero number leaves it out (a ticket's cash line on a
+    // bill paid otherwise).
+    std::wstring showWhen;
     int align = AlignLeft;
     FontSpec font;
     std::wstring file;       // picture file

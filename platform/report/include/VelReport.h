@@ -199,6 +199,8 @@ public:
     const std::vector<Record>& Records() const { return m_records; }
     // The displayed text of a record's field (by name), with a format.
     std::wstring FieldText(const Record* rec, const std::wstring& field, const std::wstring& format) const;
+    // True when the record holds a non-empty text or a non-zero number in the field.
+    bool FieldHasValue(const Record* rec, const std::wstring& field) const;
     int FieldIndex(const std::wstring& name) const;
 
     struct Layout;

@@ -154,6 +154,7 @@ std::wstring ItemText(const CVelReport& report, const Item& it, const Part& part
     const auto& recs = report.Records();
     const CVelReport::Record* rec =
         part.record >= 0 && part.record < static_cast<int>(recs.size()) ? &recs[part.record] : nullptr;
+    if (!it.showWhen.empty() && !report.FieldHasValue(rec, it.showWhen)) return L"";
     switch (it.kind) {
     case ItemKind::Text: return it.text;
     case ItemKind::Field: return it.text + report.FieldText(rec, it.field, it.format);

@@ -98,6 +98,7 @@ bool ReadItem(const Json::Value& v, Item& it, std::string* error)
     it.text = W(v, "text");
     it.field = W(v, "field");
     it.format = W(v, "format");
+    it.showWhen = W(v, "showWhen");
     it.align = AlignOf(v);
     it.font = ReadFont(v["font"], it.font);
     it.file = W(v, "file");
@@ -123,6 +124,7 @@ Json::Value WriteItem(const Item& it)
     if (!it.text.empty()) v["text"] = WideToUtf8(it.text);
     if (!it.field.empty()) v["field"] = WideToUtf8(it.field);
     if (!it.format.empty()) v["format"] = WideToUtf8(it.format);
+    if (!it.showWhen.empty()) v["showWhen"] = WideToUtf8(it.showWhen);
     switch (it.kind) {
     case ItemKind::Text:
     case ItemKind::Field:

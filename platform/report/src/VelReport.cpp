@@ -277,6 +277,16 @@ void CVelReport::Fire(int event)
 
 void CVelReport::FirePrintEnd() { Fire(EventPrintEnd); }
 
+bool CVelReport::FieldHasValue(const Record* rec, const std::wstring& field) const
+{
+    const int i = FieldIndex(field);
+    if (!rec || i < 0 || static_cast<size_t>(i) >= rec->size()) return false;
+    const Value& v = (*rec)[i];
+    if (!v.set) return false;
+    if (IsNumericType(m_t.fields[i].type) || v.numeric) return v.number != 0;
+    return !v.text.empty();
+}
+
 std::wstring CVelReport::FieldText(const Record* rec, const std::wstring& field, const std::wstring& format) const
 {
     const int i = FieldIndex(field);

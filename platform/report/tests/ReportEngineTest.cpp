@@ -1,3 +1,4 @@
+#include "CodePage.h"
 #include "PtyPeer.h"
 #include "ReportTemplate.h"
 #include "SerialPort.h"
@@ -141,6 +142,7 @@ TEST(ReportFormat, WrittenTemplateReadsBackTheSame)
     Item drawer;
     drawer.kind = ItemKind::Drawer;
     t.detail.items.push_back(drawer);
+    t.reportFooter.items[0].showWhen = L"SaleAmount";
     const std::string once = WriteTemplate(t);
     Template back;
     std::string err;
@@ -148,6 +150,7 @@ TEST(ReportFormat, WrittenTemplateReadsBackTheSame)
     EXPECT_EQ(once, WriteTemplate(back));
     EXPECT_EQ(2, back.orientation);
     EXPECT_EQ(L"ean13", back.detail.items[0].symbology);
+    EXPECT_EQ(L"SaleAmount", back.reportFooter.items[0].showWhen);
     EXPECT_FALSE(ParseTemplate("{\"format\":\"other\"}", back, &err));
     EXPECT_FALSE(ParseTemplate("not json", back, &err));
     EXPECT_FALSE(ParseTemplate("{\"format\":\"brenmora-report\",\"bands\":{\"detail\":{\"items\":[{\"kind\":\"x\"}]}}}",
@@ -317,6 +320,59 @@ TEST_F(ReportEngine, TicketTextAloneOnItsLineWraps)
                              vel::ToGbk(L"装") + "\n\n\n\n\x1dV\x42" + std::string(1, '\0');
     ASSERT_TRUE(printer.WaitReceived(want.size(), 5000));
     EXPECT_EQ(want, printer.Received());
+}
+
+// A line of the footer that prints only while a field holds something: the
+// cash handed over and the change, left out when nothing was handed over.
+TEST_F(ReportEngine, TicketLineWithShowWhenIsLeftOutWhileItsFieldIsEmptyOrZero)
+{
+    Template t;
+    t.width = 58;
+    t.growHeight = true;
+    t.marginLeft = t.marginRight = 2;
+    t.fields = {{L"Ways", FieldText, L""}, {L"Cash", FieldCurrency, L""}, {L"Change", FieldCurrency, L""}};
+    t.reportFooter.height = 10;
+    Item cash = TextItem(ItemKind::Field, L"", L"Cash", 0, 0, 27, 4.5);
+    cash.text = L"实收：";
+    cash.format = L"0.00";
+    cash.showWhen = L"Cash";
+    Item change = TextItem(ItemKind::Field, L"", L"Change", 27, 0, 27, 4.5);
+    change.text = L"找零：";
+    change.format = L"0.00";
+    change.showWhen = L"Cash";
+    Item ways = TextItem(ItemKind::Field, L"", L"Ways", 0, 4.5, 54, 4.5);
+    ways.text = L"结算方式：";
+    ways.showWhen = L"Ways";
+    t.reportFooter.items = {cash, change, ways};
+    const struct {
+        const wchar_t* ways;
+        double cash, change;
+        bool cashSet;
+        const wchar_t* want; // the printed lines, joined by newlines
+    } cases[] = {
+        {L"现金", 120, 20, true, L"实收：120.00    找零：20.00\n结算方式：现金"},
+        {L"现金", 23, 0, true, L"实收：23.00     找零：0.00\n结算方式：现金"},
+        {L"银行卡", 0, 0, true, L"结算方式：银行卡"},
+        {L"会员卡(8801)", 0, 0, false, L"结算方式：会员卡(8801)"},
+    };
+    for (const auto& c : cases) {
+        vel::testing::PtyPeer printer;
+        CVelReport r;
+        ASSERT_TRUE(r.LoadFromFile(Save(t, "实收")));
+        r.Recordset()->Append();
+        r.FieldByName(L"Ways")->SetText(c.ways);
+        if (c.cashSet) {
+            r.FieldByName(L"Cash")->SetNumber(c.cash);
+            r.FieldByName(L"Change")->SetNumber(c.change);
+        }
+        r.Recordset()->Post();
+        r.Printer()->SetPrinterName(CString(printer.SlavePath().c_str()));
+        ASSERT_TRUE(r.Print(FALSE)) << r.GetLastError();
+        const std::string want = std::string("\x1b@") + vel::ToGbk(c.want) + "\n\n\n\n\x1dV\x42" + std::string(1, '\0');
+        ASSERT_TRUE(printer.WaitReceived(want.size(), 5000))
+            << vel::WideToUtf8(c.ways) << ": " << vel::WideToUtf8(vel::FromGbk(printer.Received()).GetString());
+        EXPECT_EQ(want, printer.Received()) << vel::WideToUtf8(c.ways);
+    }
 }
 
 TEST_F(ReportEngine, DrawerTemplateSendsOnlyThePulse)

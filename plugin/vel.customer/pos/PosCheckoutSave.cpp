@@ -1,6 +1,7 @@
 #include "PosCheckoutSave.h"
 
 #include "DBAdapter.h"
+#include "JsonHelper.h"
 #include "SuperLog.h"
 #include "Util.h"
 #include "VelDataCommon.h"
@@ -80,9 +81,52 @@ void SpendCheckoutPoints(CCustomerBLL& bll, CDBAdapter& db, const CString& cust,
     if (!bll.SaveBillScore(cust, billCode, 1, remark, 0, -used)) throw CheckoutSaveStop{L"积分抵扣失败，单据未保存！"};
 }
 
+// The settlement ways a ticket prints: the names of the accounts that took
+// money, the member card that paid part of the bill and the card that kept
+// the change.
+CString CheckoutPaymentWays(CDBAdapter& db, const vel::pos::CheckoutBill& bill)
+{
+    CString ways;
+    auto add = [&ways](const CString& way) {
+        if (way.IsEmpty()) return;
+        if (!ways.IsEmpty()) ways += L"+";
+        ways += way;
+    };
+    for (const std::vector<CString>& row : bill.accounts)
+        if (row.size() > 1 && std::fabs(CheckoutSaveNum(row[1])) > kCheckoutSaveTolerance) add(row[0]);
+    const bool cardPaid = std::fabs(CheckoutSaveNum(bill.cardPay)) > kCheckoutSaveTolerance;
+    const bool changeKept = bill.changeToCard && std::fabs(CheckoutSaveNum(bill.change)) > kCheckoutSaveTolerance;
+    if (bill.cardID.IsEmpty() || (!cardPaid && !changeKept)) return ways;
+    const CString no = db.ScalarBound(L"SELECT CardNo FROM T_VipCard WHERE CardID=?", {bill.cardID}, L"");
+    const CString card = no.IsEmpty() ? CString(L"会员卡") : L"会员卡(" + no + L")";
+    if (cardPaid) add(card);
+    if (changeKept) add(L"找零存" + card);
+    return ways;
+}
+
 } // namespace
 
 namespace vel::pos {
+
+Json::Value CheckoutExtension(const std::vector<std::pair<const char*, CString>>& numbers)
+{
+    Json::Value ext(Json::objectValue);
+    ext["Text"] = Json::Value();
+    ext["Date"] = Json::Value();
+    Json::Value fee(Json::arrayValue);
+    for (const auto& [key, value] : numbers) {
+        Json::Value item(Json::objectValue);
+        item["FieldKey"] = key;
+        item["Value"] = CJsonHelper::CString2stdString(value);
+        item["DataType"] = "小数";
+        item["DecimalDot"] = "2";
+        item["IsFee"] = "0";
+        item["AccoutName"] = "";
+        fee.append(item);
+    }
+    ext["Fee"] = fee;
+    return ext;
+}
 
 std::vector<CString> CashAccountRow(const CString& amount)
 {
@@ -152,6 +196,7 @@ CheckoutOutcome SaveCheckout(CCustomerBLL& bll, CheckoutBill bill)
     main[B::SALEMAIN_BILLTYPE] = L"1";
     main[B::SALEMAIN_COPIES] = L"1";
     main[B::SALEMAIN_EMPNAME] = userName;
+    main[B::SALEMAIN_PAYMENTTYPE] = CheckoutPaymentWays(*db, bill);
     main[B::SALEMAIN_BALAMOUNT] = L"0.0";
 
     bool serials = false;

@@ -7,6 +7,7 @@
 
 #include "CustomerBLL.h"
 
+#include <utility>
 #include <vector>
 
 namespace vel::pos {
@@ -44,6 +45,10 @@ struct CheckoutOutcome {
 
 // The account row of the cash account (id 1) with the amount given.
 std::vector<CString> CashAccountRow(const CString& amount);
+
+// The bill's extension values of a checkout: number fields (such as Num14
+// cash tendered, Num20 change) that are no fee, so none becomes a receipt.
+Json::Value CheckoutExtension(const std::vector<std::pair<const char*, CString>>& numbers);
 
 // The bill is taken whole: its lines and accounts move into the save.
 CheckoutOutcome SaveCheckout(CCustomerBLL& bll, CheckoutBill bill);

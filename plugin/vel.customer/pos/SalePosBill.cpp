@@ -796,6 +796,14 @@ CString CSalePosBill::SaveCashierBill()
     bill.changeToCard = m_bChangeToCard;
     bill.change = m_strChange;
     bill.heldCode = m_strResumedCode;
+    // Kept with the bill as the touch cashier keeps them: the cash the till
+    // kept, the bank-card and member-card parts and the change given back;
+    // the ticket prints the cash handed over from them.
+    const CString none = L"0.00";
+    bill.extension = vel::pos::CheckoutExtension({{"Num14", m_bBankCard ? none : m_strCash},
+                                                  {"Num15", m_bBankCard ? m_strCash : none},
+                                                  {"Num16", m_strCardPay},
+                                                  {"Num20", m_strChange}});
     return vel::pos::EndCheckout(*this, vel::pos::SaveCheckout(m_bll, std::move(bill)));
 }
 

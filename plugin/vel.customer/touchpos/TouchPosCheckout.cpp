@@ -22,37 +22,19 @@ double TouchSaveNum(const CString& s) { return std::wcstod(s.GetString(), nullpt
 
 constexpr double kTouchSaveTolerance = 1e-8;
 
-Json::Value TouchSaveFeeItem(const char* key, const CString& value)
-{
-    Json::Value item(Json::objectValue);
-    item["FieldKey"] = key;
-    item["Value"] = CJsonHelper::CString2stdString(value);
-    item["DataType"] = "小数";
-    item["DecimalDot"] = "2";
-    item["IsFee"] = "0";
-    item["AccoutName"] = "";
-    return item;
-}
-
 } // namespace
 
 namespace vel::touchpos {
 
 Json::Value TouchBillExtension(const TouchPayment& pay)
 {
-    Json::Value ext(Json::objectValue);
-    ext["Text"] = Json::Value();
-    ext["Date"] = Json::Value();
-    Json::Value fee(Json::arrayValue);
-    fee.append(TouchSaveFeeItem("Num14", pay.cash));
-    fee.append(TouchSaveFeeItem("Num15", pay.bankCard));
-    fee.append(TouchSaveFeeItem("Num16", pay.cardPay));
-    fee.append(TouchSaveFeeItem("Num17", pay.useScore));
-    fee.append(TouchSaveFeeItem("Num18", pay.scoreAmount));
-    fee.append(TouchSaveFeeItem("Num19", pay.couponAmount));
-    fee.append(TouchSaveFeeItem("Num20", pay.change));
-    ext["Fee"] = fee;
-    return ext;
+    return vel::pos::CheckoutExtension({{"Num14", pay.cash},
+                                        {"Num15", pay.bankCard},
+                                        {"Num16", pay.cardPay},
+                                        {"Num17", pay.useScore},
+                                        {"Num18", pay.scoreAmount},
+                                        {"Num19", pay.couponAmount},
+                                        {"Num20", pay.change}});
 }
 
 CString TouchCouponRemark(const std::vector<std::vector<CString>>& coupons)

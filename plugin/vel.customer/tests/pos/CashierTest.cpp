@@ -11,7 +11,10 @@
 #include "salebill/CustSalePBTempListDlg.h"
 
 #include <QImage>
+#include <QTest>
 #include <QPainter>
+
+#include <map>
 
 namespace vel::testing {
 namespace {
@@ -415,6 +418,121 @@ TEST_F(CashierTest, ACardKnownOnlyToTheServerPaysPartOfTheBill)
     EXPECT_DOUBLE_EQ(40, Num(L"SELECT RecAmount FROM T_Receipts WHERE BillType=20"));
     EXPECT_DOUBLE_EQ(160, Num(L"SELECT CurAmount FROM T_Account WHERE AccID=1"));
     CVelServerUrlEx::LoadSettings();
+}
+
+// The ticket of a checkout tells how the bill was paid: the settlement ways
+// (the accounts that took money, the member card) and the cash handed over
+// with the change given back. Both are kept with the bill and its packet.
+TEST_F(CashierTest, TheTicketTellsHowTheBillWasPaidAndTheChangeGiven)
+{
+    PtyPeer printer;
+    vel::SetSerialPortDevice(L"COM3", CString(printer.SlavePath().c_str()));
+    CUtil::SetVelClientINIVal(L"PRINTER", L"销售小票58", L"COM3");
+    CUtil::SetVelClientINIVal(L"PRINTER", L"销售小票58_PaperName", L"58mm");
+    CUtil::SetVelClientINIVal(L"PRINTER", L"销售小票58_Orientation", L"1");
+    SetValue(L"_SalePrintN", L"1");
+    AddCard(L"C1", L"8801", 100, L"");
+    Exec(L"UPDATE T_Account SET IsPOS=1 WHERE AccID=2");
+    const CString bank = Scalar(L"SELECT AccName FROM T_Account WHERE AccID=2");
+    ASSERT_FALSE(bank.IsEmpty());
+    enum Way { Cash, BankCard, CashAndCard, Card };
+    const struct {
+        const char* name;
+        Way way;
+        const char* cash;     // typed into 收款
+        const char* cardPay;  // typed into 扣卡余额 (the whole bill when null)
+        CString ways;         // 结算方式
+        const wchar_t* cashLine; // the printed cash line, or null for none
+        // Kept as the touch cashier keeps them: Num14 the cash the till kept,
+        // Num15 the bank card, Num16 the member card, Num20 the change.
+        double kept[4];
+    } cases[] = {
+        {"cash with change", Cash, "50", nullptr, L"现金", L"实收：50.00     找零：27.00", {23, 0, 0, 27}},
+        {"exact cash", Cash, "23", nullptr, L"现金", L"实收：23.00     找零：0.00", {23, 0, 0, 0}},
+        {"bank card", BankCard, nullptr, nullptr, bank, nullptr, {0, 23, 0, 0}},
+        {"cash and member card", CashAndCard, "13", "10", L"现金+会员卡(8801)", L"实收：13.00     找零：0.00",
+         {13, 0, 10, 0}},
+        {"member card", Card, nullptr, nullptr, L"会员卡(8801)", nullptr, {0, 0, 23, 0}},
+    };
+    const char* const keptKeys[] = {"Num14", "Num15", "Num16", "Num20"};
+    CSalePosBill* pos = OpenCashier();
+    ASSERT_NE(nullptr, pos);
+    const std::string cut = std::string("\x1dV\x42", 3) + std::string(1, '\0');
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CString code = pos->BillCode();
+        Scan(*pos, L"6901002");
+        Scan(*pos, L"6901001");
+        ASSERT_EQ(CString(L"23.00"), pos->TotalAmount());
+        m_answers->Dialog([&](CDialog* d) {
+            auto* pay = dynamic_cast<CSalePosReceiveDlg*>(d);
+            ASSERT_NE(nullptr, pay);
+            ASSERT_TRUE(PumpUntilTimersFired(::GetFocus(), {CVelNumberEdit::TIMER_SELECT}));
+            if (c.way == BankCard) Click(pay->GetDlgItem(CSalePosReceiveDlg::IDC_BANK)->GetSafeHwnd());
+            if (c.way == CashAndCard || c.way == Card) {
+                Click(pay->GetDlgItem(CSalePosReceiveDlg::IDC_USECARD)->GetSafeHwnd());
+                QTest::keyClicks(KeyboardFocus(), "8801");
+                Click(pay->GetDlgItem(CSalePosReceiveDlg::IDC_READ)->GetSafeHwnd());
+                ASSERT_EQ(CString(L"C1"), pay->m_strCardID);
+            }
+            // A number edit clicked into takes the focus and selects its text; the
+            // keys replace it. 收款 has the focus, its text selected, when the dialog opens.
+            auto typeInto = [&](UINT id, const char* text) {
+                const HWND edit = pay->GetDlgItem(id)->GetSafeHwnd();
+                if (::GetFocus() != edit) {
+                    Click(edit);
+                    ASSERT_TRUE(PumpUntilTimersFired(edit, {CVelNumberEdit::TIMER_SELECT}));
+                }
+                QTest::keyClicks(KeyboardFocus(), text);
+                Pump();
+            };
+            if (c.cardPay) typeInto(CSalePosReceiveDlg::IDC_CARDPAY, c.cardPay);
+            if (c.cash) typeInto(CSalePosReceiveDlg::IDC_RECV, c.cash);
+            if (c.cashLine) Picture(pay->GetSafeHwnd(), "pos_payment_ticket.png");
+            QTest::keyClick(KeyboardFocus(), Qt::Key_F5);
+            Pump();
+            CloseIfLeftOpen(d->m_hWnd, "the payment dialog refused the payment");
+        });
+        const size_t before = printer.Received().size();
+        Key(*pos, VK_F5);
+        ASSERT_EQ(0, pos->List().GetItemCount()) << "the bill was not saved: " << ToolTipText().ToUtf8();
+
+        CString where;
+        where.Format(L" FROM T_Sale WHERE BillCode='%s'", code.GetString());
+        EXPECT_EQ(c.ways, Scalar(L"SELECT PaymentType" + where));
+        for (int k = 0; k < 4; ++k) {
+            CString sql;
+            sql.Format(L"SELECT %s FROM T_BillExtend WHERE BillID='%s'", CString(keptKeys[k]).GetString(), code.GetString());
+            EXPECT_DOUBLE_EQ(c.kept[k], Num(sql)) << keptKeys[k];
+        }
+
+        ASSERT_TRUE(PumpUntil([&] { return printer.Received().find(cut, before) != std::string::npos; }, kEventBoundMs));
+        const std::string bytes = printer.Received();
+        const std::wstring ticket = vel::FromGbk(bytes.substr(before, bytes.find(cut, before) - before)).GetString();
+        EXPECT_NE(std::wstring::npos, ticket.find(L"结算方式：" + std::wstring(c.ways.GetString()))) << vel::WideToUtf8(ticket);
+        if (c.cashLine) EXPECT_NE(std::wstring::npos, ticket.find(c.cashLine)) << vel::WideToUtf8(ticket);
+        else EXPECT_EQ(std::wstring::npos, ticket.find(L"实收")) << vel::WideToUtf8(ticket);
+        // A customer without a member card gets no empty 会员卡 line.
+        EXPECT_EQ(std::wstring::npos, ticket.find(L"会员卡：")) << vel::WideToUtf8(ticket);
+
+        // The packet carries the ways and the cash, as no fee of the bill.
+        std::string name;
+        for (const std::string& f : Files())
+            if (f.find("_SALEBILL_" + code.ToUtf8() + "_") != std::string::npos) name = f;
+        ASSERT_FALSE(name.empty()) << "no packet of " << code.ToUtf8();
+        const Json::Value bill = Packet(name);
+        EXPECT_EQ(c.ways.ToUtf8(), bill["Data"]["PaymentType"].asString());
+        std::map<std::string, std::string> fee;
+        for (const Json::Value& item : bill["Data"]["BillExtend"]["Fee"]) {
+            fee[item["FieldKey"].asString()] = item["Value"].asString();
+            EXPECT_EQ("0", item["IsFee"].asString()) << item["FieldKey"].asString();
+        }
+        for (int k = 0; k < 4; ++k)
+            EXPECT_DOUBLE_EQ(c.kept[k], fee.count(keptKeys[k]) ? std::stod(fee[keptKeys[k]]) : 0.0) << keptKeys[k];
+    }
+    // The cash handed over is no income of its own: the cash account took the bills' cash only.
+    EXPECT_DOUBLE_EQ(23 + 23 + 13, Num(L"SELECT sum(RecAmount) FROM T_Receipts WHERE AccountID=1"));
+    EXPECT_EQ(0, Num(L"SELECT count(*) FROM T_Receipts WHERE BillType=6"));
 }
 
 } // namespace

@@ -157,13 +157,16 @@ protected:
                 QTest::keyClick(KeyboardFocus(), k);
                 Pump();
             }
-            // A dialog the keys left open is closed later, so that the test fails rather than waits.
-            const HWND h = d->m_hWnd;
-            QTimer::singleShot(3000, [h] {
-                if (!::IsWindow(h)) return;
-                ADD_FAILURE() << "the keys left the dialog open";
-                ::EndDialog(h, IDCANCEL);
-            });
+            CloseIfLeftOpen(d->m_hWnd, "the keys left the dialog open");
+        });
+    }
+    // A dialog its answer left open is closed later, so that the test fails rather than waits.
+    static void CloseIfLeftOpen(HWND h, const char* failure)
+    {
+        QTimer::singleShot(3000, [h, failure] {
+            if (!::IsWindow(h)) return;
+            ADD_FAILURE() << failure;
+            ::EndDialog(h, IDCANCEL);
         });
     }
     // A checkout saved as the cashier meets it: true when the bill was
