@@ -2,6 +2,7 @@
 
 #include "CloudLogin.h"
 #include "MobDataMainDlg.h"
+#include "ShopInfoDlg.h"
 #include "SuperLog.h"
 #include "SysAgentDlg.h"
 #include "UserCenterDlg.h"
@@ -167,6 +168,15 @@ void InstallCloudWindows()
     CSysSettingDlg::PageMakers()[L"YQM"] = [](CWnd* pShell) -> CWnd* {
         CWnd* page = MakeChildPage<CSysAgentDlg>(pShell);
         if (page) static_cast<CSysAgentDlg*>(page)->LoadPage();
+        return page;
+    };
+    // The web shop card page, a tab of the main window.
+    CVelMainDlg::BuiltinPages()[L"FDPTG01"] = [](CVelMainDlg* pMain) -> CWnd* {
+        auto* page = new CShopInfoDlg(pMain);
+        if (!page->Create(pMain)) {
+            delete page;
+            return nullptr;
+        }
         return page;
     };
 }

@@ -19,7 +19,8 @@ namespace vel::cloud {
 
 // Registers the login dialog, the account centre ("YHZX01"), the
 // mobile-report page ("SJGL02") and the invitation page ("YQM") with the
-// main window and the settings shell.
+// main window and the settings shell, and the web shop card page
+// ("FDPTG01") with the main window.
 void InstallCloudWindows();
 
 // The layout of a settings page (a child of the settings shell), and the
