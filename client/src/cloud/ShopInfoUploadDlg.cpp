@@ -61,7 +61,8 @@ const CardFieldSpec kCardFields[CARD_FIELDS] = {
 
 constexpr UINT kCardPickIds[6] = {1027, 1029, 1030, 1031, 1032, 1033};
 
-CString CardProgramFile(const wchar_t* relative) { return CUtil::GetCurrentPath() + relative; }
+// The preview page's folder below the program folder, and a file in it.
+CString CardPageFile(const wchar_t* name) { return CUtil::GetCurrentPath() + L"\\ImportTemplate\\homepage\\" + name; }
 
 CString CardDiskPath(const CString& path) { return CString(vel::Utf8ToWide(vel::NativePath(path)).c_str()); }
 
@@ -366,7 +367,7 @@ bool CShopInfoUploadDlg::MarkSubmitted(const ShopCard& card, const CString& strF
     return true;
 }
 
-CString CShopInfoUploadDlg::PreviewFile() { return CardProgramFile(L"\\ImportTemplate\\homepage\\index.html"); }
+CString CShopInfoUploadDlg::PreviewFile() { return CardPageFile(L"index.html"); }
 
 void CShopInfoUploadDlg::OnPreview()
 {
@@ -376,9 +377,9 @@ void CShopInfoUploadDlg::OnPreview()
     // The page is opened from the disk: its pictures are named the disk's way.
     for (int i = CARD_LOGO; i < CARD_FIELDS; ++i)
         if (!card[i].IsEmpty()) card[i] = CardDiskPath(card[i]);
-    const CString tmpl = CUtil::ReadDataFromUFT8File(CardProgramFile(L"\\ImportTemplate\\homepage\\tmpl.html"));
+    const CString tmpl = CUtil::ReadDataFromUFT8File(CardPageFile(L"tmpl.html"));
     const CString page =
-        ShopCardPreview(tmpl, card, CardDiskPath(CardProgramFile(L"\\ImportTemplate\\homepage\\images\\logo.png")));
+        ShopCardPreview(tmpl, card, CardDiskPath(CardPageFile(L"images") + L"\\logo.png"));
     // Written beside and renamed: the browser never opens half a page.
     const CString target = PreviewFile();
     const CString temp = target + L".tmp";

@@ -67,6 +67,20 @@ protected:
         Press(page, P::IDC_OFFER);
         return page->Form();
     }
+    // The page's tab double-clicked: the page goes.
+    void CloseCardTab()
+    {
+        CMainTabCtrl& tabs = Main()->TabCtrl();
+        for (MAINTABITEM* tab : tabs.Tabs())
+            if (tab->strFuncCode == L"FDPTG01") {
+                const POINT at = tab->rcItem.CenterPoint();
+                MouseMove(tabs.GetSafeHwnd(), at);
+                DoubleClick(tabs.GetSafeHwnd(), at);
+                break;
+            }
+        Pump();
+        ASSERT_EQ(tabs.GetTabPage(L"FDPTG01"), nullptr);
+    }
     // Typed as an input method commits it (Chinese and all).
     static void Write(CWnd* dlg, UINT id, const std::wstring& text)
     {
@@ -245,9 +259,7 @@ TEST_F(ShopCardTest, TheStatusShowsTheTextAfterTheAtFromTheStoreAndFromTheServer
         EXPECT_EQ(Card(L"AuditStatus"), CString(c.stored));
         Press(form, F::IDC_BACK);
         // The next case on a page of its own.
-        Main()->TabCtrl().SendMessage(4057, reinterpret_cast<WPARAM>(L"FDPTG01"));
-        Pump();
-        ASSERT_EQ(Main()->TabCtrl().GetTabPage(L"FDPTG01"), nullptr);
+        CloseCardTab();
     }
 }
 
@@ -451,9 +463,7 @@ TEST_F(ShopCardTest, ASubmittedCardIsSentWithItsPicturesStoredAndNotSentAgainUnc
     EXPECT_EQ(Uploads().size(), 4u);
 
     // The page closed and opened again: the card read back counts as unchanged.
-    Main()->TabCtrl().SendMessage(4057, reinterpret_cast<WPARAM>(L"FDPTG01"));
-    Pump();
-    ASSERT_EQ(Main()->TabCtrl().GetTabPage(L"FDPTG01"), nullptr);
+    CloseCardTab();
     form = OpenForm();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(Field(form, F::IDC_NAME), CString(L"小王’s花店， 鲜花"));
