@@ -176,7 +176,14 @@ TEST_F(ShopCardTest, TheModuleButtonOpensTheExamplePageAndItsOfferTheSeededEmpty
     EXPECT_EQ(Text(page, P::IDC_OFFER), CString(L"免费提交网络名片"));
     EXPECT_TRUE(GrabToPng(Main()->GetSafeHwnd(), OutputFolder() + "/cloud_shop_card_example.png"));
 
-    // The example itself is a link to a sample card; the second button to the card site.
+    // The example itself is a link to a sample card (the hand over it, not
+    // beside it); the second button to the card site.
+    const HCURSOR hand = ::LoadCursor(nullptr, IDC_HAND), arrow = ::LoadCursor(nullptr, IDC_ARROW);
+    ::SetCursor(arrow);
+    MouseMove(page->GetSafeHwnd(), POINT{P::kExampleLeft - 5, 200});
+    EXPECT_NE(::GetCursor(), hand);
+    MouseMove(page->GetSafeHwnd(), POINT{400, 200});
+    EXPECT_EQ(::GetCursor(), hand);
     MouseAway();
     Click(page->GetSafeHwnd(), POINT{400, 200});
     Pump();
@@ -215,6 +222,10 @@ TEST_F(ShopCardTest, TheModuleButtonOpensTheExamplePageAndItsOfferTheSeededEmpty
     EXPECT_TRUE(Shown(page, P::IDC_OFFER));
     EXPECT_TRUE(Shown(page, P::IDC_OTHERS));
     EXPECT_TRUE(Counted(L"0808"));
+    // Once the offer was taken the example shows no hand any more.
+    ::SetCursor(arrow);
+    MouseMove(page->GetSafeHwnd(), POINT{400, 200});
+    EXPECT_NE(::GetCursor(), hand);
 }
 
 // The audit status: as stored, then as the server reports it on refresh.
