@@ -236,7 +236,6 @@ void CShopInfoUploadDlg::OnRefresh()
     } else if (m_btnPreview.IsWindow()) {
         CRect rc;
         m_btnPreview.GetWindowRect(&rc);
-        ScreenToClient(&rc);
         const CString hint = L"点击预览即时查看网络名片效果，\r\n来试试吧！";
         vel::admin::ShownPopupTips().push_back(hint);
         ::ShowPopupTips(hint, this, rc.left + 10, rc.top - 1, ARROW_BOTTOM_LEFT, L"", 3000);

@@ -6,6 +6,7 @@
 
 #include "Encode.h"
 #include "MD5Checksum.h"
+#include "VelPopupTips.h"
 #include "VelMainBLL.h"
 #include "admin/AdminUi.h"
 #include "cloud/ShopCardText.h"
@@ -213,6 +214,9 @@ TEST_F(ShopCardTest, TheModuleButtonOpensTheExamplePageAndItsOfferTheSeededEmpty
     // The refresh link was hidden: the preview is recommended instead.
     ASSERT_EQ(vel::admin::ShownPopupTips().size(), 1u);
     EXPECT_EQ(vel::admin::ShownPopupTips()[0], CString(L"点击预览即时查看网络名片效果，\r\n来试试吧！"));
+    if (CVelPopupTips* tip = CVelPopupTips::GetInstance(); tip && tip->IsWindow())
+        EXPECT_TRUE(GrabStackToPng(Main()->GetSafeHwnd(), {tip->GetSafeHwnd()},
+                                   OutputFolder() + "/cloud_shop_card_form_empty.png"));
     EXPECT_EQ(m_server.Count("/cloudServer/sc/ajax_queryUserWebPageStatus"), 0) << "no agent number to ask about";
     EXPECT_TRUE(OverlappingControls(form->GetSafeHwnd()).empty());
 
