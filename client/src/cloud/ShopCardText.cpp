@@ -58,7 +58,7 @@ std::string ShopCardParam(const ShopCard& card, const CString& strAgentNo, const
                               card[CARD_INTRO],     strAgentNo,           card[CARD_LOGO], card[CARD_PIC1],
                               card[CARD_PIC2],      card[CARD_PIC3],      card[CARD_PIC4], card[CARD_PIC5],
                               strUpdate};
-    // Filled piece by piece: a long card needs no buffer of a fixed size.
+    // Filled one value at a time: a long card needs no buffer of a fixed size.
     const std::string tmpl = CString(CVelServerUrlEx::m_VELSERVER_UPLOADSHOPINFO_PARAM).ToUtf8();
     std::string out;
     size_t from = 0;

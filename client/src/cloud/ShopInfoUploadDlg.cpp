@@ -29,7 +29,7 @@ namespace {
 const wchar_t kCardSubmitted[] = L"1@资料提交成功，请等待审核...";
 
 // One field of the form: its edit, label, length limit and place.
-struct CardFieldSpec {
+struct CardFieldLayout {
     UINT id;
     const wchar_t* label;
     int max;
@@ -39,7 +39,7 @@ struct CardFieldSpec {
 };
 
 // Two columns below the sections; the pictures read 1 to 5 across the rows.
-const CardFieldSpec kCardFields[CARD_FIELDS] = {
+const CardFieldLayout kCardFields[CARD_FIELDS] = {
     {1124, L"店铺名称：", 50, false, L"独特的名字，有利于客户搜索到您", {40, 58, 118, 82}, {120, 58, 440, 82}},
     {1131, L"所属行业：", 50, false, L"", {40, 88, 118, 112}, {120, 88, 440, 112}},
     {1132, L"店铺简介：", 140, true, L"请填写您的店铺简介信息、经营理念、店铺特色等 140字以内", {40, 118, 118, 142},
@@ -114,7 +114,7 @@ BOOL CShopInfoUploadDlg::OnInitDialog()
         m_stStars[i].SetTextColor(RGB(255, 0, 0));
     }
     for (int i = 0; i < CARD_FIELDS; ++i) {
-        const CardFieldSpec& f = kCardFields[i];
+        const CardFieldLayout& f = kCardFields[i];
         m_stLabels[i].Create(f.label, shown, f.label_rc, this, IDC_LABEL_FIRST + i);
         m_stLabels[i].SetAlignRight(1);
         CVelEdit& e = m_edFields[i];
