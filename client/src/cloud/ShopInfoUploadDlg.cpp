@@ -208,6 +208,11 @@ void CShopInfoUploadDlg::LoadShopInfo()
     } else {
         ShowStatus(m_strStatus);
     }
+    LoadAgentNo();
+}
+
+void CShopInfoUploadDlg::LoadAgentNo()
+{
     try {
         m_strAgentNo = CVelMainBLL::GetCurCloudAgentNo();
     } catch (...) {
@@ -284,6 +289,8 @@ void CShopInfoUploadDlg::OnSubmit()
     if (m_strAgentNo.IsEmpty()) {
         Tip(L"您还未注册Brenmora云账号，请先注册新用户。");
         if (CVelMainDlg* main = VelMainDlg()) main->SendMessage(WM_VEL_OPENFUNCMSG, 102, 1);
+        // An account made there counts from now on; the card waits for the next press.
+        LoadAgentNo();
         return;
     }
     // Checked, fingerprinted, sent and stored as the card store keeps the texts.

@@ -90,6 +90,8 @@ private:
     void OnPickPicture(UINT nID);
     void Tip(const CString& strText);
     void ShowStatus(const CString& strStatus);
+    // The current cloud account's agent number, and what needs it shown or hidden.
+    void LoadAgentNo();
     vel::cloud::ShopCard ReadCard() const;
     CVelEdit& FieldEdit(int nField);
 

@@ -402,9 +402,25 @@ TEST_F(ShopCardTest, WithoutACloudAccountSubmittingAsksForTheRegistration)
     EXPECT_EQ(m_registrations, std::vector<LPARAM>{1});
     EXPECT_EQ(m_server.Count(kShopCardPath), 0);
     EXPECT_TRUE(Card(L"ShopName").IsEmpty());
+    EXPECT_FALSE(Shown(form, F::IDC_OPEN_CARD));
     // Its button is hidden; asked anyway, the card opens the maker's site.
     form->OnOpenCard();
     EXPECT_EQ(Opened(), std::vector<std::string>{"http://www.brenmora.com"});
+
+    // Registered from the question: the card is sent at the next press.
+    CVelMainDlg::MessageHooks()[102] = [this](CVelMainDlg*, LPARAM lParam) {
+        m_registrations.push_back(lParam);
+        ExecSql(L"UPDATE T_CloudUser SET AgentNo='A9' WHERE IsCurrent=1");
+    };
+    Press(form, F::IDC_SUBMIT);
+    EXPECT_EQ(m_registrations.size(), 2u);
+    EXPECT_TRUE(Shown(form, F::IDC_OPEN_CARD));
+    EXPECT_TRUE(Shown(form, F::IDC_SHARE_SINA));
+    EXPECT_EQ(m_server.Count(kShopCardPath), 0);
+    Press(form, F::IDC_SUBMIT);
+    ASSERT_EQ(m_server.Count(kShopCardPath), 1);
+    EXPECT_EQ(m_server.Last(kShopCardPath).Query("reg.id"), "A9");
+    EXPECT_EQ(Card(L"AgentNo"), CString(L"A9"));
 }
 
 // A whole card with pictures: the form, the pictures one by one, the store,
