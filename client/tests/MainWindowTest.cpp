@@ -265,8 +265,8 @@ TEST_F(MainWindow, AModuleWithoutItsWindowYetSaysSo)
             ASSERT_TRUE(m_dlg->OpenFunction(L"FTEST01", 1));
             Pump();
         }
-        // (数据同步, "mob", has its page now: its own tests open it.)
-        for (const wchar_t* code : {L"FDPTG01", L"FYYCS01"}) {
+        // (数据同步, "mob", and Brenmora网店, FDPTG01, have their pages now: their own tests open them.)
+        for (const wchar_t* code : {L"FYYCS01"}) {
             SCOPED_TRACE(CString(code).ToUtf8());
             MODULEBTN* module = nullptr;
             for (MODULEBTN* b : m_dlg->ModuleButtons())

@@ -410,10 +410,109 @@ void DrawDialogBackground(QPainter& p, const Entry& e)
     p.drawRect(QRectF(0.5, 0.5, e.w - 1, e.h - 1));
 }
 
+// A shop's web business card as the card site shows it: a band with the
+// shop's mark and name, a showcase picture, the introduction and the contact
+// lines. The argument "photo" draws the showcase picture alone.
+void DrawShowcase(QPainter& p, const QRectF& r)
+{
+    QLinearGradient sky(r.topLeft(), r.bottomLeft());
+    sky.setColorAt(0, QColor(0xBF, 0xE3, 0xFF));
+    sky.setColorAt(1, QColor(0xF2, 0xF9, 0xFF));
+    p.fillRect(r, sky);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xFF, 0xD4, 0x5C));
+    p.drawEllipse(QPointF(r.right() - r.width() * 0.18, r.top() + r.height() * 0.25), r.height() * 0.1, r.height() * 0.1);
+    p.setBrush(QColor(0x7C, 0xC5, 0x76));
+    QPainterPath hills;
+    hills.moveTo(r.left(), r.bottom());
+    hills.cubicTo(r.left() + r.width() * 0.3, r.top() + r.height() * 0.45, r.left() + r.width() * 0.55,
+                  r.top() + r.height() * 0.9, r.right(), r.top() + r.height() * 0.55);
+    hills.lineTo(r.bottomRight());
+    hills.closeSubpath();
+    p.drawPath(hills);
+    // A shop front: awning and door.
+    const QRectF shop(r.left() + r.width() * 0.28, r.top() + r.height() * 0.42, r.width() * 0.3, r.height() * 0.45);
+    p.setBrush(QColor(0xFF, 0xFF, 0xFF));
+    p.drawRect(shop);
+    for (int i = 0; i < 6; ++i) {
+        p.setBrush(i % 2 ? QColor(0xFF, 0xFF, 0xFF) : kDanger);
+        p.drawRect(QRectF(shop.left() + i * shop.width() / 6, shop.top() - shop.height() * 0.18, shop.width() / 6,
+                          shop.height() * 0.2));
+    }
+    p.setBrush(QColor(0x8D, 0x6E, 0x63));
+    p.drawRect(QRectF(shop.center().x() - shop.width() * 0.1, shop.top() + shop.height() * 0.4, shop.width() * 0.2,
+                      shop.height() * 0.6));
+    p.setBrush(QColor(0xB3, 0xE5, 0xFC));
+    p.drawRect(QRectF(shop.left() + shop.width() * 0.08, shop.top() + shop.height() * 0.35, shop.width() * 0.22,
+                      shop.height() * 0.25));
+    p.drawRect(QRectF(shop.right() - shop.width() * 0.3, shop.top() + shop.height() * 0.35, shop.width() * 0.22,
+                      shop.height() * 0.25));
+}
+
+void DrawCard(QPainter& p, const Entry& e)
+{
+    if (e.arg == "photo") {
+        DrawShowcase(p, QRectF(0, 0, e.w, e.h));
+        return;
+    }
+    RoundRect(p, QRectF(0.5, 0.5, e.w - 1, e.h - 1), kFace, kBorder, 6);
+    const double band = e.h * 0.2;
+    QPainterPath top;
+    top.addRoundedRect(QRectF(1, 1, e.w - 2, band + 6), 5, 5);
+    p.fillPath(top, BandGradient(0, static_cast<int>(band)));
+    p.fillRect(QRectF(1, band, e.w - 2, 7), kFace);
+    const double mark = band * 0.7;
+    RoundRect(p, QRectF(band * 0.2, band * 0.15, mark, mark), kFace, QColor(), 4);
+    QFont f("WenQuanYi Micro Hei");
+    f.setPixelSize(static_cast<int>(mark * 0.55));
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(kDanger);
+    p.drawText(QRectF(band * 0.2, band * 0.15, mark, mark), Qt::AlignCenter, QString::fromUtf8("花"));
+    p.setPen(Qt::white);
+    f.setPixelSize(static_cast<int>(band * 0.36));
+    p.setFont(f);
+    p.drawText(QRectF(band * 0.2 + mark + 12, 0, e.w / 2, band), Qt::AlignVCenter | Qt::AlignLeft,
+               QString::fromUtf8("示例花店"));
+    f.setBold(false);
+    f.setPixelSize(static_cast<int>(band * 0.2));
+    p.setFont(f);
+    p.drawText(QRectF(e.w / 2, 0, e.w / 2 - 14, band), Qt::AlignVCenter | Qt::AlignRight,
+               QString::fromUtf8("鲜花 · 绿植 · 礼品"));
+    const QRectF photo(14, band + 14, e.w * 0.55, e.h - band - 28);
+    DrawShowcase(p, photo);
+    p.setPen(QPen(kBorder, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(photo);
+    const double x = photo.right() + 16, w = e.w - x - 14;
+    f.setPixelSize(std::max(11, static_cast<int>(e.h * 0.042)));
+    const double line = f.pixelSize() * 1.7;
+    double y = photo.top();
+    auto text = [&](const char* s, const QColor& ink, bool bold) {
+        f.setBold(bold);
+        p.setFont(f);
+        p.setPen(ink);
+        p.drawText(QRectF(x, y, w, line), Qt::AlignVCenter | Qt::AlignLeft, QString::fromUtf8(s));
+        y += line;
+    };
+    text("店铺简介", kAccent, true);
+    text("社区里的小花店，每日新鲜到货，", kChrome, false);
+    text("同城两小时送达。", kChrome, false);
+    y += line * 0.3;
+    p.fillRect(QRectF(x, y, w, 1), kPanelEdge);
+    y += line * 0.3;
+    text("联系方式", kAccent, true);
+    text("联系人：王女士", kChrome, false);
+    text("电话：0571-8888 6666", kChrome, false);
+    text("地址：幸福路 18 号", kChrome, false);
+}
+
 void Draw(QPainter& p, const Entry& e, const QString& name)
 {
     if (e.kind == "badge") {
         DrawBadge(p, e);
+    } else if (e.kind == "card") {
+        DrawCard(p, e);
     } else if (e.kind == "stars") {
         DrawStars(p, e);
     } else if (e.kind == "logo") {

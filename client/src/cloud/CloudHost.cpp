@@ -4,6 +4,7 @@
 #include "MobDataMainDlg.h"
 #include "OrderExcListDlg.h"
 #include "RightChild.h"
+#include "ShopInfoDlg.h"
 #include "SuperLog.h"
 #include "SysAgentDlg.h"
 #include "UserCenterDlg.h"
@@ -187,6 +188,10 @@ void InstallCloudWindows()
         CWnd* page = MakeChildPage<CSysAgentDlg>(pShell);
         if (page) static_cast<CSysAgentDlg*>(page)->LoadPage();
         return page;
+    };
+    // The web shop card page, a tab of the main window.
+    CVelMainDlg::BuiltinPages()[L"FDPTG01"] = [](CVelMainDlg* pMain) -> CWnd* {
+        return CreatedTabPage(new CShopInfoDlg(pMain), pMain);
     };
 }
 

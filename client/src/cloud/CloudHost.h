@@ -19,7 +19,8 @@ namespace vel::cloud {
 
 // Registers the login dialog, the account centre ("YHZX01"), the
 // mobile-report page ("SJGL02"), the invitation page ("YQM") and the cloud
-// order page ("FFEIDLB") with the main window and the settings shell.
+// order page ("FFEIDLB") with the main window and the settings shell, and the
+// web shop card page ("FDPTG01") with the main window.
 void InstallCloudWindows();
 
 // The wait cursor for the length of a scope (a list loading, a request).

@@ -389,6 +389,22 @@ StandInAnswer StandInServer::DefaultAnswer(const StandInRequest& req) const
         return text(EncryptReply(vel::EncodeCodePage(936, CString(json.c_str()).str())));
     }
     if (p == "/cloudServer/sc/ajax_queryUserWebPageStatus") return text("1");
+    // The shop card: a whole card ("reg." form, isUploadAndUpdate "1") needs its name, phone, address and id;
+    // a picture upload (isUploadAndUpdate "0") carries the file its slot names.
+    if (p == "/cloudServer/sc/fileUpload") {
+        if (req.Query("isUploadAndUpdate") == "1") {
+            bool whole = true;
+            for (const char* key : {"reg.webShopName", "reg.webShopPhone", "reg.webShopAdds", "reg.id"})
+                whole = whole && !req.Query(key).empty();
+            return text(whole ? "000" : "002");
+        }
+        if (req.Query("isUploadAndUpdate") != "0" || req.Query("reg.id").empty()) return text("002");
+        if (req.uploadData.empty()) return text("003");
+        int named = 0;
+        for (const char* slot : {"shopLogo", "prodPic1", "prodPic2", "prodPic3", "prodPic4", "prodPic5"})
+            if (!req.Query(slot).empty()) named += req.Query(slot) == req.uploadName ? 1 : 2;
+        return text(named == 1 ? "000" : "002");
+    }
     if (p == "/cloudServer/sc/ajax_checkCnbCount") return text("25");
     if (p == "/velhub/sc/ajax_queryLeaveMsg") return text("88");
     if (p == "/velhub/sc/ajax_queryOrdersIntf")
