@@ -32,6 +32,8 @@ PACKAGES=(
   clang libclang-rt-dev
   # the secret scan after the tests
   python3
+  # the desktop entry of scripts/install.sh, checked there
+  desktop-file-utils
 )
 
 missing=()
