@@ -19,6 +19,7 @@
 
 #include <QImage>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -36,6 +37,10 @@ protected:
         ProgramFolderTest::SetUp();
         vel::testing::EnsureApplication();
         vel::update::testing::LinkPictures(m_folder);
+        // Named objects and window look-ups stay in the test's own folder.
+        fs::create_directories(Path("run"));
+        m_oldRuntime = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
+        ::setenv("XDG_RUNTIME_DIR", Path("run").c_str(), 1);
         fs::copy_file(vel::update::testing::StandInClient(), Path("VelClient"));
         fs::create_directories(Path("update"));
         m_installed = CUtil::GetMainVersion(Folder() + L"\\VelClient.exe");
@@ -55,6 +60,8 @@ protected:
         CVelUpdateDlg::SetApplyStep(nullptr);
         CVelUpdateDlg::SetCheckStep(nullptr);
         vel::SetProcessSystem(nullptr);
+        if (m_oldRuntime.empty()) ::unsetenv("XDG_RUNTIME_DIR");
+        else ::setenv("XDG_RUNTIME_DIR", m_oldRuntime.c_str(), 1);
         ProgramFolderTest::TearDown();
     }
 
@@ -88,6 +95,7 @@ protected:
     vel::testing::ProcessRecorder m_processes;
     std::unique_ptr<CVelUpdateDlg> m_dlg;
     CString m_installed;
+    std::string m_oldRuntime;
     int m_applied = 0;
     int m_checked = 0;
 };
