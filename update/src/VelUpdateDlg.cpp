@@ -254,6 +254,8 @@ LRESULT CVelUpdateDlg::OnSkinPaintClient(WPARAM wParam, LPARAM lParam)
     const auto* area = reinterpret_cast<const RECT*>(lParam);
     if (!dc || !area) return 1;
     const CRect rc(*area);
+    // The notes stand on white: the frame's background band would cross them.
+    dc->FillSolidRect(CRect(rc.left + 1, rc.top + 101, rc.right - 1, rc.bottom - 49), RGB(255, 255, 255));
     if (m_pHeader && m_pHeader->IsValid())
         m_pHeader->Draw9grid(dc->GetSafeHdc(), CRect(rc.left + 1, rc.top, rc.right - 1, rc.top + 101), CRect(5, 5, 5, 5));
     if (m_pLine && m_pLine->IsValid()) m_pLine->Draw(dc->GetSafeHdc(), rc.left + 1, rc.bottom - 49, rc.Width() - 2, 2);
