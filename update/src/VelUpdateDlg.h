@@ -35,7 +35,7 @@ public:
     void Finish(int result);
 
     // What the window does beyond itself, replaceable by tests:
-    //  - apply: "立即更新" and a forced loose-file update (see UpdateSteps.cpp);
+    //  - apply: "立即更新" and a forced loose-file update (UpdateProcesses.h);
     //  - check: the server check and download of timer 2.
     using Step = std::function<void(CVelUpdateDlg&)>;
     static void SetApplyStep(Step step);
