@@ -160,6 +160,10 @@ TEST_F(UpdaterProcess, EndsOnlyThisFoldersMainProgramsKeepsOneInstanceAndHears95
     const pid_t here = Run(m_folder + "/VelClient", {"NORMALSTART"});
     const pid_t hereToo = Run(m_folder + "/VelClient", {});
     ASSERT_TRUE(PumpUntil([&] { return StandInLines(m_folder).size() == 2; }));
+    // The folder's VelClient file is replaced under them, as an update
+    // does: they still count as this folder's.
+    fs::copy_file(vel::update::testing::StandInClient(), m_folder + "/VelClient.new");
+    fs::rename(m_folder + "/VelClient.new", m_folder + "/VelClient");
     Pending();
 
     const pid_t updater = Run(m_folder + "/VelUpdate", {"SLIENCE"});
