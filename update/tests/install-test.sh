@@ -30,9 +30,10 @@ plugins=$(cd "$BUILD/bin" && find Plugin -path 'Plugin/Vel.Test' -prune -o -name
 [ -n "$plugins" ] || fail "the build has no plug-ins to install"
 for p in $plugins; do [ -f "$SHOP/$p" ] || fail "missing $p"; done
 [ -e "$SHOP/Plugin/Vel.Test" ] && fail "the tests' plug-in was installed"
-ls "$SHOP" | grep -qE 'Bench|Soak' && fail "a benchmark was installed"
-shipped=$(ls "$BUILD/bin/Report" | grep -c '\.grf$')
-[ "$(ls "$SHOP/Report" | grep -c '\.grf$')" -eq "$shipped" ] || fail "Report/ lacks templates"
+for f in "$SHOP"/*Bench* "$SHOP"/*Soak*; do [ -e "$f" ] && fail "a benchmark was installed: $f"; done
+grf_count() { find "$1" -maxdepth 1 -name '*.grf' | wc -l; }
+shipped=$(grf_count "$BUILD/bin/Report")
+[ "$(grf_count "$SHOP/Report")" -eq "$shipped" ] || fail "Report/ lacks templates"
 cmp -s "$BUILD/bin/images/velupdate/header.png" "$SHOP/images/velupdate/header.png" || fail "pictures differ"
 
 # The updater takes no library of the suite.
@@ -54,9 +55,14 @@ else
 fi
 
 # A second install keeps what the program wrote and the edited template.
-template=$(ls "$SHOP/Report" | grep '\.grf$' | head -1)
+mapfile -t templates < <(find "$SHOP/Report" -maxdepth 1 -name '*.grf' -printf '%f\n' | sort)
+if [ "${#templates[@]}" -lt 2 ]; then
+  fail "too few templates to try a second install with"
+  templates=(missing-a.grf missing-b.grf)
+fi
+template="${templates[0]}"
 printf 'edited by the shop' > "$SHOP/Report/$template"
-removed=$(ls "$SHOP/Report" | grep '\.grf$' | sed -n 2p)
+removed="${templates[1]}"
 rm "$SHOP/Report/$removed"
 printf 'shop data' > "$SHOP/VelDB.db"
 printf '[SYSCONFIG]\nSHOPNAME=小王\n' > "$SHOP/VelClient.ini"
@@ -68,7 +74,7 @@ install_shop || { cat "$T/install.log"; fail "the second install"; }
 cmp -s "$BUILD/bin/Report/$removed" "$SHOP/Report/$removed" || fail "a missing template was not put back"
 [ "$(cat "$SHOP/VelDB.db")" = "shop data" ] || fail "VelDB.db changed"
 grep -q 'SHOPNAME=小王' "$SHOP/VelClient.ini" || fail "VelClient.ini changed"
-[ -f "$SHOP/update/upd.JSON" ] && [ -f "$SHOP/userPicFolder/P1.jpg" ] || fail "the program's folders changed"
+if [ ! -f "$SHOP/update/upd.JSON" ] || [ ! -f "$SHOP/userPicFolder/P1.jpg" ]; then fail "the program's folders changed"; fi
 
 # Refused while the folder's VelClient runs.
 cp "$(command -v sleep)" "$T/sleep-copy"
