@@ -193,4 +193,19 @@ TEST_F(UpdaterProcess, EndsOnlyThisFoldersMainProgramsKeepsOneInstanceAndHears95
     EXPECT_EQ(0, ::kill(elsewhere, 0));
 }
 
+TEST_F(UpdaterProcess, ARecordWithoutItsFileIsLoggedInTheUpdatersOwnLogAndReset)
+{
+    vel::update::UpdateRecord r{1, 2, L"", L"9.0.0.0", m_version, L"说明"};
+    ASSERT_TRUE(vel::update::WriteRecord(Ini(), r));
+    const pid_t updater = Run(m_folder + "/VelUpdate", {"SLIENCE"});
+    EXPECT_EQ(0, WaitExit(updater)) << Stderr();
+    ASSERT_TRUE(fs::exists(m_folder + "/logup1.txt")) << "the updater writes logup1.txt to logup3.txt";
+    const std::wstring log = vel::testing::ReadTextFile(m_folder + "/logup1.txt");
+    EXPECT_NE(std::wstring::npos, log.find(L"升级文件或升级配置文件不存在!!")) << CString(log.c_str()).ToUtf8();
+    EXPECT_NE(std::wstring::npos, log.find(L"\\update\\")) << "the path ends in the update folder and a backslash";
+    EXPECT_FALSE(fs::exists(m_folder + "/log1.txt"));
+    EXPECT_EQ(0, vel::update::ReadRecord(Ini()).update);
+    EXPECT_TRUE(StandInLines(m_folder).empty()) << "the main program was not ended for it: nothing to start";
+}
+
 } // namespace
