@@ -34,6 +34,8 @@ PACKAGES=(
   python3
   # the app market's web pages in a browser view
   qt6-webengine-dev
+  # the desktop entry of scripts/install.sh, checked there
+  desktop-file-utils
 )
 
 missing=()

@@ -129,16 +129,7 @@ DialogTemplate CVelMainDlg::GetTemplate() const
     return t;
 }
 
-CString CVelMainDlg::MainWindowTitle()
-{
-    CString title = L"Brenmora";
-    if (CUtil::GetVelClientINIVal2(L"SYSCONFIG", L"USECUSTOMERCONFIG", L"0") == L"1") {
-        CString custom = CUtil::GetVelClientINIVal2(L"SYSCONFIG", L"CUSTOMERTITLE", L"Brenmora");
-        custom.Trim();
-        if (!custom.IsEmpty()) title = custom;
-    }
-    return title + L" V" + CUtil::GetAppVersionInfo(CUtil::GetCurrentPath() + L"\\VelClient.exe");
-}
+CString CVelMainDlg::MainWindowTitle() { return CUtil::GetMainWindowTitle(); }
 
 CString CVelMainDlg::ProgramFile(CString strRelative) const { return m_strAppPath + L"\\" + strRelative; }
 

@@ -77,6 +77,10 @@ public:
     static int SaveUpdateList(CString strText, int iAppend);
     static CString GetUpdateList();
     static CString GetMainVersion(const wchar_t* pszFile = nullptr);
+    // The main window's title: "Brenmora" (or the shop's own title) and the
+    // version of the folder's VelClient.exe; the second start of the main
+    // program and the updater find the window by it.
+    static CString GetMainWindowTitle();
     static CString GetAppVersionInfo(const wchar_t* pszFile = nullptr);
     static int IsNeedUpdate(CString strFirst, CString strSecond);
     static CString GetFileDetail(CString strFileName);

@@ -5,6 +5,9 @@
 #include "Process.h"
 
 #include <algorithm>
+#include <cstring>
+#include <elf.h>
+#include <vector>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -295,38 +298,64 @@ CString CUtil::GetFileDetail(CString strFileName)
 
 namespace {
 
-// A program or library of the build: an ELF file in the program folder (or
-// below it) or in the running program's folder. The build's files carry no
-// version resource; they are all of the build's version.
-bool IsBuildModule(const wchar_t* pszFile)
+// The version mark of a program file: the text of its "vel_version" section
+// (written at build time, cmake/VersionMark.cpp.in), or empty for a file
+// without one, a missing file or a folder.
+CString ReadVersionMark(const std::string& file)
 {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path file = fs::canonical(vel::ProgramPathOnDisk(pszFile), ec);
-    if (ec || !fs::is_regular_file(file, ec)) return false;
-    bool inFolder = false;
-    for (const CString& folder : {vel::GetProgramFolder(), vel::GetModuleFilePath()}) {
-        fs::path root = fs::canonical(vel::NativePath(folder), ec);
-        if (ec) continue;
-        if (fs::is_regular_file(root, ec)) root = root.parent_path();
-        const auto [r, f] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
-        if (r == root.end()) inFolder = true;
-    }
-    if (!inFolder) return false;
     std::ifstream in(file, std::ios::binary);
-    char magic[4] = {};
-    return in.read(magic, 4) && magic[0] == 0x7f && magic[1] == 'E' && magic[2] == 'L' && magic[3] == 'F';
+    Elf64_Ehdr header {};
+    if (!in.read(reinterpret_cast<char*>(&header), sizeof header)) return CString();
+    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64 ||
+        header.e_ident[EI_DATA] != ELFDATA2LSB || header.e_shentsize != sizeof(Elf64_Shdr) || header.e_shnum == 0 ||
+        header.e_shstrndx >= header.e_shnum)
+        return CString();
+    std::vector<Elf64_Shdr> sections(header.e_shnum);
+    in.seekg(static_cast<std::streamoff>(header.e_shoff));
+    if (!in.read(reinterpret_cast<char*>(sections.data()), static_cast<std::streamsize>(sections.size() * sizeof(Elf64_Shdr))))
+        return CString();
+    auto readBytes = [&in](const Elf64_Shdr& section, size_t limit) {
+        std::string bytes(std::min<size_t>(section.sh_size, limit), '\0');
+        in.clear();
+        in.seekg(static_cast<std::streamoff>(section.sh_offset));
+        if (section.sh_type == SHT_NOBITS || !in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
+            bytes.clear();
+        return bytes;
+    };
+    const std::string names = readBytes(sections[header.e_shstrndx], 1 << 20);
+    for (const Elf64_Shdr& section : sections) {
+        if (section.sh_name >= names.size() || std::strcmp(names.c_str() + section.sh_name, "vel_version") != 0) continue;
+        std::string mark = readBytes(section, 64);
+        mark = mark.substr(0, mark.find('\0'));
+        const bool sound = !mark.empty() && std::all_of(mark.begin(), mark.end(), [](char c) {
+            return (c >= '0' && c <= '9') || c == '.';
+        });
+        return sound ? CString(mark.c_str()) : CString();
+    }
+    return CString();
 }
 
 } // namespace
 
-// Null or empty: the running program.
+// Null or empty: the running program. Otherwise the version written into the
+// program's file, so that a file an update replaced reads as its own version.
 CString CUtil::GetMainVersion(const wchar_t* pszFile)
 {
-    if (pszFile && *pszFile && !IsBuildModule(pszFile)) return CString();
+    if (pszFile && *pszFile) return ReadVersionMark(vel::ProgramPathOnDisk(pszFile));
     CString version;
     version.Format(L"%d.%d.%d.%d", VEL_VERSION_MAJOR, VEL_VERSION_MINOR, VEL_VERSION_PATCH, VEL_VERSION_TWEAK);
     return version;
+}
+
+CString CUtil::GetMainWindowTitle()
+{
+    CString title = L"Brenmora";
+    if (GetVelClientINIVal2(L"SYSCONFIG", L"USECUSTOMERCONFIG", L"0") == L"1") {
+        CString custom = GetVelClientINIVal2(L"SYSCONFIG", L"CUSTOMERTITLE", L"Brenmora");
+        custom.Trim();
+        if (!custom.IsEmpty()) title = custom;
+    }
+    return title + L" V" + GetAppVersionInfo(GetCurrentPath() + L"\\VelClient.exe");
 }
 
 CString CUtil::GetAppVersionInfo(const wchar_t* pszFile) { return GetMainVersion(pszFile); }

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <elf.h>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -232,30 +234,72 @@ TEST(Versions, CompareFourParts)
     EXPECT_EQ(CUtil::GetMainVersion(L"/bin/sh"), L"");
 }
 
-// The build's programs carry the build's version, whatever name a caller
-// gives them (the Windows one included); other files have none.
-TEST_F(PathsTest, VersionOfTheBuildsPrograms)
+// A small ELF file with a "vel_version" section holding `mark` (no section
+// when null), as the build writes into its programs.
+std::string ElfWithVersionMark(const char* mark)
 {
-    const std::string elf = std::string("\x7f" "ELF\x02\x01\x01", 7) + std::string(57, '\0');
-    WriteFileBytes(Path("VelClient"), elf);
+    std::string names("\0.shstrtab\0vel_version\0", 24);
+    std::string field = mark ? std::string(mark) + std::string(32 - std::strlen(mark), '\0') : std::string();
+    const size_t namesAt = 64, fieldAt = namesAt + names.size(), headersAt = fieldAt + field.size();
+    const int count = mark ? 3 : 2;
+    Elf64_Ehdr h {};
+    std::memcpy(h.e_ident, ELFMAG, SELFMAG);
+    h.e_ident[EI_CLASS] = ELFCLASS64;
+    h.e_ident[EI_DATA] = ELFDATA2LSB;
+    h.e_ident[EI_VERSION] = EV_CURRENT;
+    h.e_type = ET_EXEC;
+    h.e_machine = EM_X86_64;
+    h.e_version = EV_CURRENT;
+    h.e_ehsize = sizeof(Elf64_Ehdr);
+    h.e_shoff = headersAt;
+    h.e_shentsize = sizeof(Elf64_Shdr);
+    h.e_shnum = static_cast<Elf64_Half>(count);
+    h.e_shstrndx = 1;
+    std::vector<Elf64_Shdr> sections(static_cast<size_t>(count));
+    sections[1].sh_name = 1;
+    sections[1].sh_type = SHT_STRTAB;
+    sections[1].sh_offset = namesAt;
+    sections[1].sh_size = names.size();
+    if (mark) {
+        sections[2].sh_name = 11;
+        sections[2].sh_type = SHT_PROGBITS;
+        sections[2].sh_offset = fieldAt;
+        sections[2].sh_size = field.size();
+    }
+    std::string file(reinterpret_cast<const char*>(&h), sizeof h);
+    file += names + field;
+    file.append(reinterpret_cast<const char*>(sections.data()), sections.size() * sizeof(Elf64_Shdr));
+    return file;
+}
+
+// A program's version is the one written into its file, whoever asks and
+// whatever name (the Windows one included) a caller gives it.
+TEST_F(PathsTest, VersionIsReadFromTheProgramsFile)
+{
+    WriteFileBytes(Path("VelClient"), ElfWithVersionMark("3.1.4.15"));
     fs::create_directories(Path("plugin/vel.x"));
-    WriteFileBytes(Path("plugin/vel.x/libVelX.so"), elf);
+    WriteFileBytes(Path("plugin/vel.x/libVelX.so"), ElfWithVersionMark("2.7.0.1"));
+    WriteFileBytes(Path("Unmarked"), ElfWithVersionMark(nullptr));
+    WriteFileBytes(Path("Garbled"), ElfWithVersionMark("2.6; rm -rf"));
+    WriteFileBytes(Path("Short"), ElfWithVersionMark("3.1.4.15").substr(0, 40));
     Touch("VelDB.db", 100);
-    fs::create_symlink("/bin/sh", Path("Outside"));
+    fs::create_symlink(Path("VelClient"), Path("Linked"));
     const CString own = CUtil::GetMainVersion();
     EXPECT_EQ(own.Left(2), L"2.") << own.ToUtf8(); // the title reads "Brenmora V2..."
     struct Case {
         CString file;
         CString version;
     } cases[] = {
-        {Folder() + L"\\VelClient.exe", own},
-        {Folder() + L"/VelClient", own},
-        {L"VelClient.exe", own},
-        {Folder() + L"\\plugin\\vel.x\\VelX.dll", own},
-        {vel::GetModuleFilePath(), own},
+        {Folder() + L"\\VelClient.exe", L"3.1.4.15"},
+        {Folder() + L"/VelClient", L"3.1.4.15"},
+        {L"VelClient.exe", L"3.1.4.15"},
+        {Folder() + L"\\Linked", L"3.1.4.15"},
+        {Folder() + L"\\plugin\\vel.x\\VelX.dll", L"2.7.0.1"},
+        {Folder() + L"\\Unmarked", L""},
+        {Folder() + L"\\Garbled", L""},
+        {Folder() + L"\\Short", L""},
         {Folder() + L"\\VelDB.db", L""},
         {Folder() + L"\\Missing.exe", L""},
-        {Folder() + L"\\Outside", L""},
         {Folder(), L""},
         {L"/bin/sh", L""},
     };
@@ -263,6 +307,20 @@ TEST_F(PathsTest, VersionOfTheBuildsPrograms)
         EXPECT_EQ(CUtil::GetAppVersionInfo(c.file), c.version) << c.file.ToUtf8();
         EXPECT_EQ(CUtil::GetMainVersion(c.file), c.version) << c.file.ToUtf8();
     }
+}
+
+// The main window's title is made from the file's version, so that the main
+// program's second start and the updater find the window by it.
+TEST_F(PathsTest, MainWindowTitleCarriesTheProgramFilesVersion)
+{
+    WriteFileBytes(Path("VelClient"), ElfWithVersionMark("3.1.4.15"));
+    EXPECT_EQ(L"Brenmora V3.1.4.15", CUtil::GetMainWindowTitle());
+    CUtil::SetVelClientINIVal2(L"SYSCONFIG", L"USECUSTOMERCONFIG", L"1");
+    CUtil::SetVelClientINIVal2(L"SYSCONFIG", L"CUSTOMERTITLE", L"  小王便利店 ");
+    EXPECT_EQ(L"小王便利店 V3.1.4.15", CUtil::GetMainWindowTitle());
+    fs::remove(Path("VelClient"));
+    CUtil::SetVelClientINIVal2(L"SYSCONFIG", L"CUSTOMERTITLE", L"");
+    EXPECT_EQ(L"Brenmora V", CUtil::GetMainWindowTitle());
 }
 
 TEST(DataChangeFiles, DescribedByName)

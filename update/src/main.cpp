@@ -1,9 +1,15 @@
-// The updater. Checking the server and applying updates is not built yet:
-// it only answers that there is nothing to do, so that the main program's
-// silent start of it stays harmless.
-#include <cstdio>
+// VelUpdate: the updater beside the main program.
+#include "VelUpdateApp.h"
 
-int main(int /*argc*/, char** /*argv*/)
+#include <clocale>
+
+namespace {
+CVelUpdateApp theUpdater;
+}
+
+int main(int argc, char** argv)
 {
-    return 0;
+    std::setlocale(LC_ALL, "C.UTF-8");
+    CVelUpdateApp::SetArguments(argc, argv);
+    return AfxWinMain(argc, argv);
 }

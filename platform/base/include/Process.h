@@ -16,6 +16,7 @@ namespace vel {
 struct ProcessEntry {
     DWORD pid = 0;
     std::string exeName; // file name of the executable, as on disk
+    std::string exePath; // its path (" (deleted)" dropped); empty when the system hides it
 };
 
 class ProcessSystem {

@@ -89,8 +89,9 @@ public:
             char* end = nullptr;
             unsigned long pid = std::strtoul(e->d_name, &end, 10);
             if (!end || *end || pid == 0) continue;
-            std::string name = ExeName(std::string("/proc/") + e->d_name);
-            if (!name.empty()) out.push_back({static_cast<DWORD>(pid), name});
+            std::string path;
+            std::string name = ExeName(std::string("/proc/") + e->d_name, &path);
+            if (!name.empty()) out.push_back({static_cast<DWORD>(pid), name, path});
         }
         closedir(d);
         std::sort(out.begin(), out.end(), [](const ProcessEntry& a, const ProcessEntry& b) { return a.pid < b.pid; });
@@ -134,7 +135,7 @@ public:
     }
 
 private:
-    static std::string ExeName(const std::string& procDir)
+    static std::string ExeName(const std::string& procDir, std::string* exePath)
     {
         char buf[4096];
         ssize_t n = readlink((procDir + "/exe").c_str(), buf, sizeof(buf) - 1);
@@ -144,6 +145,7 @@ private:
             const std::string deleted = " (deleted)";
             if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
                 path.resize(path.size() - deleted.size());
+            *exePath = path;
         } else {
             // Processes of other users hide their executable; their first
             // argument names it.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -240,6 +241,42 @@ TEST_F(RealProcesses, FoundByNameAndTerminatedWithTheGivenCode)
     std::wstring missing = L"no-such-program-here.exe";
     EXPECT_FALSE(CreateProcess(nullptr, missing.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &pi));
     EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
+}
+
+// Each listed process carries its executable's path; one whose file was
+// replaced meanwhile keeps the path it was started from.
+TEST_F(RealProcesses, ListedWithTheExecutablesPathAlsoWhenItsFileWasReplaced)
+{
+    namespace fs = std::filesystem;
+    char sleepPath[4096];
+    ASSERT_NE(nullptr, realpath("/bin/sleep", sleepPath));
+    fs::copy_file(sleepPath, Path("napper"));
+    char real[4096];
+    ASSERT_NE(nullptr, realpath(m_folder.c_str(), real));
+    const std::string program = std::string(real) + "/napper";
+    std::wstring line = L"napper 30";
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcess(CString(program.c_str()), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &pi));
+    auto entry = [&]() -> std::optional<vel::ProcessEntry> {
+        for (const auto& e : vel::Processes().List())
+            if (e.pid == pi.dwProcessId && e.exeName == "napper") return e;
+        return std::nullopt;
+    };
+    std::optional<vel::ProcessEntry> listed;
+    for (int i = 0; i < 1000 && !(listed = entry()); ++i) Sleep(10);
+    ASSERT_TRUE(listed) << "the started program is listed once it runs";
+    EXPECT_EQ(program, listed->exePath);
+
+    fs::copy_file(sleepPath, Path("napper.new"));
+    fs::rename(Path("napper.new"), Path("napper"));
+    listed = entry();
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(program, listed->exePath) << "\" (deleted)\" is not part of the path";
+
+    EXPECT_TRUE(TerminateProcess(pi.hProcess, 1));
+    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(pi.hProcess, 10000));
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
 }
 
 } // namespace

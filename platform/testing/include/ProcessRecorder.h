@@ -34,7 +34,8 @@ public:
     std::vector<std::string> OpenedTargets() const;
     std::vector<Ended> EndedProcesses() const;
 
-    // A process that runs until ended; returns its id.
+    // A process that runs until ended; returns its id. Given a path, the
+    // process lists with that executable path and its file name.
     DWORD AddRunning(const std::string& exeName);
     // Starts fail with `error` (0: they succeed again).
     void FailStarts(DWORD error);

@@ -86,7 +86,7 @@ DWORD ProcessRecorder::Start(const std::string& program, const std::vector<std::
     m_started.push_back({pid, program, args, workDir});
     if (m_hold) {
         auto slash = program.rfind('/');
-        m_running[pid] = slash == std::string::npos ? program : program.substr(slash + 1);
+        m_running[pid] = program;
     } else {
         m_exitCodes[pid] = m_exitCode;
     }
@@ -116,7 +116,11 @@ std::vector<vel::ProcessEntry> ProcessRecorder::List()
 {
     std::lock_guard<std::mutex> lock(m_lock);
     std::vector<vel::ProcessEntry> out;
-    for (const auto& [pid, name] : m_running) out.push_back({pid, name});
+    for (const auto& [pid, file] : m_running) {
+        const auto slash = file.rfind('/');
+        out.push_back({pid, slash == std::string::npos ? file : file.substr(slash + 1),
+                       slash == std::string::npos ? std::string() : file});
+    }
     return out;
 }
 

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Builds an optimised Brenmora and installs it into a program folder of the
+# user's own (default ~/Brenmora), with a desktop entry that starts it:
+#   bash scripts/install.sh [folder]
+# The program writes its database there and the updater replaces files
+# there, so the folder belongs to the user, never to root. Installing again
+# keeps everything the program wrote (database, settings, logs, pictures,
+# edited print templates); it refuses while a VelClient of the folder runs.
+#   VEL_INSTALL_BUILD_DIR  an already built folder to install from (no build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+FOLDER="${1:-$HOME/Brenmora}"
+case "$FOLDER" in
+  /*) ;;
+  *) FOLDER="$PWD/$FOLDER" ;;
+esac
+FOLDER="${FOLDER%/}"
+case "$FOLDER" in
+  *$'\n'* | *$'\r'*) echo "install.sh: a folder name with a line break cannot be installed into" >&2; exit 2 ;;
+esac
+if [ -e "$FOLDER" ] && { [ ! -d "$FOLDER" ] || [ ! -O "$FOLDER" ]; }; then
+  echo "install.sh: $FOLDER is not a folder of your own" >&2
+  exit 2
+fi
+
+BUILD="${VEL_INSTALL_BUILD_DIR:-}"
+if [ -z "$BUILD" ]; then
+  bash scripts/install-deps.sh
+  BUILD=build
+  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEL_BUILD_TESTS=OFF
+  cmake --build "$BUILD" --parallel
+fi
+cmake --install "$BUILD" --prefix "$FOLDER"
+
+# The desktop entry. Exec quotes the program's path: inside the quotes \ " `
+# and $ take a backslash, and % is doubled; then every value escapes its
+# backslashes once more as the entry's strings do.
+string_value() { local v="${1//\\/\\\\}"; printf '%s' "$v"; }
+exec_path="${FOLDER//\\/\\\\}"
+exec_path="${exec_path//\"/\\\"}"
+exec_path="${exec_path//\`/\\\`}"
+exec_path="${exec_path//\$/\\\$}"
+exec_path="${exec_path//%/%%}"
+APPS="${XDG_DATA_HOME:-$HOME/.local/share}/applications"
+mkdir -p "$APPS"
+ENTRY="$APPS/brenmora.desktop"
+NEW="$(mktemp -d "$APPS/.brenmora.XXXXXX")"
+trap 'rm -rf "$NEW"' EXIT
+cat > "$NEW/brenmora.desktop" <<DESKTOP
+[Desktop Entry]
+Type=Application
+Version=1.0
+Name=Brenmora
+Name[zh_CN]=Brenmora
+GenericName=Shop management
+GenericName[zh_CN]=店铺管理
+Comment=Sales, stock, customers and accounts of a shop
+Comment[zh_CN]=销售、库存、客户与账目管理
+Exec=$(string_value "\"$exec_path/VelClient\"")
+Path=$(string_value "$FOLDER")
+Icon=$(string_value "$FOLDER/mainframe/skin/dialog/logo128.png")
+Terminal=false
+Categories=Office;Finance;
+StartupNotify=true
+DESKTOP
+desktop-file-validate "$NEW/brenmora.desktop"
+mv "$NEW/brenmora.desktop" "$ENTRY"
+echo "Installed into $FOLDER; the desktop entry is $ENTRY"

@@ -1,0 +1,43 @@
+#include "UpdateTestFolder.h"
+
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
+namespace vel::update::testing {
+
+namespace fs = std::filesystem;
+
+std::string StandInClient() { return VEL_STANDIN_CLIENT; }
+
+void CopyWithVersion(const std::string& from, const std::string& to, const std::string& version)
+{
+    std::string bytes = vel::testing::ReadFileBytes(from);
+    // The mark's field: the section holds the version and zeros up to 32 bytes.
+    const std::string own = VEL_PROJECT_VERSION;
+    std::string field = own + std::string(32 - own.size(), '\0');
+    const size_t at = bytes.find(field);
+    if (at == std::string::npos || bytes.find(field, at + 1) != std::string::npos)
+        throw std::runtime_error("no single version mark in " + from);
+    std::string replaced = version + std::string(32 - version.size(), '\0');
+    bytes.replace(at, 32, replaced);
+    vel::testing::WriteFileBytes(to, bytes);
+    fs::permissions(to, fs::perms::owner_all);
+}
+
+void LinkPictures(const std::string& folder)
+{
+    const std::string bin = std::string(VEL_BUILD_FOLDER) + "/bin";
+    for (const char* f : {"images", "mainframe"})
+        if (!fs::exists(folder + "/" + f)) fs::create_directory_symlink(bin + "/" + f, folder + "/" + f);
+}
+
+std::wstring Logs(const std::string& folder)
+{
+    std::wstring all;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.is_regular_file() && e.path().extension() == ".txt") all += vel::testing::ReadTextFile(e.path().string());
+    return all;
+}
+
+} // namespace vel::update::testing

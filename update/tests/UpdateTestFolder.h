@@ -1,0 +1,20 @@
+// What the updater's tests share: a program folder of their own with the
+// build's pictures linked in and the stand-in main program as VelClient.
+#pragma once
+
+#include "VelTest.h"
+
+#include <string>
+
+namespace vel::update::testing {
+
+// The stand-in main program's file, and a copy of a program file with its
+// version mark replaced (same length field, so any version up to 31 chars).
+std::string StandInClient();
+void CopyWithVersion(const std::string& from, const std::string& to, const std::string& version);
+// Links the build's images/ and mainframe/ into the folder (read only use).
+void LinkPictures(const std::string& folder);
+// The text of every log file in the folder.
+std::wstring Logs(const std::string& folder);
+
+} // namespace vel::update::testing

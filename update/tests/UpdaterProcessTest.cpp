@@ -1,0 +1,211 @@
+// The built VelUpdate as a process in a program folder laid out by the
+// install step, with the stand-in main program as its VelClient: the start of
+// the main program, ending only this folder's main programs, the single
+// instance, and message 9527 from another process. Each test has its own
+// runtime folder, so named objects and windows of other tests stay apart.
+#include "UiTest.h"
+#include "UpdateTestFolder.h"
+#include "VelTest.h"
+
+#include "Profile.h"
+#include "UpdateState.h"
+#include "Util.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using vel::testing::PumpUntil;
+
+// The install step's program folder, laid out once for all tests of the
+// program; each test takes a hard-linked copy of it.
+std::string g_installed;
+
+class UpdaterProcess : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        g_installed = vel::testing::MakeTempFolder("vel-installed");
+        // The programs and their pictures; the plug-ins are not needed here.
+        for (const char* component : {"programs", "data"}) {
+            const std::string command = "cmake --install '" + std::string(VEL_BUILD_FOLDER) + "' --prefix '" +
+                                        g_installed + "' --component " + component + " > /dev/null";
+            ASSERT_EQ(0, std::system(command.c_str())) << command;
+        }
+    }
+    static void TearDownTestSuite() { vel::testing::RemoveTree(g_installed); }
+
+    void SetUp() override
+    {
+        vel::testing::EnsureApplication();
+        m_root = vel::testing::MakeTempFolder("vel-updater");
+        m_folder = m_root + "/shop";
+        fs::copy(g_installed, m_folder, fs::copy_options::recursive | fs::copy_options::create_hard_links);
+        fs::remove(m_folder + "/VelClient");
+        fs::copy_file(vel::update::testing::StandInClient(), m_folder + "/VelClient");
+        fs::create_directories(m_folder + "/update");
+        fs::create_directories(m_root + "/run");
+        fs::create_directories(m_root + "/home");
+        m_oldRuntime = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
+        ::setenv("XDG_RUNTIME_DIR", (m_root + "/run").c_str(), 1);
+        m_version = CUtil::GetMainVersion(CString((m_folder + "/VelClient").c_str()));
+        // The updater's waits, shortened.
+        ::WritePrivateProfileString(L"SETTINGS", L"WAITPERCENT", L"1", Ini());
+    }
+    void TearDown() override
+    {
+        for (pid_t pid : m_children) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        for (pid_t pid : StandInPids(m_folder))
+            if (!IsChild(pid)) ::kill(pid, SIGKILL);
+        if (m_oldRuntime.empty()) ::unsetenv("XDG_RUNTIME_DIR");
+        else ::setenv("XDG_RUNTIME_DIR", m_oldRuntime.c_str(), 1);
+        vel::testing::RemoveTree(m_root);
+    }
+
+    CString Ini() const { return CString((m_folder + "/VelUpdate.ini").c_str()); }
+    bool IsChild(pid_t pid) const { return std::find(m_children.begin(), m_children.end(), pid) != m_children.end(); }
+
+    // Starts a program of a folder as the desktop would, in that folder.
+    pid_t Run(const std::string& program, const std::vector<std::string>& args)
+    {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::unsetenv("VEL_PROGRAM_FOLDER");
+            ::setenv("HOME", (m_root + "/home").c_str(), 1);
+            ::setenv("VEL_REGISTRY_FILE", (m_root + "/registry.json").c_str(), 1);
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            if (!std::freopen("/dev/null", "w", stdout) || !std::freopen((m_root + "/stderr.txt").c_str(), "a", stderr))
+                ::_exit(126);
+            std::vector<char*> argv{const_cast<char*>(program.c_str())};
+            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(program.c_str(), argv.data());
+            ::_exit(127);
+        }
+        m_children.push_back(pid);
+        return pid;
+    }
+    // The exit code (128 + signal when killed), or -1 when it runs on.
+    int WaitExit(pid_t pid, int ms = vel::testing::kEventBoundMs)
+    {
+        int status = 0;
+        if (!PumpUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, ms)) return -1;
+        m_children.erase(std::remove(m_children.begin(), m_children.end(), pid), m_children.end());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    // The lines the stand-ins of a folder wrote: "<pid> <version> <args>".
+    static std::vector<std::string> StandInLines(const std::string& folder)
+    {
+        std::vector<std::string> lines;
+        std::ifstream in(folder + "/standin.log");
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+    static std::vector<pid_t> StandInPids(const std::string& folder)
+    {
+        std::vector<pid_t> pids;
+        for (const auto& line : StandInLines(folder)) pids.push_back(static_cast<pid_t>(std::atol(line.c_str())));
+        return pids;
+    }
+    void Pending()
+    {
+        vel::update::UpdateRecord r{1, 2, L"upd.JSON", L"9.0.0.0", m_version, L"修复了打印|新增会员卡"};
+        ASSERT_TRUE(vel::update::WriteRecord(Ini(), r));
+        vel::testing::WriteFileBytes(m_folder + "/update/upd.JSON", "[]");
+    }
+    std::string Stderr() const { return vel::testing::ReadFileBytes(m_root + "/stderr.txt"); }
+
+    std::string m_root, m_folder, m_oldRuntime;
+    CString m_version;
+    std::vector<pid_t> m_children;
+};
+
+TEST_F(UpdaterProcess, StartedAloneItStartsTheMainProgramChecksAndEnds)
+{
+    const pid_t updater = Run(m_folder + "/VelUpdate", {});
+    EXPECT_EQ(0, WaitExit(updater)) << Stderr();
+    ASSERT_TRUE(PumpUntil([&] { return !StandInLines(m_folder).empty(); })) << Stderr();
+    const auto lines = StandInLines(m_folder);
+    ASSERT_EQ(1u, lines.size());
+    std::istringstream words(lines[0]);
+    std::string pid, version, argument, more;
+    words >> pid >> version >> argument;
+    EXPECT_EQ(std::string(VEL_PROJECT_VERSION), version) << "the folder's VelClient, which reads its own file";
+    EXPECT_EQ("NORMALSTART", argument);
+    EXPECT_FALSE(words >> more);
+    EXPECT_EQ(0, vel::update::ReadRecord(Ini()).update);
+}
+
+TEST_F(UpdaterProcess, EndsOnlyThisFoldersMainProgramsKeepsOneInstanceAndHears9527)
+{
+    // A main program of another folder, started first (the lowest id), and
+    // two of this shop's folder.
+    const std::string other = m_root + "/other";
+    fs::create_directories(other);
+    fs::copy(g_installed, other, fs::copy_options::recursive | fs::copy_options::create_hard_links);
+    fs::remove(other + "/VelClient");
+    fs::copy_file(vel::update::testing::StandInClient(), other + "/VelClient");
+    const pid_t elsewhere = Run(other + "/VelClient", {"NORMALSTART"});
+    ASSERT_TRUE(PumpUntil([&] { return StandInLines(other).size() == 1; }));
+    const pid_t here = Run(m_folder + "/VelClient", {"NORMALSTART"});
+    const pid_t hereToo = Run(m_folder + "/VelClient", {});
+    ASSERT_TRUE(PumpUntil([&] { return StandInLines(m_folder).size() == 2; }));
+    // The folder's VelClient file is replaced under them, as an update
+    // does: they still count as this folder's.
+    fs::copy_file(vel::update::testing::StandInClient(), m_folder + "/VelClient.new");
+    fs::rename(m_folder + "/VelClient.new", m_folder + "/VelClient");
+    Pending();
+
+    const pid_t updater = Run(m_folder + "/VelUpdate", {"SLIENCE"});
+    EXPECT_EQ(128 + SIGKILL, WaitExit(here)) << "this folder's main programs are ended";
+    EXPECT_EQ(128 + SIGKILL, WaitExit(hereToo));
+    HWND window = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (window = ::FindWindow(nullptr, L"VelUpdate")) != nullptr; })) << Stderr();
+    EXPECT_EQ(0, ::kill(elsewhere, 0)) << "another folder's main program runs on";
+
+    // A second updater ends at once and leaves the first running.
+    const pid_t second = Run(m_folder + "/VelUpdate", {"SHOW"});
+    EXPECT_EQ(0, WaitExit(second)) << Stderr();
+    EXPECT_EQ(-1, WaitExit(updater, 0));
+    EXPECT_EQ(1, vel::update::ReadRecord(Ini()).update);
+
+    // 9527 with another wParam does nothing; with 1 it clears the record and
+    // ends the updater, which was started by the main program ("SLIENCE")
+    // and so starts nothing.
+    ASSERT_TRUE(::PostMessage(window, 9527, 2, 0));
+    ASSERT_TRUE(::PostMessage(window, 9527, 1, 0));
+    EXPECT_EQ(0, WaitExit(updater)) << Stderr();
+    const vel::update::UpdateRecord after = vel::update::ReadRecord(Ini());
+    EXPECT_EQ(0, after.update);
+    EXPECT_EQ(L"", after.file);
+    EXPECT_EQ(m_version, after.oldVersion);
+    EXPECT_EQ(2u, StandInLines(m_folder).size()) << "no main program started";
+    EXPECT_EQ(0, ::kill(elsewhere, 0));
+}
+
+TEST_F(UpdaterProcess, ARecordWithoutItsFileIsLoggedInTheUpdatersOwnLogAndReset)
+{
+    vel::update::UpdateRecord r{1, 2, L"", L"9.0.0.0", m_version, L"说明"};
+    ASSERT_TRUE(vel::update::WriteRecord(Ini(), r));
+    const pid_t updater = Run(m_folder + "/VelUpdate", {"SLIENCE"});
+    EXPECT_EQ(0, WaitExit(updater)) << Stderr();
+    ASSERT_TRUE(fs::exists(m_folder + "/logup1.txt")) << "the updater writes logup1.txt to logup3.txt";
+    const std::wstring log = vel::testing::ReadTextFile(m_folder + "/logup1.txt");
+    EXPECT_NE(std::wstring::npos, log.find(L"升级文件或升级配置文件不存在!!")) << CString(log.c_str()).ToUtf8();
+    EXPECT_NE(std::wstring::npos, log.find(L"\\update\\")) << "the path ends in the update folder and a backslash";
+    EXPECT_FALSE(fs::exists(m_folder + "/log1.txt"));
+    EXPECT_EQ(0, vel::update::ReadRecord(Ini()).update);
+    EXPECT_TRUE(StandInLines(m_folder).empty()) << "the main program was not ended for it: nothing to start";
+}
+
+} // namespace

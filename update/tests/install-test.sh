@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# The install step on the test build: the folder's layout, an updater that
+# names no library of the suite, a desktop entry that validates, a second
+# install that keeps what the program wrote, and the refusal while the
+# folder's VelClient runs.
+#   install-test.sh <build folder> <source folder>
+set -uo pipefail
+BUILD="$1"
+SOURCE="$2"
+T="$(mktemp -d "${TMPDIR:-/tmp}/vel-install.XXXXXX")"
+trap 'kill $held 2>/dev/null; wait $held 2>/dev/null; rm -rf "$T"' EXIT
+held=""
+SHOP="$T/my shop"
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+install_shop() {
+  HOME="$T/home" XDG_DATA_HOME="" VEL_INSTALL_BUILD_DIR="$BUILD" bash "$SOURCE/scripts/install.sh" "$SHOP" > "$T/install.log" 2>&1
+}
+
+install_shop || { cat "$T/install.log"; fail "the first install"; }
+
+# The layout of build/bin.
+for f in VelClient VelUpdate VelRptDesign libVelBase.so libVelCommon.so libVelControl.so libVelUi.so \
+         images/velupdate/header.png images/velupdate/line.png mainframe/skin/dialog/logo128.png; do
+  [ -f "$SHOP/$f" ] || fail "missing $f"
+done
+for p in VelClient VelUpdate VelRptDesign; do [ -x "$SHOP/$p" ] || fail "$p is not a program"; done
+plugins=$(cd "$BUILD/bin" && find Plugin -path 'Plugin/Vel.Test' -prune -o -name '*.so' -print | sort)
+[ -n "$plugins" ] || fail "the build has no plug-ins to install"
+for p in $plugins; do [ -f "$SHOP/$p" ] || fail "missing $p"; done
+[ -e "$SHOP/Plugin/Vel.Test" ] && fail "the tests' plug-in was installed"
+for f in "$SHOP"/*Bench* "$SHOP"/*Soak*; do [ -e "$f" ] && fail "a benchmark was installed: $f"; done
+grf_count() { find "$1" -maxdepth 1 -name '*.grf' | wc -l; }
+shipped=$(grf_count "$BUILD/bin/Report")
+[ "$(grf_count "$SHOP/Report")" -eq "$shipped" ] || fail "Report/ lacks templates"
+cmp -s "$BUILD/bin/images/velupdate/header.png" "$SHOP/images/velupdate/header.png" || fail "pictures differ"
+
+# The updater takes no library of the suite.
+needed=$(readelf -d "$SHOP/VelUpdate" | grep NEEDED)
+echo "$needed" | grep -q 'libVel' && fail "VelUpdate needs a library of the suite: $needed"
+client_needed=$(readelf -d "$SHOP/VelClient" | grep NEEDED)
+echo "$client_needed" | grep -q 'libVelBase' || fail "the check above would not see a suite library"
+
+# The desktop entry.
+ENTRY="$T/home/.local/share/applications/brenmora.desktop"
+if [ -f "$ENTRY" ]; then
+  desktop-file-validate "$ENTRY" || fail "the desktop entry does not validate"
+  grep -qx "Exec=\"$SHOP/VelClient\"" "$ENTRY" || fail "Exec: $(grep ^Exec "$ENTRY")"
+  grep -qx "Path=$SHOP" "$ENTRY" || fail "Path: $(grep ^Path "$ENTRY")"
+  icon=$(sed -n 's/^Icon=//p' "$ENTRY")
+  [ -f "$icon" ] || fail "the icon $icon is missing"
+else
+  fail "no desktop entry"
+fi
+
+# A second install keeps what the program wrote and the edited template.
+mapfile -t templates < <(find "$SHOP/Report" -maxdepth 1 -name '*.grf' -printf '%f\n' | sort)
+if [ "${#templates[@]}" -lt 2 ]; then
+  fail "too few templates to try a second install with"
+  templates=(missing-a.grf missing-b.grf)
+fi
+template="${templates[0]}"
+printf 'edited by the shop' > "$SHOP/Report/$template"
+removed="${templates[1]}"
+rm "$SHOP/Report/$removed"
+printf 'shop data' > "$SHOP/VelDB.db"
+printf '[SYSCONFIG]\nSHOPNAME=小王\n' > "$SHOP/VelClient.ini"
+mkdir -p "$SHOP/update" "$SHOP/userPicFolder"
+printf 'pending' > "$SHOP/update/upd.JSON"
+printf 'picture' > "$SHOP/userPicFolder/P1.jpg"
+install_shop || { cat "$T/install.log"; fail "the second install"; }
+[ "$(cat "$SHOP/Report/$template")" = "edited by the shop" ] || fail "the edited template was replaced"
+cmp -s "$BUILD/bin/Report/$removed" "$SHOP/Report/$removed" || fail "a missing template was not put back"
+[ "$(cat "$SHOP/VelDB.db")" = "shop data" ] || fail "VelDB.db changed"
+grep -q 'SHOPNAME=小王' "$SHOP/VelClient.ini" || fail "VelClient.ini changed"
+if [ ! -f "$SHOP/update/upd.JSON" ] || [ ! -f "$SHOP/userPicFolder/P1.jpg" ]; then fail "the program's folders changed"; fi
+
+# Refused while the folder's VelClient runs.
+cp "$(command -v sleep)" "$T/sleep-copy"
+cp "$SHOP/VelClient" "$T/VelClient.real"
+cp "$T/sleep-copy" "$SHOP/VelClient"
+"$SHOP/VelClient" 300 &
+held=$!
+if install_shop; then
+  fail "installed while VelClient ran"
+else
+  grep -q "is running" "$T/install.log" || fail "the refusal does not say why: $(tail -3 "$T/install.log")"
+fi
+[ "$(cat "$SHOP/VelDB.db")" = "shop data" ] || fail "VelDB.db changed by the refused install"
+kill "$held"; wait "$held" 2>/dev/null; held=""
+install_shop || fail "the install after VelClient ended"
+cmp -s "$BUILD/bin/VelClient" "$SHOP/VelClient" || fail "VelClient not installed again"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failures"
+  exit 1
+fi
+echo "install step: all checks passed"
