@@ -243,8 +243,10 @@ TEST_F(AppInstallTest, TheVersionGateComparesVersionsAsNumbers)
 TEST_F(AppInstallTest, ACardAskingForANewerProgramDownloadsNothing)
 {
     // The program file of the folder ("VelClient.exe" on disk without its
-    // ending) reads as the running program's version.
-    fs::create_symlink(fs::read_symlink("/proc/self/exe"), Path("VelClient"));
+    // ending) is the build's main program, which carries its version mark.
+    const char* bin = std::getenv("VEL_BIN_DIR");
+    ASSERT_NE(bin, nullptr) << "run through ctest, which names the build's program folder";
+    fs::create_symlink(fs::path(bin) / "VelClient", Path("VelClient"));
     const CString version = CUtil::GetAppVersionInfo(Folder() + L"\\VelClient.exe");
     ASSERT_GE(version.GetLength(), 7);
     const int major = std::stoi(version.Left(version.Find(L'.')).ToUtf8());
