@@ -4,9 +4,7 @@
 #include "PtyPeer.h"
 #include "SMSHelper.h"
 
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 namespace {
 
@@ -121,9 +119,9 @@ TEST_F(WorkerTest, AlwaysFailingRecordIsTriedElevenTimesFromEachQueueThenDropped
     std::strcpy(r.userData, "hi");
     ASSERT_TRUE(sms.PutSendMessage(&r));
     ASSERT_TRUE(sms.StartWorker());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (Count(modem.Received(), "AT+CMGL=4\r") < 2 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The second listing comes after both queues gave the record up.
+    EXPECT_TRUE(modem.WaitReceivedUntil([](const std::string& r) { return Count(r, "AT+CMGL=4\r") >= 2; },
+                                        vel::testing::kEventBoundMs));
     sms.StopWorker();
     EXPECT_EQ(22, Count(modem.Received(), "AT+CMGS=")) << "11 tries from the send queue, 11 from the retry queue";
     SM_PARAM left;
@@ -144,9 +142,8 @@ TEST_F(WorkerTest, AnAnswerThatComesWithTheSendIsNotSentAgain)
     SM_PARAM r = Ucs2Record(Chinese(100));
     ASSERT_TRUE(sms.PutSendMessage(&r));
     ASSERT_TRUE(sms.StartWorker());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (Count(modem.Received(), "AT+CMGL=4\r") < 1 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(modem.WaitReceivedUntil([](const std::string& r) { return Count(r, "AT+CMGL=4\r") >= 1; },
+                                        vel::testing::kEventBoundMs));
     sms.StopWorker();
     EXPECT_EQ(2, Count(modem.Received(), "AT+CMGS=")) << "each of the two parts exactly once";
 }
@@ -167,9 +164,8 @@ TEST_F(WorkerTest, ReceivedMessagesAreQueuedAndDeletedFromTheSim)
     Fast(sms);
     ASSERT_EQ(1, sms.OpenComm(CString(modem.SlavePath().c_str()), 9600, NOPARITY, 8, ONESTOPBIT));
     ASSERT_TRUE(sms.StartWorker());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (modem.Received().find("AT+CMGD=3\r") == std::string::npos && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(modem.WaitReceivedUntil(
+        [](const std::string& r) { return r.find("AT+CMGD=3\r") != std::string::npos; }, vel::testing::kEventBoundMs));
     sms.StopWorker();
     const std::string sent = modem.Received();
     EXPECT_LT(sent.find("AT+CMGD=1\r"), sent.find("AT+CMGD=3\r"));
@@ -191,7 +187,9 @@ TEST_F(WorkerTest, DestroyingTheOwnerStopsTheWorker)
     ASSERT_EQ(1, sms->OpenComm(CString(modem.SlavePath().c_str()), 9600, NOPARITY, 8, ONESTOPBIT));
     ASSERT_TRUE(sms->StartWorker());
     EXPECT_FALSE(sms->StartWorker()) << "one worker per modem";
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The worker is at work once it lists the messages on the card.
+    ASSERT_TRUE(modem.WaitReceivedUntil(
+        [](const std::string& r) { return r.find("AT+CMGL=4\r") != std::string::npos; }, vel::testing::kEventBoundMs));
     HANDLE killed = sms->m_hThreadKilledEvent;
     EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(killed, 0));
     delete sms;  // must wait for the worker instead of leaving it on freed memory

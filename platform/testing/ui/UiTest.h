@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AfxWin.h"
+#include "VelTest.h"
 
 class QImage;
 class QWidget;
@@ -30,9 +31,6 @@ protected:
 
 // Runs the event loop for the given time (posted messages, timers, paint).
 void Pump(int ms = 0);
-// A bound for waits that end on an event: far above what a machine running
-// many test programs at once takes, so only a wait that never ends meets it.
-inline constexpr int kEventBoundMs = 30000;
 // Runs the event loop until the condition holds or the time is up; returns the
 // condition. A wait that may rightly end unmet names its own shorter bound.
 bool PumpUntil(const std::function<bool()>& cond, int timeoutMs = kEventBoundMs);

@@ -635,7 +635,8 @@ TEST_F(MessageTest, PaintPendingPaintsAndRunsNothingElse)
     ASSERT_TRUE(w.PostMessage(WM_USER + 1, 5, 0));
     const int paints = w.paints;
     w.Invalidate(FALSE);
-    // The task's work, longer than the timer's period.
+    // The task's work, longer than the timer's period: time has to pass so
+    // that the timer is due while nothing else may run.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     vel::ui::PaintPending();
     EXPECT_GT(w.paints, paints);
@@ -707,20 +708,22 @@ TEST_F(MessageTest, SettingTheSameRegionWhilePaintingDoesNotPaintAgain)
     };
     Framed w;
     ASSERT_TRUE(w.CreateEx(0, nullptr, L"", WS_POPUP | WS_VISIBLE, 0, 0, 60, 40, nullptr, nullptr));
+    // Rounds of the event loop in which a paint asked for by the last one
+    // would come: what must not happen has had its chance.
     const auto settle = [] {
         for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
     };
+    ASSERT_TRUE(PumpUntil([&] { return w.paints >= 1; })) << "shown and painted";
     settle();
     const int first = w.paints;
-    EXPECT_GE(first, 1);
     settle();
     EXPECT_EQ(w.paints, first);
     // Another shape is still redrawn (once).
     w.corner = 16;
     w.Invalidate();
+    EXPECT_TRUE(PumpUntil([&] { return w.paints > first; }));
     settle();
     const int second = w.paints;
-    EXPECT_GT(second, first);
     settle();
     EXPECT_EQ(w.paints, second);
     EXPECT_FALSE(vel::ui::WindowWidget(w.m_hWnd)->mask().contains(QPoint(1, 1)));
