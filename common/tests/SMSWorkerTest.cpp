@@ -4,7 +4,9 @@
 #include "PtyPeer.h"
 #include "SMSHelper.h"
 
+#include <atomic>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -152,10 +154,11 @@ TEST_F(WorkerTest, ReceivedMessagesAreQueuedAndDeletedFromTheSim)
 {
     const std::string pdu = "0891683108100005F0040D91683119325476F8000841906011355000044F60597D";
     PtyPeer modem;
-    modem.Serve([pdu](const std::string& cmd) {
-        static int listed = 0;
+    // The card holds the two messages for the first listing of this test.
+    auto listed = std::make_shared<std::atomic<int>>(0);
+    modem.Serve([pdu, listed](const std::string& cmd) {
         if (cmd == "AT+CMGL=4\r") {
-            if (listed++ == 0) return "\r\n+CMGL: 1,0,,24\r\n" + pdu + "\r\n+CMGL: 3,0,,24\r\n" + pdu + "\r\n\r\nOK\r\n";
+            if ((*listed)++ == 0) return "\r\n+CMGL: 1,0,,24\r\n" + pdu + "\r\n+CMGL: 3,0,,24\r\n" + pdu + "\r\n\r\nOK\r\n";
             return std::string("\r\nOK\r\n");
         }
         return std::string("\r\nOK\r\n");

@@ -132,8 +132,9 @@ TEST(Events, PulseReleasesTheWaitersOfThatMoment)
         });
     }
     AwaitWaiters(3);
+    const size_t waiting = vel::WaitingThreadCount();
     PulseEvent(h);
-    EXPECT_EQ(2u, vel::WaitingThreadCount());
+    EXPECT_EQ(waiting - 1, vel::WaitingThreadCount());
     EXPECT_TRUE(vel::testing::PollUntil([&] { return released.load() > 0; }));
     EXPECT_EQ(1, released.load());
     EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(h, 0)) << "the pulse left the event reset";
