@@ -6,13 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <set>
-#include <thread>
-#include <condition_variable>
 #include <utility>
 
 namespace vel::testing::fault {

@@ -606,7 +606,7 @@ TEST_F(MessageTest, OnPaintDrawsWhatTheWindowShows)
     EXPECT_GE(w.paints, 1);
     EXPECT_GE(w.erases, 1);
     // Invalidating without erase repaints without WM_ERASEBKGND.
-    Pump(20);
+    ASSERT_TRUE(PumpUntilSettled(w.m_hWnd));
     const int erases = w.erases, paints = w.paints;
     w.Invalidate(FALSE);
     w.UpdateWindow();
@@ -629,7 +629,7 @@ TEST_F(MessageTest, PaintPendingPaintsAndRunsNothingElse)
     };
     Busy w;
     ASSERT_TRUE(w.CreateTop());
-    Pump(20);
+    ASSERT_TRUE(PumpUntilSettled(w.m_hWnd));
     w.log.clear();
     ASSERT_EQ(w.SetTimer(1, 1), 1u);
     ASSERT_TRUE(w.PostMessage(WM_USER + 1, 5, 0));
