@@ -38,6 +38,10 @@ bool PumpUntil(const std::function<bool()>& cond, int timeoutMs = kEventBoundMs)
 // for one-shot timers (killed by their handler) that do what a window does a
 // moment after it opens or after a pick. False when one still runs at the bound.
 bool PumpUntilTimersFired(HWND hWnd, const std::vector<UINT_PTR>& ids, int timeoutMs = kEventBoundMs);
+// Runs the event loop until a timer of the period, started now, has fired
+// `ticks` times: for a check that something does not happen within that
+// time, which a busy machine stretches for both alike. False at the bound.
+bool PumpPastTicks(int periodMs, int ticks, int timeoutMs = kEventBoundMs);
 // Runs the event loop until the window has the keyboard focus both as the
 // window layer and as the toolkit see it (the toolkit follows a moment
 // later): the next key pressed then reaches it. False at the bound.

@@ -174,8 +174,10 @@ TEST_F(MessageTest, TimersFirePerWindowAndIdUntilKilled)
     ASSERT_TRUE(w.CreateTop());
     EXPECT_EQ(w.SetTimer(1, 10), 1u);
     EXPECT_EQ(w.SetTimer(2, 30), 2u);
-    ASSERT_TRUE(PumpUntil([&] { return std::count(w.timers.begin(), w.timers.end(), 2u) >= 1; }));
-    EXPECT_GE(std::count(w.timers.begin(), w.timers.end(), 1u), 2);
+    // Each fires again and again (a busy machine may bring the first ticks of both at once).
+    ASSERT_TRUE(PumpUntil([&] {
+        return std::count(w.timers.begin(), w.timers.end(), 2u) >= 1 && std::count(w.timers.begin(), w.timers.end(), 1u) >= 2;
+    }));
     EXPECT_TRUE(w.KillTimer(1));
     EXPECT_FALSE(w.KillTimer(1));
     w.timers.clear();
@@ -185,7 +187,7 @@ TEST_F(MessageTest, TimersFirePerWindowAndIdUntilKilled)
     // A destroyed window's timers stop with it.
     w.DestroyWindow();
     w.timers.clear();
-    Pump(50);
+    ASSERT_TRUE(PumpPastTicks(30, 2));
     EXPECT_TRUE(w.timers.empty());
 }
 
@@ -475,7 +477,7 @@ TEST_F(MessageTest, MouseHoverAndLeaveAfterTrackMouseEvent)
     PumpUntil([&] { return !child.log.empty(); });
     ASSERT_EQ(child.log, (std::vector<std::string>{"hover 20,15"}));
     // Hover fires once per request; leave is still armed.
-    Pump(80);
+    ASSERT_TRUE(PumpPastTicks(50, 2));
     EXPECT_EQ(child.log.size(), 1u);
     // Moving onto the parent leaves the child.
     MouseMove(top.m_hWnd, POINT{150, 100});
@@ -484,7 +486,7 @@ TEST_F(MessageTest, MouseHoverAndLeaveAfterTrackMouseEvent)
     // Nothing more without a new request.
     MouseMove(child.m_hWnd, POINT{30, 30});
     MouseAway();
-    Pump(30);
+    ASSERT_TRUE(PumpPastTicks(10, 3));
     EXPECT_EQ(std::count(child.log.begin(), child.log.end(), "leave"), 1);
     // A new request while over the window, then the pointer goes away.
     t.dwFlags = TME_LEAVE;
