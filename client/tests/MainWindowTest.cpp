@@ -58,7 +58,7 @@ TEST_F(MainWindow, ATickWhoseWorkerStillRunsIsSkippedWithoutWaiting)
     std::atomic<bool> firstRunning{true};
     ASSERT_TRUE(m_dlg->StartWorker(CVelMainDlg::SLOT_BROADCAST, [&] {
         ++runs;
-        released.wait_for(std::chrono::seconds(5));
+        released.wait_for(std::chrono::milliseconds(kEventBoundMs));
         firstRunning = false;
     }));
     EXPECT_FALSE(m_dlg->StartWorker(CVelMainDlg::SLOT_BROADCAST, [&] { ++runs; }));
@@ -468,10 +468,9 @@ TEST_F(MainWindow, ClosingWaitsForASyncRunThatSetsItsTimer)
     CUtil::CreateMemoryMapping(L"_CLIENT_UPDATE", L"1");
     m_dlg->m_strCloudUser = L"shop@example";
     CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", L"总店");
-    std::atomic<bool> done{false};
-    std::thread watchdog([&] {
-        for (int i = 0; i < 600 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (!done) {
+    std::promise<void> done;
+    std::thread watchdog([ended = done.get_future()] {
+        if (ended.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
             std::fprintf(stderr, "the window and the run wait for each other\n");
             std::_Exit(3);
         }
@@ -479,7 +478,7 @@ TEST_F(MainWindow, ClosingWaitsForASyncRunThatSetsItsTimer)
     m_dlg->m_bGroupRun1013 = 1;
     ASSERT_TRUE(m_dlg->StartThread(1013));
     m_dlg->WaitForThreads();
-    done = true;
+    done.set_value();
     watchdog.join();
     EXPECT_EQ(0, m_dlg->m_bGroupRun1013.load());
     // The timer request arrives as a message: the upload comes back later.

@@ -30,7 +30,7 @@ TEST(CComHelper, ShowsValuesWithTheirIndicators)
         pole.showData(c.label, c.value);
         expected += c.bytes.size();
         if (!c.bytes.empty()) {
-            ASSERT_TRUE(display.WaitReceived(expected, 2000));
+            ASSERT_TRUE(display.WaitReceived(expected, vel::testing::kEventBoundMs));
         }
         EXPECT_EQ(before + c.bytes, display.Received()) << CString(c.label);
     }
@@ -43,7 +43,7 @@ TEST(CComHelper, ClearAndSecondOpen)
     ASSERT_EQ(1, pole.OpenComm(CString(display.SlavePath().c_str()), 2400, NOPARITY, 8, ONESTOPBIT));
     EXPECT_EQ(1, pole.OpenComm(CString(other.SlavePath().c_str()), 2400, NOPARITY, 8, ONESTOPBIT));
     pole.clearDisplay();
-    ASSERT_TRUE(display.WaitReceived(11, 2000));
+    ASSERT_TRUE(display.WaitReceived(11, vel::testing::kEventBoundMs));
     EXPECT_EQ(std::string("\x1Bs0\x1BQA0.00\r"), display.Received());
     EXPECT_EQ("", other.Received()) << "the first port stays in use";
 }

@@ -102,15 +102,16 @@ TEST_F(HttpTest, TimedGetReadsTheBodyInEitherCodePage)
 TEST_F(HttpTest, TimedGetFailures)
 {
     server->SetAnswer("/empty", {.body = ""});
-    server->SetAnswer("/slow", {.body = "late", .delayMs = 10000});
-    server->SetAnswer("/stall", {.body = "abcdefgh", .chunkSize = 4, .chunkDelayMs = 10000});
+    // Answers later than any wait of the test: only the request's own time-out ends it.
+    server->SetAnswer("/slow", {.body = "late", .delayMs = 2 * vel::testing::kEventBoundMs});
+    server->SetAnswer("/stall", {.body = "abcdefgh", .chunkSize = 4, .chunkDelayMs = 2 * vel::testing::kEventBoundMs});
     server->SetAnswer("/cut", {.body = "abc", .announce = 100});
     CHttpHelper http;
     EXPECT_EQ(CString(L"Error"), http.SendRequestByGetAsync(Url("/empty"), 3000, 0));
 
     auto t0 = Clock::now();
     EXPECT_EQ(CString(L"Error"), http.SendRequestByGetAsync(Url("/slow?param=SECRET"), 300, 0));
-    EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(5000));
+    EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(vel::testing::kEventBoundMs));
     std::string log = LogText();
     EXPECT_NE(std::string::npos, log.find("InternetOpenUrl: 网络超时!" + server->Url("/slow")));
     EXPECT_EQ(std::string::npos, log.find("SECRET")); // the query stays out of the log
@@ -170,14 +171,16 @@ TEST_F(HttpTest, StoppingADownloadEndsItWithinAChunk)
 {
     server->SetAnswer("/big", {.body = Pattern(51200 * 40)});
     CDownLoadTask task;
-    std::thread stopper([&task] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    DWORD doneAtStop = 0;
+    std::thread stopper([&task, &doneAtStop] {
+        // Stopped once the first chunk is in, with most of the file to come.
+        EXPECT_TRUE(vel::testing::PollUntil([&task] { return task.m_dwDoneLen.load() > 0; }));
+        doneAtStop = task.m_dwDoneLen.load();
         task.Stop();
     });
-    auto t0 = Clock::now();
     EXPECT_EQ(0, CHttpHelper::HttpDownLoadFile(Url("/big"), P("big.bin"), &task));
     stopper.join();
-    EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(5000));
+    EXPECT_LE(task.m_dwDoneLen.load(), doneAtStop + 51200u) << "at most the chunk being read when stopped";
     EXPECT_LT(task.m_dwDoneLen.load(), 51200u * 40);
     EXPECT_FALSE(std::filesystem::exists(Path("big.bin")));
 }
@@ -272,10 +275,8 @@ TEST_F(HttpTest, UploadWithATaskReportsProgressAndStops)
     WriteFileBytes(Path("big.bin"), big);
     CDownLoadTask stopped;
     stopped.Stop(); // a stop before the start ends the transfer after its first chunk
-    auto t0 = Clock::now();
     EXPECT_EQ(0, CHttpHelper::HttpUpLoadFile(Url("/cloudBackup/pcUpload?upload="), P("big.bin"), reply, &stopped, L"b"));
-    EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(5000));
-    EXPECT_LE(stopped.m_dwDoneLen.load(), 32768u);
+    EXPECT_LE(stopped.m_dwDoneLen.load(), 32768u) << "ended after its first chunk";
     EXPECT_EQ(1, server->Count("/cloudBackup/pcUpload"));
 }
 

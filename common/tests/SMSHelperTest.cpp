@@ -146,7 +146,7 @@ TEST_F(ModemTest, ProbeSearchesDownwardsAndKeepsTheModemPortOpen)
     EXPECT_EQ("AT\rATE0\rAT+CMGF=0\r", modem.Received());
     EXPECT_GT(sms.gsmDeleteMessage(7), 0);
     const std::string all = "AT\rATE0\rAT+CMGF=0\rAT+CMGD=7\r";
-    ASSERT_TRUE(modem.WaitReceived(all.size(), 2000));
+    ASSERT_TRUE(modem.WaitReceived(all.size(), vel::testing::kEventBoundMs));
     EXPECT_EQ(all, modem.Received());
 }
 
@@ -173,7 +173,7 @@ TEST_F(ModemTest, SendGivesTheLengthWithoutTheServiceCentre)
     ASSERT_EQ(0, sms.gsmSendMessage(&r));
     char cmd[32];
     snprintf(cmd, sizeof(cmd), "AT+CMGS=%d\r", static_cast<int>(pdu.size() / 2) - 8 - 1);
-    ASSERT_TRUE(modem.WaitReceived(std::strlen(cmd) + pdu.size() + 1, 2000));
+    ASSERT_TRUE(modem.WaitReceived(std::strlen(cmd) + pdu.size() + 1, vel::testing::kEventBoundMs));
     EXPECT_EQ(std::string(cmd) + pdu + "\x1A", modem.Received());
 }
 

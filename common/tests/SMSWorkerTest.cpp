@@ -4,9 +4,9 @@
 #include "PtyPeer.h"
 #include "SMSHelper.h"
 
-#include <chrono>
+#include <atomic>
 #include <cstring>
-#include <thread>
+#include <memory>
 
 namespace {
 
@@ -121,9 +121,9 @@ TEST_F(WorkerTest, AlwaysFailingRecordIsTriedElevenTimesFromEachQueueThenDropped
     std::strcpy(r.userData, "hi");
     ASSERT_TRUE(sms.PutSendMessage(&r));
     ASSERT_TRUE(sms.StartWorker());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (Count(modem.Received(), "AT+CMGL=4\r") < 2 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The second listing comes after both queues gave the record up.
+    EXPECT_TRUE(modem.WaitReceivedUntil([](const std::string& r) { return Count(r, "AT+CMGL=4\r") >= 2; },
+                                        vel::testing::kEventBoundMs));
     sms.StopWorker();
     EXPECT_EQ(22, Count(modem.Received(), "AT+CMGS=")) << "11 tries from the send queue, 11 from the retry queue";
     SM_PARAM left;
@@ -144,9 +144,8 @@ TEST_F(WorkerTest, AnAnswerThatComesWithTheSendIsNotSentAgain)
     SM_PARAM r = Ucs2Record(Chinese(100));
     ASSERT_TRUE(sms.PutSendMessage(&r));
     ASSERT_TRUE(sms.StartWorker());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (Count(modem.Received(), "AT+CMGL=4\r") < 1 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(modem.WaitReceivedUntil([](const std::string& r) { return Count(r, "AT+CMGL=4\r") >= 1; },
+                                        vel::testing::kEventBoundMs));
     sms.StopWorker();
     EXPECT_EQ(2, Count(modem.Received(), "AT+CMGS=")) << "each of the two parts exactly once";
 }
@@ -155,10 +154,11 @@ TEST_F(WorkerTest, ReceivedMessagesAreQueuedAndDeletedFromTheSim)
 {
     const std::string pdu = "0891683108100005F0040D91683119325476F8000841906011355000044F60597D";
     PtyPeer modem;
-    modem.Serve([pdu](const std::string& cmd) {
-        static int listed = 0;
+    // The card holds the two messages for the first listing of this test.
+    auto listed = std::make_shared<std::atomic<int>>(0);
+    modem.Serve([pdu, listed](const std::string& cmd) {
         if (cmd == "AT+CMGL=4\r") {
-            if (listed++ == 0) return "\r\n+CMGL: 1,0,,24\r\n" + pdu + "\r\n+CMGL: 3,0,,24\r\n" + pdu + "\r\n\r\nOK\r\n";
+            if ((*listed)++ == 0) return "\r\n+CMGL: 1,0,,24\r\n" + pdu + "\r\n+CMGL: 3,0,,24\r\n" + pdu + "\r\n\r\nOK\r\n";
             return std::string("\r\nOK\r\n");
         }
         return std::string("\r\nOK\r\n");
@@ -167,9 +167,8 @@ TEST_F(WorkerTest, ReceivedMessagesAreQueuedAndDeletedFromTheSim)
     Fast(sms);
     ASSERT_EQ(1, sms.OpenComm(CString(modem.SlavePath().c_str()), 9600, NOPARITY, 8, ONESTOPBIT));
     ASSERT_TRUE(sms.StartWorker());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (modem.Received().find("AT+CMGD=3\r") == std::string::npos && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(modem.WaitReceivedUntil(
+        [](const std::string& r) { return r.find("AT+CMGD=3\r") != std::string::npos; }, vel::testing::kEventBoundMs));
     sms.StopWorker();
     const std::string sent = modem.Received();
     EXPECT_LT(sent.find("AT+CMGD=1\r"), sent.find("AT+CMGD=3\r"));
@@ -191,7 +190,9 @@ TEST_F(WorkerTest, DestroyingTheOwnerStopsTheWorker)
     ASSERT_EQ(1, sms->OpenComm(CString(modem.SlavePath().c_str()), 9600, NOPARITY, 8, ONESTOPBIT));
     ASSERT_TRUE(sms->StartWorker());
     EXPECT_FALSE(sms->StartWorker()) << "one worker per modem";
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The worker is at work once it lists the messages on the card.
+    ASSERT_TRUE(modem.WaitReceivedUntil(
+        [](const std::string& r) { return r.find("AT+CMGL=4\r") != std::string::npos; }, vel::testing::kEventBoundMs));
     HANDLE killed = sms->m_hThreadKilledEvent;
     EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(killed, 0));
     delete sms;  // must wait for the worker instead of leaving it on freed memory

@@ -243,13 +243,15 @@ TEST_F(RequestTest, QueriesWithMissingArgumentsAskNothing)
 
 TEST_F(RequestTest, QueryTimeOut)
 {
-    server->SetAnswer("/cloudServer/sc/ajax_queryUserWebPageStatus", {.body = "1", .delayMs = 20000});
+    // Answers later than any wait of the test: only the query's own time-out ends it.
+    server->SetAnswer("/cloudServer/sc/ajax_queryUserWebPageStatus",
+                      {.body = "1", .delayMs = 2 * vel::testing::kEventBoundMs});
     CHttpHelper http;
     auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(CString(), http.GetHomePageStatus(L"k"));
     auto took = std::chrono::steady_clock::now() - t0;
     EXPECT_GE(took, std::chrono::milliseconds(2900)); // its own 3000 ms
-    EXPECT_LT(took, std::chrono::milliseconds(10000));
+    EXPECT_LT(took, std::chrono::milliseconds(vel::testing::kEventBoundMs));
 }
 
 TEST_F(RequestTest, DatabaseVersions)

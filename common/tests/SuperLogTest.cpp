@@ -252,11 +252,8 @@ TEST_F(LogTest, WriterThreadWritesUnflushedLines)
 {
     std::thread writer([] { CSuperLog::LogProcStart(nullptr); });
     CSuperLog::WriteLog(L"picked up by the writer", 1, false);
-    bool found = false;
-    for (int i = 0; i < 50 && !found; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        found = Log(1).find(L"picked up by the writer") != std::wstring::npos;
-    }
+    const bool found =
+        vel::testing::PollUntil([this] { return Log(1).find(L"picked up by the writer") != std::wstring::npos; });
     CSuperLog::StopLogThread();
     writer.join();
     EXPECT_TRUE(found);

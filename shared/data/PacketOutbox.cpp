@@ -429,6 +429,23 @@ bool SettleOutbox()
     }
 }
 
+bool AwaitSyncThreadQuiet(std::chrono::milliseconds limit)
+{
+    OutboxState& s = State();
+    if (!Usable(s)) return true;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::unique_lock<std::mutex> g(s.lock);
+    const auto quiet = [&s] { return s.worker == nullptr || (!s.syncing && s.written.empty()); };
+    // A settling empties the written list without a word to the thread's
+    // waiters: looked at again now and then.
+    while (!quiet()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) return false;
+        s.idle.wait_for(g, std::min<std::chrono::steady_clock::duration>(deadline - now, std::chrono::milliseconds(50)));
+    }
+    return true;
+}
+
 void ReplayOutbox(CDBAdapter& db)
 {
     Settle(db, true);

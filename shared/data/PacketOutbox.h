@@ -10,6 +10,7 @@
 // that no file sent and removed is ever written again.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 class CDBAdapter;
@@ -25,6 +26,11 @@ bool AddToOutbox(CDBAdapter& db, const std::string& path, const std::string& byt
 // those removed. Waits for the connection. False when a file cannot be made
 // durable (its row stays).
 bool SettleOutbox();
+
+// Waits until the syncing thread has taken every file written so far and is
+// done with it (synced, or the sync failed), at most `limit`; true when it
+// is. Leaves the rows alone: for tests and tools that need the thread quiet.
+bool AwaitSyncThreadQuiet(std::chrono::milliseconds limit);
 
 // At the opening of the database, on its connection: the rows a stopped
 // process left are written out (the in-process record of written files

@@ -125,10 +125,12 @@ TEST_F(CoreTest, AReadLargerThanTheCacheKeepsItsMemoryBounded)
 TEST_F(CoreTest, AnotherThreadsStatementWaitsForTheTransactionToEnd)
 {
     std::atomic<bool> begun{false}, otherDone{false};
+    std::atomic<long> otherThread{0};
     db().BeginTransaction();
     db().ExecDML(L"INSERT INTO T_Sale(BillCode) VALUES ('mine')");
     std::thread other([&] {
         while (!begun) std::this_thread::yield();
+        otherThread = CurrentThreadNumber();
         try {
             CDBAdapter::GetInstance()->ExecDML(L"INSERT INTO T_Sale(BillCode) VALUES ('theirs')");
         } catch (CppSQLite3Exception&) {
@@ -136,7 +138,7 @@ TEST_F(CoreTest, AnotherThreadsStatementWaitsForTheTransactionToEnd)
         otherDone = true;
     });
     begun = true;
-    std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(PollUntil([&] { return otherDone || (otherThread && ThreadIsWaiting(otherThread)); }));
     EXPECT_FALSE(otherDone) << "the other thread ran inside this transaction";
     db().RollbackTransaction();
     other.join();
@@ -146,16 +148,18 @@ TEST_F(CoreTest, AnotherThreadsStatementWaitsForTheTransactionToEnd)
 TEST_F(CoreTest, TransactionStatementsPassedAsTextHoldTheConnectionToo)
 {
     std::atomic<bool> otherDone{false};
+    std::atomic<long> otherThread{0};
     db().ExecDML(L" BEGIN  TRANSACTION ;");
     db().ExecDML(L"INSERT INTO T_Sale(BillCode) VALUES ('mine')");
     std::thread other([&] {
+        otherThread = CurrentThreadNumber();
         try {
             CDBAdapter::GetInstance()->ExecDML(L"INSERT INTO T_Sale(BillCode) VALUES ('theirs')");
         } catch (CppSQLite3Exception&) {
         }
         otherDone = true;
     });
-    std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(PollUntil([&] { return otherDone || (otherThread && ThreadIsWaiting(otherThread)); }));
     EXPECT_FALSE(otherDone);
     db().ExecDML(L" ROLLBACK TRANSACTION ;");
     other.join();
@@ -216,7 +220,9 @@ TEST_F(CoreTest, ATransactionWaitsForAnotherProcessesWriter)
     other.execDML(L"BEGIN IMMEDIATE");
     other.execDML(L"INSERT INTO T_Sale(BillCode) VALUES ('other')");
     std::atomic<int> failures{0};
+    std::atomic<long> saver{0};
     std::thread save([&] {
+        saver = CurrentThreadNumber();
         CDBAdapter* a = CDBAdapter::GetInstance();
         try {
             a->BeginTransaction();
@@ -231,7 +237,8 @@ TEST_F(CoreTest, ATransactionWaitsForAnotherProcessesWriter)
             }
         }
     });
-    std::this_thread::sleep_for(100ms);
+    // The save meets the other writer's lock and waits.
+    EXPECT_TRUE(PollUntil([&] { return saver && ThreadIsWaiting(saver); }));
     other.execDML(L"COMMIT");
     save.join();
     EXPECT_EQ(failures, 0);
@@ -249,13 +256,15 @@ TEST_F(CoreTest, TakingABillNumberWaitsForAnotherProcess)
     other.execDML(L"BEGIN IMMEDIATE");
     other.execDML(L"UPDATE T_BillCode SET LastNO=LastNO+1 WHERE BillType='XSD'");
     CString taken;
+    std::atomic<long> taker{0};
     std::thread take([&] {
+        taker = CurrentThreadNumber();
         try {
             taken = CDBAdapter::GetInstance()->TakeNewBillCode(0, L"2014-09-06", 0);
         } catch (CppSQLite3Exception&) {
         }
     });
-    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(PollUntil([&] { return taker && ThreadIsWaiting(taker); }));
     other.execDML(L"COMMIT");
     take.join();
     EXPECT_EQ(taken, L"XSD2014090002");

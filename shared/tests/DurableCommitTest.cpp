@@ -201,11 +201,8 @@ TEST_F(DurableCommitTest, AFailedSyncOfTheWrittenFilesKeepsTheirRows)
     db().CommitTransaction();
     // The syncing thread meets the failure.
     ASSERT_GE(fault::AwaitFileSyncs(1, std::chrono::seconds(60)), 1);
-    // Until it is done with its batch.
-    for (int seen = -1; seen != fault::FileSyncs();) {
-        seen = fault::FileSyncs();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    }
+    // Until it is done with its batch: the failure armed next is the settling's.
+    ASSERT_TRUE(vel::packet::AwaitSyncThreadQuiet(std::chrono::seconds(60)));
     fault::FailFileSync("MobData", 1);
     EXPECT_FALSE(vel::packet::SettleOutbox()) << "a settling whose sync failed";
     fault::FailFileSync(std::string(), 0);

@@ -93,12 +93,9 @@ TEST_F(PacketOutboxTest, RowsGoWithTheCommitAndALaterTransactionRemovesThoseSync
     }
     // The thread syncs them in the background; each later transaction takes
     // the rows of those synced by then away with it.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (Scalar(L"SELECT COUNT(*) FROM T_PacketOutbox") != L"1" && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        OutboxPublish(db(), next, next + 1);
-        ++next;
-    }
+    ASSERT_TRUE(vel::packet::AwaitSyncThreadQuiet(std::chrono::seconds(60)));
+    OutboxPublish(db(), next, next + 1);
+    ++next;
     EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM T_PacketOutbox"), L"1") << "rows of synced files stay";
     EXPECT_EQ(Files("MobData").size(), static_cast<size_t>(next));
 }
@@ -236,8 +233,8 @@ TEST_F(PacketOutboxTest, FilesTakenBeforeTheirSyncAreNotWrittenAgain)
         SCOPED_TRACE(round);
         OutboxPublish(db(), 3 * round, 3 * round + 3);
         for (const std::string& f : Files("MobData")) std::filesystem::remove(Path("MobData/" + f));
-        // Now and then the thread has its turn first.
-        if (round % 2) std::this_thread::sleep_for(std::chrono::milliseconds(5 * round));
+        // Every other round the thread has its turn first; else the two race.
+        if (round % 2) ASSERT_TRUE(vel::packet::AwaitSyncThreadQuiet(std::chrono::seconds(60)));
         EXPECT_TRUE(vel::packet::SettleOutbox());
         EXPECT_TRUE(Files("MobData").empty());
         EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM T_PacketOutbox"), L"0");
@@ -270,15 +267,10 @@ TEST_F(PacketOutboxTest, OlderVersionThatCouldNotBeWrittenNeverReplacesALaterOne
     db().BeginTransaction();
     ASSERT_TRUE(vel::packet::PublishFile(OutboxFile(1), "{\"later\":1}\n", false));
     db().CommitTransaction();
-    // Later transactions take the synced rows away.
-    int next = 10;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (Scalar(L"SELECT COUNT(*) FROM T_PacketOutbox WHERE Path='MobData/R1.json' AND Body LIKE '%later%'") != L"0" &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        OutboxPublish(db(), next, next + 1);
-        ++next;
-    }
+    // A later transaction takes the synced rows away.
+    ASSERT_TRUE(vel::packet::AwaitSyncThreadQuiet(std::chrono::seconds(60)));
+    OutboxPublish(db(), 10, 11);
+    EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM T_PacketOutbox WHERE Path='MobData/R1.json' AND Body LIKE '%later%'"), L"0");
     ASSERT_TRUE(vel::packet::SettleOutbox());
     EXPECT_EQ(ReadFileBytes(Path("MobData/R1.json")), "{\"later\":1}\n");
 }

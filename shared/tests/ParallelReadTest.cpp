@@ -198,7 +198,8 @@ TEST_F(ParallelReadDbTest, ARunWithoutAConnectionIsToldToTheJobsThatWaitForIt)
         [&](int k, sqlite3*) {
             std::unique_lock<std::mutex> hold(lock);
             called.push_back(k);
-            return k == 0 && told.wait_for(hold, std::chrono::seconds(20), [&] { return unopened.size() == 2; });
+            return k == 0 && told.wait_for(hold, std::chrono::milliseconds(vel::testing::kEventBoundMs),
+                                         [&] { return unopened.size() == 2; });
         },
         [&](int k) {
             {

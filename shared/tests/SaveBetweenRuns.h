@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ParallelRead.h"
+#include "VelTest.h"
 
 #include <sqlite3.h>
 
@@ -27,7 +28,7 @@ public:
                 m_done = true;
                 m_told.notify_all();
             } else {
-                m_told.wait_for(hold, std::chrono::seconds(20), [this] { return m_done; });
+                m_told.wait_for(hold, std::chrono::milliseconds(vel::testing::kEventBoundMs), [this] { return m_done; });
             }
         });
     }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <thread>
 
 namespace vel::testing {
@@ -31,17 +32,17 @@ using Hold = std::function<std::function<void()>(CDBAdapter& db, const std::stri
 
 std::function<void()> OtherThreadsTransaction(CDBAdapter& db, const std::string&)
 {
-    auto begun = std::make_shared<std::atomic<bool>>(false);
-    auto release = std::make_shared<std::atomic<bool>>(false);
-    auto other = std::make_shared<std::thread>([&db, begun, release] {
+    auto begun = std::make_shared<std::promise<void>>();
+    auto release = std::make_shared<std::promise<void>>();
+    auto other = std::make_shared<std::thread>([&db, begun, let = release->get_future()] {
         db.BeginTransaction();
-        *begun = true;
-        while (!*release) std::this_thread::sleep_for(5ms);
+        begun->set_value();
+        let.wait();
         db.RollbackTransaction();
     });
-    while (!*begun) std::this_thread::sleep_for(1ms);
+    begun->get_future().wait();
     return [other, release] {
-        *release = true;
+        release->set_value();
         other->join();
     };
 }

@@ -28,6 +28,9 @@
 #include <thread>
 #include <vector>
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -117,6 +120,13 @@ std::vector<int> Wait(const std::vector<pid_t>& pids, double minutes)
     std::vector<bool> running(pids.size());
     size_t left = 0;
     for (size_t i = 0; i < pids.size(); ++i) left += running[i] = pids[i] > 0;
+    // An ending child wakes the wait below: SIGCHLD is held back from here
+    // on (programs started later do not inherit it held), so one that ends
+    // after a look at the children stays pending for the next wait.
+    sigset_t childEnds, before;
+    sigemptyset(&childEnds);
+    sigaddset(&childEnds, SIGCHLD);
+    ::pthread_sigmask(SIG_BLOCK, &childEnds, &before);
     while (left > 0) {
         for (size_t i = 0; i < pids.size(); ++i) {
             if (!running[i]) continue;
@@ -137,8 +147,20 @@ std::vector<int> Wait(const std::vector<pid_t>& pids, double minutes)
             }
             break;
         }
-        if (left > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (left == 0) break;
+        if (minutes > 0) {
+            const auto rest = std::chrono::duration_cast<std::chrono::nanoseconds>(end - std::chrono::steady_clock::now());
+            timespec until{};
+            if (rest.count() > 0) {
+                until.tv_sec = static_cast<time_t>(rest.count() / 1000000000);
+                until.tv_nsec = static_cast<long>(rest.count() % 1000000000);
+            }
+            ::sigtimedwait(&childEnds, nullptr, &until);
+        } else {
+            ::sigwaitinfo(&childEnds, nullptr);
+        }
     }
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
     return rc;
 }
 

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <functional>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -76,12 +77,22 @@ protected:
     }
 
     // A batch run whose reply is slow; meanwhile runs while it waits for it.
-    void BatchWithSlowReply(int delayMs, const std::function<void()>& meanwhile)
+    // A batch upload whose reply is held while `meanwhile` runs: the reply
+    // comes once it is over, or once it waits (for the batch).
+    void BatchWithSlowReply(const std::function<void()>& meanwhile)
     {
-        m_server.SetAnswerOnce(kUploadPath, StandInAnswer{.body = "000", .delayMs = delayMs});
+        std::promise<void> reply;
+        m_server.SetAnswerOnce(kUploadPath, StandInAnswer{.body = "000", .hold = reply.get_future().share()});
         std::thread batch([&] { m_log.Upload(false, L"G"); });
         EXPECT_TRUE(PumpUntil([&] { return m_server.Count(kUploadPath) == 1; }));
+        std::atomic<bool> over{false};
+        std::thread replier([&, self = CurrentThreadNumber()] {
+            PollUntil([&] { return over || ThreadIsWaiting(self); });
+            reply.set_value();
+        });
         meanwhile();
+        over = true;
+        replier.join();
         batch.join();
     }
 
@@ -227,7 +238,7 @@ TEST_F(UsageEventLogTest, TheClosingUploadWaitsForARunningBatchAndSendsOnlyWhatI
     StoreNumbered(75);
     // The closing upload starts while the batch waits for its reply;
     // counting goes on meanwhile: the connection is not held by the upload.
-    BatchWithSlowReply(1500, [&] {
+    BatchWithSlowReply([&] {
         EXPECT_TRUE(m_log.Add(L"99"));
         m_log.Upload(true, L"G");
     });
@@ -246,7 +257,7 @@ TEST_F(UsageEventLogTest, OnlyTheRowsSentAreDeleted)
 {
     StoreNumbered(3);
     // A row counted while the request is on its way stays for the next run.
-    BatchWithSlowReply(500, [&] { EXPECT_TRUE(m_log.Add(L"0001")); });
+    BatchWithSlowReply([&] { EXPECT_TRUE(m_log.Add(L"0001")); });
     const std::vector<Row> rows = Rows();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].id, 4);

@@ -228,14 +228,7 @@ protected:
         }
     }
     // Waits until the stand-in has recorded an upload request.
-    bool UploadAsked()
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (server->Count("/velhubMob/pcUpload") == 0)
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            else std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return true;
-    }
+    bool UploadAsked() { return server->AwaitCount("/velhubMob/pcUpload", 1, 60000); }
     // Runs one kind on a worker; with a packet name given (the upload's
     // answer held), writes it while the upload is unanswered.
     void RunWithWrite(int kind, const std::string& lateName)

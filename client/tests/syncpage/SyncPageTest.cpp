@@ -26,6 +26,7 @@
 #include <QImage>
 #include <sqlite3.h>
 
+#include <future>
 #include <filesystem>
 #include <set>
 
@@ -151,11 +152,15 @@ protected:
     // upload's answer back, then waits for the report.
     void ClickWritingMeanwhile(CDataDoSyncDlg* page, int id, const std::string& late)
     {
-        m_server->SetAnswer("/velhubMob/pcUpload", MobReply("000", 1500));
+        std::promise<void> answer;
+        StandInAnswer held = MobReply("000");
+        held.hold = answer.get_future().share();
+        m_server->SetAnswer("/velhubMob/pcUpload", held);
         const int before = page->Finished();
         ClickTool(page, id);
         ASSERT_TRUE(PumpUntil([&] { return m_server->Count("/velhubMob/pcUpload") > 0; }, 30000));
         WritePacket("CSDataUp", late);
+        answer.set_value();
         ASSERT_TRUE(PumpUntil([&] { return page->Finished() > before; }, 60000));
         ExpectSettled();
     }

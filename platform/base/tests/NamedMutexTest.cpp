@@ -114,7 +114,7 @@ TEST_F(NamedMutex, OwnershipCrossesProcessesAndEndsWithTheOwner)
     EXPECT_EQ(static_cast<DWORD>(ERROR_ALREADY_EXISTS), GetLastError());
     EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(h, 50));
     owner.Kill();
-    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(h, 5000));
+    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(h, vel::testing::kEventBoundMs));
 
     Holder waiter(name, FALSE);
     EXPECT_EQ(static_cast<DWORD>(ERROR_ALREADY_EXISTS), waiter.CreateError());

@@ -74,7 +74,7 @@ TEST_F(Processes, CreateProcessMapsTheProgramAndPassesArgumentsApart)
         EXPECT_EQ(c.args, started.args);
         EXPECT_EQ("C:/work", started.workDir);
         EXPECT_EQ(started.pid, pi.dwProcessId);
-        EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(pi.hProcess, 5000));
+        EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(pi.hProcess, vel::testing::kEventBoundMs));
         CloseHandle(pi.hProcess);
         CloseHandle(pi.hThread);
     }
@@ -91,7 +91,7 @@ TEST_F(Processes, WaitingForAStartedProgramGivesItsExitCode)
     EXPECT_TRUE(GetExitCodeProcess(pi.hProcess, &code));
     EXPECT_EQ(static_cast<DWORD>(STILL_ACTIVE), code);
     m_rec.Finish(pi.dwProcessId, 7);
-    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(pi.hProcess, 5000));
+    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(pi.hProcess, vel::testing::kEventBoundMs));
     EXPECT_TRUE(GetExitCodeProcess(pi.hProcess, &code));
     EXPECT_EQ(7u, code);
     CloseHandle(pi.hProcess);
@@ -129,7 +129,7 @@ TEST_F(Processes, FindByExecutableNameAndEnd)
     EXPECT_EQ(pal1, GetProcessId(h));
     EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(h, 20));
     EXPECT_TRUE(TerminateProcess(h, 1));
-    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(h, 5000));
+    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(h, vel::testing::kEventBoundMs));
     EXPECT_FALSE(TerminateProcess(h, 1));
     CloseHandle(h);
     ASSERT_EQ(1u, m_rec.EndedProcesses().size());
@@ -186,7 +186,7 @@ TEST_F(Processes, ShellExecuteOpensDocumentsAndAddressesAndStartsPrograms)
     info.lpParameters = L"  SHOW";
     ASSERT_TRUE(ShellExecuteEx(&info));
     ASSERT_NE(nullptr, info.hProcess);
-    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(info.hProcess, 5000));
+    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(info.hProcess, vel::testing::kEventBoundMs));
     CloseHandle(info.hProcess);
     EXPECT_EQ(opens, m_rec.OpenedTargets().size());
     EXPECT_EQ(Path("VelUpdate"), m_rec.StartedPrograms().back().program);
@@ -206,7 +206,7 @@ TEST_F(RealProcesses, ArgumentsReachTheProgramUntouchedInItsFolder)
     std::wstring line = L"sh -c \"pwd > out.txt; printf '%s' \\\"$0\\\" >> out.txt; exit 3\" \"a b;c\"";
     PROCESS_INFORMATION pi{};
     ASSERT_TRUE(CreateProcess(L"/bin/sh", line.data(), nullptr, nullptr, FALSE, 0, nullptr, Folder(), nullptr, &pi));
-    ASSERT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(pi.hProcess, 10000));
+    ASSERT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(pi.hProcess, vel::testing::kEventBoundMs));
     DWORD code = 0;
     EXPECT_TRUE(GetExitCodeProcess(pi.hProcess, &code));
     EXPECT_EQ(3u, code);
@@ -222,16 +222,13 @@ TEST_F(RealProcesses, FoundByNameAndTerminatedWithTheGivenCode)
     std::wstring line = L"sleep.exe 30";
     PROCESS_INFORMATION pi{};
     ASSERT_TRUE(CreateProcess(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &pi));
-    bool found = false;
-    for (int i = 0; i < 500 && !found; ++i) {
+    EXPECT_TRUE(vel::testing::PollUntil([&pi] {
         auto pids = vel::FindProcesses(L"sleep.exe");
-        found = std::find(pids.begin(), pids.end(), pi.dwProcessId) != pids.end();
-        if (!found) Sleep(10);
-    }
-    EXPECT_TRUE(found);
+        return std::find(pids.begin(), pids.end(), pi.dwProcessId) != pids.end();
+    }));
     EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(pi.hProcess, 0));
     EXPECT_TRUE(TerminateProcess(pi.hProcess, 5));
-    ASSERT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(pi.hProcess, 10000));
+    ASSERT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(pi.hProcess, vel::testing::kEventBoundMs));
     DWORD code = 0;
     EXPECT_TRUE(GetExitCodeProcess(pi.hProcess, &code));
     EXPECT_EQ(5u, code);

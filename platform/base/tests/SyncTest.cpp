@@ -10,9 +10,11 @@ namespace {
 // that are really waiting.
 void AwaitWaiters(size_t n)
 {
-    for (int i = 0; i < 2000 && vel::WaitingThreadCount() < n; ++i) Sleep(1);
-    ASSERT_GE(vel::WaitingThreadCount(), n);
+    ASSERT_TRUE(vel::testing::PollUntil([n] { return vel::WaitingThreadCount() >= n; }))
+        << vel::WaitingThreadCount() << " waiting";
 }
+
+constexpr DWORD kBound = vel::testing::kEventBoundMs;
 
 struct EventCase {
     const char* name;
@@ -90,7 +92,7 @@ TEST(Events, WaitAllTakesNothingUntilEverythingIsSignalled)
         AwaitWaiters(1);
         SetEvent(h[1]);
     });
-    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForMultipleObjects(2, h, TRUE, 5000));
+    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForMultipleObjects(2, h, TRUE, kBound));
     setter.join();
     EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(h[0], 0));
     EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(h[1], 0));
@@ -105,7 +107,7 @@ TEST(Events, PulseReleasesTheWaitersOfThatMoment)
         std::vector<std::thread> waiters;
         for (int i = 0; i < 3; ++i) {
             waiters.emplace_back([&] {
-                if (WaitForSingleObject(h, 3000) == WAIT_OBJECT_0) ++released;
+                if (WaitForSingleObject(h, kBound) == WAIT_OBJECT_0) ++released;
             });
         }
         AwaitWaiters(3);
@@ -119,19 +121,26 @@ TEST(Events, PulseReleasesTheWaitersOfThatMoment)
         EXPECT_EQ(3, released.load()) << "manual=" << manual;
         CloseHandle(h);
     }
-    // An auto-reset pulse frees exactly one of several waiters.
+    // An auto-reset pulse frees exactly one of several waiters: the other two
+    // still wait, and go only when the event is set for each.
     HANDLE h = CreateEvent(nullptr, FALSE, FALSE, nullptr);
     std::atomic<int> released{0};
     std::vector<std::thread> waiters;
     for (int i = 0; i < 3; ++i) {
         waiters.emplace_back([&] {
-            if (WaitForSingleObject(h, 300) == WAIT_OBJECT_0) ++released;
+            if (WaitForSingleObject(h, kBound) == WAIT_OBJECT_0) ++released;
         });
     }
     AwaitWaiters(3);
+    const size_t waiting = vel::WaitingThreadCount();
     PulseEvent(h);
-    for (auto& t : waiters) t.join();
+    EXPECT_EQ(waiting - 1, vel::WaitingThreadCount());
+    EXPECT_TRUE(vel::testing::PollUntil([&] { return released.load() > 0; }));
     EXPECT_EQ(1, released.load());
+    EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(h, 0)) << "the pulse left the event reset";
+    for (int i = 0; i < 2; ++i) SetEvent(h);
+    for (auto& t : waiters) t.join();
+    EXPECT_EQ(3, released.load());
     CloseHandle(h);
 }
 
@@ -175,14 +184,24 @@ TEST(Handles, BadHandlesFailWithTheUsualErrors)
 
 TEST(Handles, ClosingAHandleDuringAWaitIsSafe)
 {
-    HANDLE h = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-    std::thread closer([&] {
-        AwaitWaiters(1);
-        EXPECT_TRUE(CloseHandle(h));
-    });
-    EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(h, 200));
-    closer.join();
-    EXPECT_EQ(WAIT_FAILED, WaitForSingleObject(h, 0));
+    // The wait must still run when the handle goes; a machine too busy for
+    // the closer to come within the wait's time tries a longer wait.
+    bool closedDuringTheWait = false;
+    for (DWORD wait = 200; !closedDuringTheWait && wait <= kBound; wait *= 2) {
+        HANDLE h = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+        std::atomic<bool> waitOver{false}, closed{false};
+        std::thread closer([&] {
+            vel::testing::PollUntil([&] { return vel::WaitingThreadCount() >= 1 || waitOver; });
+            EXPECT_TRUE(CloseHandle(h));
+            closed = true;
+        });
+        EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(h, wait));
+        closedDuringTheWait = closed;
+        waitOver = true;
+        closer.join();
+        EXPECT_EQ(WAIT_FAILED, WaitForSingleObject(h, 0));
+    }
+    EXPECT_TRUE(closedDuringTheWait);
 }
 
 TEST(CriticalSection, CountsExactlyUnderContentionAndIsRecursive)
@@ -282,7 +301,7 @@ TEST(Mutex, ThreadEndingWhileOwningAbandonsIt)
 {
     HANDLE m = CreateMutex(nullptr, FALSE, nullptr);
     std::thread([&] { EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(m, 0)); }).join();
-    EXPECT_EQ(static_cast<DWORD>(WAIT_ABANDONED_0), WaitForSingleObject(m, 1000));
+    EXPECT_EQ(static_cast<DWORD>(WAIT_ABANDONED_0), WaitForSingleObject(m, kBound));
     EXPECT_TRUE(ReleaseMutex(m));
     EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(m, 0));
     ReleaseMutex(m);
@@ -317,11 +336,13 @@ TEST(Interlocked, ResultsAsOnWindows)
 TEST(Ticks, AdvanceWithSleepAndAgree)
 {
     ULONGLONG a = GetTickCount64();
-    Sleep(20);
+    Sleep(20); // time has to pass: the ticks are what is looked at
     ULONGLONG b = GetTickCount64();
     EXPECT_GE(b - a, 19u);
     DWORD low = GetTickCount();
-    EXPECT_LE(static_cast<DWORD>(low - static_cast<DWORD>(b)), 1000u);
+    ULONGLONG c = GetTickCount64();
+    // The short count is the low part of the long one, read between b and c.
+    EXPECT_LE(static_cast<DWORD>(low - static_cast<DWORD>(b)), static_cast<DWORD>(c - b));
 }
 
 } // namespace

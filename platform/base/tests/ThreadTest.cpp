@@ -8,12 +8,10 @@ namespace {
 // thread objects close their handles only after their procedure returned.
 bool HandlesBackTo(size_t count)
 {
-    for (int i = 0; i < 5000; ++i) {
-        if (vel::OpenHandleCount() <= count) return true;
-        Sleep(1);
-    }
-    return false;
+    return vel::testing::PollUntil([count] { return vel::OpenHandleCount() <= count; });
 }
+
+constexpr DWORD kThreadBound = vel::testing::kEventBoundMs;
 
 std::atomic<int> g_runs{0};
 
@@ -52,7 +50,7 @@ TEST(AfxBeginThread, SuspendedThreadRunsOnlyAfterResumeAndKeepsItsExitCode)
     EXPECT_EQ(0, g_runs.load());
 
     EXPECT_EQ(1u, t->ResumeThread());
-    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(*t, 5000));
+    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(*t, kThreadBound));
     EXPECT_EQ(1, g_runs.load());
     EXPECT_TRUE(GetExitCodeThread(t->m_hThread, &code));
     EXPECT_EQ(77u, code);
@@ -110,7 +108,7 @@ TEST(CWinThread, DerivedThreadRunsItsInstanceStepsAndDeletesItself)
         ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), t->m_hThread, GetCurrentProcess(), &h, 0, FALSE,
                                     DUPLICATE_SAME_ACCESS));
         t->ResumeThread();
-        EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(h, 5000));
+        EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(h, kThreadBound));
         DWORD code = 0;
         EXPECT_TRUE(GetExitCodeThread(h, &code));
         EXPECT_EQ(c.exitCode, code);
@@ -143,7 +141,7 @@ TEST(CWinThread, AfxEndThreadUnwindsAndKeepsTheObjectWhenAsked)
     CWinThread* t = AfxBeginThread(EndingProc, nullptr, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
     ASSERT_NE(nullptr, t);
     t->ResumeThread();
-    ASSERT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(t->m_hThread, 5000));
+    ASSERT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(t->m_hThread, kThreadBound));
     DWORD code = 0;
     EXPECT_TRUE(GetExitCodeThread(t->m_hThread, &code));
     EXPECT_EQ(9u, code);
@@ -162,7 +160,7 @@ TEST(CreateThread, HandleIdAndExitCode)
     DWORD seen = 0, tid = 0;
     HANDLE h = CreateThread(nullptr, 0, RawProc, &seen, 0, &tid);
     ASSERT_NE(nullptr, h);
-    ASSERT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(h, 5000));
+    ASSERT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(h, kThreadBound));
     EXPECT_EQ(tid, seen);
     EXPECT_NE(GetCurrentThreadId(), seen);
     DWORD code = 0;
@@ -179,7 +177,7 @@ TEST(CreateThread, WaitAllOverSeveralThreads)
     for (int i = 0; i < 3; ++i) h[i] = CreateThread(nullptr, 0, RawProc, &seen[i], CREATE_SUSPENDED, nullptr);
     EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForMultipleObjects(3, h, TRUE, 20));
     for (HANDLE x : h) ResumeThread(x);
-    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForMultipleObjects(3, h, TRUE, 5000));
+    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForMultipleObjects(3, h, TRUE, kThreadBound));
     for (int i = 0; i < 3; ++i) {
         EXPECT_NE(0u, seen[i]);
         CloseHandle(h[i]);

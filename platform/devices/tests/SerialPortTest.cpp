@@ -53,7 +53,8 @@ TEST(CSerialPort, ReadEndsOnTheIntervalAfterTheLastByte)
     CSerialPort port;
     vel::SerialTimeouts t;
     t.readInterval = 50;
-    t.readTotalConstant = 2000;
+    // Longer than any wait of the test: a read that waits for it is seen.
+    t.readTotalConstant = 2 * vel::testing::kEventBoundMs;
     ASSERT_TRUE(port.Open(CString(peer.SlavePath().c_str()), 9600, NOPARITY, 8, ONESTOPBIT, t));
     peer.Send("abc");
     char buf[64];
@@ -61,7 +62,7 @@ TEST(CSerialPort, ReadEndsOnTheIntervalAfterTheLastByte)
     DWORD n = port.Read(buf, sizeof(buf));
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(3u, n);
-    EXPECT_LT(ms, 1500) << "a pause after data must end the read, not the whole time-out";
+    EXPECT_LT(ms, vel::testing::kEventBoundMs) << "a pause after data must end the read, not the whole time-out";
 }
 
 TEST(CSerialPort, MissingAndBusyPortsAreRefused)

@@ -92,9 +92,9 @@ TEST_F(VideoCaptureTest, AStandInPreviewsSavesAFrameAndRecords)
     QImage frame;
     ASSERT_TRUE(frame.loadFromData(p + 4, static_cast<int>(first), "JPG"));
     EXPECT_EQ(frame.size(), QSize(64, 48));
-    // Nothing is added after the stop.
+    // Nothing is added after the stop, over two of the preview's periods.
     const size_t size = clip.size();
-    Pump(120);
+    ASSERT_TRUE(PumpPastTicks(50, 2));
     EXPECT_EQ(ReadFileBytes(m_dir + "/clip.cap").size(), size);
 
     ::SendMessage(cap, WM_CAP_DRIVER_DISCONNECT, 0, 0);

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 
 using vel::net::Connection;
 using vel::net::Error;
@@ -107,8 +108,9 @@ TEST(NetClient, TruncatedBodyIsAReceiveFailure)
 TEST(NetClient, SlowServerEndsInTimeOut)
 {
     StandInServer server;
-    server.SetAnswer("/slow-head", {.body = "late", .delayMs = 10000});
-    server.SetAnswer("/slow-body", {.body = "abcdef", .chunkSize = 2, .chunkDelayMs = 10000});
+    // Answers later than any wait of the test: only the idle time-out ends them.
+    server.SetAnswer("/slow-head", {.body = "late", .delayMs = 2 * vel::testing::kEventBoundMs});
+    server.SetAnswer("/slow-body", {.body = "abcdef", .chunkSize = 2, .chunkDelayMs = 2 * vel::testing::kEventBoundMs});
     Request r;
     r.idleTimeoutMs = 200;
     r.url = server.Url("/slow-head");
@@ -116,7 +118,7 @@ TEST(NetClient, SlowServerEndsInTimeOut)
     Connection a(r);
     EXPECT_FALSE(a.Open());
     EXPECT_EQ(Error::Timeout, a.error());
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(5000));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(vel::testing::kEventBoundMs));
 
     r.url = server.Url("/slow-body");
     Connection b(r);
@@ -130,22 +132,23 @@ TEST(NetClient, SlowServerEndsInTimeOut)
 
 TEST(NetClient, CancelWhileWaiting)
 {
+    std::promise<void> never;
     StandInServer server;
-    server.SetAnswer("/slow", {.body = "late", .delayMs = 10000});
+    // Not answered while the test runs: the cancel ends the wait, or the
+    // request's own time-out does (another error).
+    server.SetAnswer("/slow", {.body = "late", .hold = never.get_future().share()});
     std::atomic<bool> stop{false};
     Request r;
     r.url = server.Url("/slow");
     r.cancelled = [&stop] { return stop.load(); };
-    std::thread t([&stop] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::thread t([&stop, &server] {
+        EXPECT_TRUE(server.AwaitCount("/slow", 1, vel::testing::kEventBoundMs));
         stop = true;
     });
-    auto t0 = std::chrono::steady_clock::now();
     Connection c(r);
     EXPECT_FALSE(c.Open());
     t.join();
     EXPECT_EQ(Error::Cancelled, c.error());
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(5000));
 }
 
 TEST(NetClient, NoServerIsAConnectFailure)

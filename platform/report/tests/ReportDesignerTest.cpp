@@ -64,7 +64,7 @@ protected:
         ASSERT_TRUE(m_designer.Create(CRect(0, 0, 820, 580), &m_host, 1089));
         m_designer.AttachReport(&m_report);
         m_designer.SetEventHandler([this](int e) { m_events.push_back(e); });
-        vel::testing::Pump(50);
+        ASSERT_TRUE(vel::testing::PumpUntilSettled(m_designer.m_hWnd));
     }
     void TearDown() override
     {
@@ -305,7 +305,7 @@ TEST_F(ReportDesigner, EditsAndEvents)
         m_designer.Reload();
         m_events.clear();
         c.act();
-        vel::testing::Pump(20);
+        ASSERT_TRUE(vel::testing::PumpUntilSettled(m_designer.m_hWnd));
         Template want = Bill();
         const Template got = m_designer.GetTemplate();
         c.expect(want, got);

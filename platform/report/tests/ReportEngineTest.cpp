@@ -295,7 +295,7 @@ TEST_F(ReportEngine, TicketPrinterGetsGbkLinesThenACut)
     ASSERT_TRUE(r.Print(FALSE)) << r.GetLastError();
     const std::string want = std::string("\x1b@") + "              " + vel::ToGbk(L"小店") + "\n" + vel::ToGbk(L"牛奶") +
                              std::string(24, ' ') + "3.50\n\n\n\n\x1dV\x42" + std::string(1, '\0');
-    ASSERT_TRUE(printer.WaitReceived(want.size(), 5000));
+    ASSERT_TRUE(printer.WaitReceived(want.size(), vel::testing::kEventBoundMs));
     EXPECT_EQ(want, printer.Received());
 }
 
@@ -318,7 +318,7 @@ TEST_F(ReportEngine, TicketTextAloneOnItsLineWraps)
     ASSERT_TRUE(r.Print(FALSE)) << r.GetLastError();
     const std::string want = std::string("\x1b@") + vel::ToGbk(L"特级有机高山云雾绿茶礼盒装五百克") + "\n" +
                              vel::ToGbk(L"装") + "\n\n\n\n\x1dV\x42" + std::string(1, '\0');
-    ASSERT_TRUE(printer.WaitReceived(want.size(), 5000));
+    ASSERT_TRUE(printer.WaitReceived(want.size(), vel::testing::kEventBoundMs));
     EXPECT_EQ(want, printer.Received());
 }
 
@@ -389,7 +389,7 @@ TEST_F(ReportEngine, DrawerTemplateSendsOnlyThePulse)
     ASSERT_TRUE(r.LoadFromFile(Save(t, "钱箱")));
     r.Printer()->SetPrinterName(CString(printer.SlavePath().c_str()));
     ASSERT_TRUE(r.Print(FALSE)) << r.GetLastError();
-    ASSERT_TRUE(printer.WaitReceived(5, 5000));
+    ASSERT_TRUE(printer.WaitReceived(5, vel::testing::kEventBoundMs));
     EXPECT_EQ(std::string("\x1b\x70\x00\x19\xfa", 5), printer.Received());
 }
 

@@ -47,17 +47,20 @@ TEST_F(SQLiteThreadTest, AWriterWaitsForTheOtherConnectionsLockAndThenGoesOn)
 {
     other.execDML(L"BEGIN IMMEDIATE");
     other.execDML(L"INSERT INTO T_Bill (Amount) VALUES (1)");
-    std::thread committer([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    std::atomic<bool> committing{false};
+    const long writer = vel::testing::CurrentThreadNumber();
+    std::thread committer([this, writer, &committing] {
+        // The writer meets the lock and waits for it.
+        EXPECT_TRUE(vel::testing::PollUntil([writer] { return vel::testing::ThreadIsWaiting(writer); }));
+        committing = true;
         other.execDML(L"COMMIT");
     });
-    const auto start = Clock::now();
     int changed = -1;
     EXPECT_NO_THROW(changed = db.execDML(L"INSERT INTO T_Bill (Amount) VALUES (2)"));
-    const long long waited = MillisSince(start);
+    const bool afterTheCommit = committing;
     committer.join();
     EXPECT_EQ(1, changed);
-    EXPECT_GE(waited, 100); // it did wait for the commit
+    EXPECT_TRUE(afterTheCommit) << "the write went through while the other connection held its lock";
     EXPECT_EQ(2, db.execScalar(L"SELECT count(*) FROM T_Bill"));
 }
 
@@ -94,8 +97,8 @@ TEST_F(SQLiteThreadTest, ATimeOutSetBeforeOpeningHolds)
     } catch (const CppSQLite3Exception& e) {
         EXPECT_EQ(SQLITE_BUSY, e.errorCode());
     }
-    // No wait at all, far below the default time-out.
-    EXPECT_LT(MillisSince(start), CppSQLite3DB::kDefaultBusyTimeoutMs / 2);
+    // No wait: the default time-out would have taken all of its time.
+    EXPECT_LT(MillisSince(start), CppSQLite3DB::kDefaultBusyTimeoutMs);
     other.execDML(L"ROLLBACK");
 }
 
@@ -105,7 +108,8 @@ CppSQLite3Exception RunEndlessAndStop(CppSQLite3DB& db, Stop stop)
 {
     std::atomic<bool> done{false};
     std::thread stopper([&] {
-        // An interrupt before the query starts is dropped by the engine, so ask until it ends.
+        // An interrupt before the query starts is dropped by the engine, so
+        // ask until it ends, every few milliseconds.
         while (!done) {
             stop();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -29,6 +29,8 @@ public:
     std::string Received() const;
     // Waits until at least n bytes were received; false on time-out.
     bool WaitReceived(size_t n, int timeoutMs) const;
+    // Waits until what was received so far meets the condition; false on time-out.
+    bool WaitReceivedUntil(const std::function<bool(const std::string& received)>& cond, int timeoutMs) const;
     // Writes bytes to the code under test.
     void Send(const std::string& bytes);
 

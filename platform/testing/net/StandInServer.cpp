@@ -243,6 +243,7 @@ StandInServer::StandInServer() : m_server(std::make_unique<httplib::Server>())
     m_port = m_server->bind_to_any_port("127.0.0.1");
     if (m_port <= 0) throw std::runtime_error("stand-in server: no port on 127.0.0.1");
     m_thread = std::make_unique<std::thread>([this] { m_server->listen_after_bind(); });
+    // The library tells of its start only by this flag: looked at every millisecond.
     while (!m_server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
@@ -295,6 +296,16 @@ int StandInServer::Count(const std::string& path) const
     int n = 0;
     for (const auto& r : m_requests) n += r.path == path;
     return n;
+}
+
+bool StandInServer::AwaitCount(const std::string& path, int count, int timeoutMs) const
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_requestCv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        int n = 0;
+        for (const auto& r : m_requests) n += r.path == path;
+        return n >= count;
+    });
 }
 
 std::vector<std::string> StandInServer::Problems() const
@@ -523,6 +534,7 @@ void StandInServer::Handle(const void* request, void* response)
             answer.status = -1;
         }
     }
+    m_requestCv.notify_all();
     if (answer.status == -1 && !AppMarketAnswer(seen, answer) && !MobReportAnswer(seen, answer) && !TransferAnswer(seen, answer) && !OrderAnswer(seen, answer) && !PacketAnswer(seen, answer) &&
         !WebCheckAnswer(seen, answer) && !CloudAccountAnswer(seen, answer) && !PictureAnswer(seen, answer))
         answer = DefaultAnswer(seen);

@@ -106,6 +106,9 @@ public:
     // The last request on a path; an empty record (method "") when none.
     StandInRequest Last(const std::string& path) const;
     int Count(const std::string& path) const;
+    // Waits until `count` requests of the path were recorded (a request is
+    // recorded before it is answered, held or delayed); false at the bound.
+    bool AwaitCount(const std::string& path, int count, int timeoutMs) const;
     // Requests whose "param" was missing, undecryptable or had other fields
     // than its path expects.
     std::vector<std::string> Problems() const;
@@ -215,6 +218,7 @@ private:
     int m_port = 0;
     mutable std::mutex m_mutex;
     std::condition_variable m_stopCv;
+    mutable std::condition_variable m_requestCv;
     bool m_stopping = false;
     std::map<std::string, StandInAnswer> m_answers;
     std::multimap<std::string, StandInAnswer> m_onceAnswers;

@@ -6,12 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <set>
-#include <thread>
 #include <utility>
 
 namespace vel::testing::fault {
@@ -28,6 +28,7 @@ struct Watch {
     std::string failPart;
     int failNth = 0;
     int syncs = 0;
+    std::condition_variable counted; // syncs went up
 };
 
 Watch& W()
@@ -54,6 +55,7 @@ bool FailThisSync(int fd)
     if (n <= 0) return false;
     path[n] = 0;
     if (std::string(path).find(w.failPart) == std::string::npos) return false;
+    w.counted.notify_all();
     return ++w.syncs == w.failNth;
 }
 
@@ -71,7 +73,9 @@ bool FailFileSystemSync()
 {
     std::lock_guard<std::mutex> g(W().lock);
     Watch& w = W();
-    return !w.failPart.empty() && ++w.syncs == w.failNth;
+    if (w.failPart.empty()) return false;
+    w.counted.notify_all();
+    return ++w.syncs == w.failNth;
 }
 
 // A sync of the whole file system: every watched file on it is on the disk.
@@ -148,10 +152,9 @@ int FileSyncs()
 
 int AwaitFileSyncs(int count, std::chrono::milliseconds limit)
 {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (FileSyncs() < count && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    return FileSyncs();
+    std::unique_lock<std::mutex> g(W().lock);
+    W().counted.wait_for(g, limit, [count] { return W().syncs >= count; });
+    return W().syncs;
 }
 
 std::vector<std::string> UnsyncedNamings()

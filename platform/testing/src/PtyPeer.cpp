@@ -55,6 +55,12 @@ bool PtyPeer::WaitReceived(size_t n, int timeoutMs) const
     return m_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_received.size() >= n; });
 }
 
+bool PtyPeer::WaitReceivedUntil(const std::function<bool(const std::string&)>& cond, int timeoutMs) const
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    return m_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return cond(m_received); });
+}
+
 void PtyPeer::Send(const std::string& bytes)
 {
     size_t done = 0;

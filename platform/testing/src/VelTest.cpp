@@ -2,9 +2,12 @@
 
 #include "CodePage.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -16,6 +19,33 @@ std::string MakeTempFolder(const char* tag)
     std::string tmpl = (fs::temp_directory_path() / (std::string(tag) + "-XXXXXX")).string();
     if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
     return tmpl;
+}
+
+bool PollUntil(const std::function<bool()>& cond, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (cond()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return cond();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+long CurrentThreadNumber() { return static_cast<long>(::syscall(SYS_gettid)); }
+
+bool ThreadIsWaiting(long threadNumber)
+{
+    const std::string task = "/proc/self/task/" + std::to_string(threadNumber);
+    // The state follows the name in parentheses, which may hold anything.
+    const std::string stat = ReadFileBytes(task + "/stat");
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] != 'S') return false;
+    const std::string call = ReadFileBytes(task + "/syscall");
+    if (call.empty()) return true; // a kernel that does not tell: asleep is all there is to know
+    std::istringstream in(call);
+    long number = -1;
+    if (!(in >> number)) return false;
+    return number == SYS_futex || number == SYS_nanosleep || number == SYS_clock_nanosleep;
 }
 
 void RemoveTree(const std::string& path)

@@ -173,6 +173,16 @@ bool PumpUntil(const std::function<bool()>& cond, int timeoutMs)
     return true;
 }
 
+bool PumpPastTicks(int periodMs, int ticks, int timeoutMs)
+{
+    int fired = 0;
+    QTimer clock;
+    clock.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&clock, &QTimer::timeout, [&fired] { ++fired; });
+    clock.start(periodMs);
+    return PumpUntil([&fired, ticks] { return fired >= ticks; }, timeoutMs);
+}
+
 bool PumpUntilTimersFired(HWND h, const std::vector<UINT_PTR>& timers, int timeoutMs)
 {
     return PumpUntil(

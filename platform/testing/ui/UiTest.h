@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AfxWin.h"
+#include "VelTest.h"
 
 class QImage;
 class QWidget;
@@ -30,9 +31,6 @@ protected:
 
 // Runs the event loop for the given time (posted messages, timers, paint).
 void Pump(int ms = 0);
-// A bound for waits that end on an event: far above what a machine running
-// many test programs at once takes, so only a wait that never ends meets it.
-inline constexpr int kEventBoundMs = 30000;
 // Runs the event loop until the condition holds or the time is up; returns the
 // condition. A wait that may rightly end unmet names its own shorter bound.
 bool PumpUntil(const std::function<bool()>& cond, int timeoutMs = kEventBoundMs);
@@ -40,6 +38,10 @@ bool PumpUntil(const std::function<bool()>& cond, int timeoutMs = kEventBoundMs)
 // for one-shot timers (killed by their handler) that do what a window does a
 // moment after it opens or after a pick. False when one still runs at the bound.
 bool PumpUntilTimersFired(HWND hWnd, const std::vector<UINT_PTR>& ids, int timeoutMs = kEventBoundMs);
+// Runs the event loop until a timer of the period, started now, has fired
+// `ticks` times: for a check that something does not happen within that
+// time, which a busy machine stretches for both alike. False at the bound.
+bool PumpPastTicks(int periodMs, int ticks, int timeoutMs = kEventBoundMs);
 // Runs the event loop until the window has the keyboard focus both as the
 // window layer and as the toolkit see it (the toolkit follows a moment
 // later): the next key pressed then reaches it. False at the bound.

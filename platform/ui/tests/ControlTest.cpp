@@ -706,7 +706,8 @@ TEST_F(ControlTest, ToolTipShowsAfterTheDelayOverItsToolAndHidesOnLeaving)
     EXPECT_FALSE(tip.IsWindowVisible());
     tip.Activate(FALSE);
     MouseMove(b.m_hWnd, POINT{30, 10});
-    Pump(80);
+    // Past the delay after which an active tip shows.
+    ASSERT_TRUE(PumpPastTicks(400, 2));
     EXPECT_FALSE(tip.IsWindowVisible());
     AfxRemovePreTranslateFilter(relay);
 }

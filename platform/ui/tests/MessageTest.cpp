@@ -174,8 +174,10 @@ TEST_F(MessageTest, TimersFirePerWindowAndIdUntilKilled)
     ASSERT_TRUE(w.CreateTop());
     EXPECT_EQ(w.SetTimer(1, 10), 1u);
     EXPECT_EQ(w.SetTimer(2, 30), 2u);
-    ASSERT_TRUE(PumpUntil([&] { return std::count(w.timers.begin(), w.timers.end(), 2u) >= 1; }));
-    EXPECT_GE(std::count(w.timers.begin(), w.timers.end(), 1u), 2);
+    // Each fires again and again (a busy machine may bring the first ticks of both at once).
+    ASSERT_TRUE(PumpUntil([&] {
+        return std::count(w.timers.begin(), w.timers.end(), 2u) >= 1 && std::count(w.timers.begin(), w.timers.end(), 1u) >= 2;
+    }));
     EXPECT_TRUE(w.KillTimer(1));
     EXPECT_FALSE(w.KillTimer(1));
     w.timers.clear();
@@ -185,7 +187,7 @@ TEST_F(MessageTest, TimersFirePerWindowAndIdUntilKilled)
     // A destroyed window's timers stop with it.
     w.DestroyWindow();
     w.timers.clear();
-    Pump(50);
+    ASSERT_TRUE(PumpPastTicks(30, 2));
     EXPECT_TRUE(w.timers.empty());
 }
 
@@ -475,7 +477,7 @@ TEST_F(MessageTest, MouseHoverAndLeaveAfterTrackMouseEvent)
     PumpUntil([&] { return !child.log.empty(); });
     ASSERT_EQ(child.log, (std::vector<std::string>{"hover 20,15"}));
     // Hover fires once per request; leave is still armed.
-    Pump(80);
+    ASSERT_TRUE(PumpPastTicks(50, 2));
     EXPECT_EQ(child.log.size(), 1u);
     // Moving onto the parent leaves the child.
     MouseMove(top.m_hWnd, POINT{150, 100});
@@ -484,7 +486,7 @@ TEST_F(MessageTest, MouseHoverAndLeaveAfterTrackMouseEvent)
     // Nothing more without a new request.
     MouseMove(child.m_hWnd, POINT{30, 30});
     MouseAway();
-    Pump(30);
+    ASSERT_TRUE(PumpPastTicks(10, 3));
     EXPECT_EQ(std::count(child.log.begin(), child.log.end(), "leave"), 1);
     // A new request while over the window, then the pointer goes away.
     t.dwFlags = TME_LEAVE;
@@ -606,7 +608,7 @@ TEST_F(MessageTest, OnPaintDrawsWhatTheWindowShows)
     EXPECT_GE(w.paints, 1);
     EXPECT_GE(w.erases, 1);
     // Invalidating without erase repaints without WM_ERASEBKGND.
-    Pump(20);
+    ASSERT_TRUE(PumpUntilSettled(w.m_hWnd));
     const int erases = w.erases, paints = w.paints;
     w.Invalidate(FALSE);
     w.UpdateWindow();
@@ -629,13 +631,14 @@ TEST_F(MessageTest, PaintPendingPaintsAndRunsNothingElse)
     };
     Busy w;
     ASSERT_TRUE(w.CreateTop());
-    Pump(20);
+    ASSERT_TRUE(PumpUntilSettled(w.m_hWnd));
     w.log.clear();
     ASSERT_EQ(w.SetTimer(1, 1), 1u);
     ASSERT_TRUE(w.PostMessage(WM_USER + 1, 5, 0));
     const int paints = w.paints;
     w.Invalidate(FALSE);
-    // The task's work, longer than the timer's period.
+    // The task's work, longer than the timer's period: time has to pass so
+    // that the timer is due while nothing else may run.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     vel::ui::PaintPending();
     EXPECT_GT(w.paints, paints);
@@ -707,20 +710,22 @@ TEST_F(MessageTest, SettingTheSameRegionWhilePaintingDoesNotPaintAgain)
     };
     Framed w;
     ASSERT_TRUE(w.CreateEx(0, nullptr, L"", WS_POPUP | WS_VISIBLE, 0, 0, 60, 40, nullptr, nullptr));
+    // Rounds of the event loop in which a paint asked for by the last one
+    // would come: what must not happen has had its chance.
     const auto settle = [] {
         for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
     };
+    ASSERT_TRUE(PumpUntil([&] { return w.paints >= 1; })) << "shown and painted";
     settle();
     const int first = w.paints;
-    EXPECT_GE(first, 1);
     settle();
     EXPECT_EQ(w.paints, first);
     // Another shape is still redrawn (once).
     w.corner = 16;
     w.Invalidate();
+    EXPECT_TRUE(PumpUntil([&] { return w.paints > first; }));
     settle();
     const int second = w.paints;
-    EXPECT_GT(second, first);
     settle();
     EXPECT_EQ(w.paints, second);
     EXPECT_FALSE(vel::ui::WindowWidget(w.m_hWnd)->mask().contains(QPoint(1, 1)));

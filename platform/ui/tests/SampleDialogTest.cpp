@@ -187,7 +187,7 @@ TEST_F(SampleDialogTest, ProductDialogBehavesAndPaints)
         Click(p->m_list.m_hWnd, POINT{100, row.CenterPoint().y});
         p->m_list.GetItemRect(2, &row, LVIR_BOUNDS);
         Click(p->m_list.m_hWnd, POINT{100, row.CenterPoint().y}, true);
-        Pump(20);
+        EXPECT_TRUE(PumpUntilSettled(p->m_hWnd));
         picture = Grab(p->m_hWnd);
         Click(p->m_save.m_hWnd);
     });

@@ -167,7 +167,7 @@ TEST_F(PurScanTest, WithoutContinuousScanningOneLineClosesTheDialog)
     });
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(IDCANCEL, dlg.DoModal());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kEventBoundMs)) << "closed by its timer";
     ASSERT_EQ(1u, m_owner.lines.size());
     EXPECT_EQ(CString(L"3"), m_owner.lines[0].showCount);
 

@@ -59,7 +59,7 @@ TEST_F(RptDesign, OpensEditsAndSavesTheWorkingCopy)
     ASSERT_TRUE(wnd.Open(L"销售单"));
     EXPECT_EQ(ReadFileBytes(Path("Report/销售单.grf")), ReadFileBytes(Path("Report/Desgin/销售单.grf")));
     ASSERT_TRUE(wnd.Create());
-    Pump(50);
+    ASSERT_TRUE(PumpUntilSettled(wnd.m_hWnd));
     // The status bar names the template, not the folder of its copy.
     EXPECT_EQ(CString(L"打印模板：销售单"), wnd.StatusText());
     EXPECT_EQ(-1, wnd.StatusText().Find(L"Desgin"));

@@ -10,7 +10,10 @@
 #include "CustListDlg.h"
 #include "VelToolBar.h"
 
+#include <atomic>
 #include <fstream>
+#include <future>
+#include <thread>
 #include "ProcessRecorder.h"
 
 namespace vel::testing {
@@ -443,14 +446,25 @@ TEST_F(SmsCenterTest, ClosingThePageWhileTheWorkerRunsDoesNotHang)
     // Closed while the worker waits before its requests, and while it waits for a slow answer.
     for (const bool slow : {false, true}) {
         SCOPED_TRACE(slow ? "slow answer" : "before the requests");
-        m_server.SetAnswer(kBalance, {.body = "5", .delayMs = slow ? 1500 : 0});
+        // The slow answer is held until the page's closing waits for the worker.
+        std::promise<void> answer;
+        StandInAnswer balance{.body = "5"};
+        if (slow) balance.hold = answer.get_future().share();
+        m_server.SetAnswer(kBalance, balance);
         const int before = m_server.Count(kBalance);
         auto* page = Open<CCustCareCenterSMSDlg>(L"FKFFDX01");
         ASSERT_NE(nullptr, page);
         ASSERT_TRUE(PumpUntil([&] { return page->IsRefreshing(); }));
         if (slow) ASSERT_TRUE(PumpUntil([&] { return m_server.Count(kBalance) > before; }));
         ASSERT_TRUE(page->IsRefreshing());
+        std::atomic<bool> closed{false};
+        std::thread answerer([&answer, &closed, closer = CurrentThreadNumber()] {
+            PollUntil([&closed, closer] { return closed || ThreadIsWaiting(closer); });
+            answer.set_value();
+        });
         page->DestroyWindow();
+        closed = true;
+        answerer.join();
         Pump();
         EXPECT_EQ(nullptr, CVelCustomerApp::Get().GetSlot(L"FKFFDX01"));
         EXPECT_EQ(0u, CBaseMultiThread::RegisteredThreads());
