@@ -9,6 +9,7 @@
 #include "ShellUi.h"
 #include "Util.h"
 #include "VelImage.h"
+#include "VelImageMgr.h"
 #include "VelMainBLL.h"
 #include "VelServerUrlEx.h"
 
