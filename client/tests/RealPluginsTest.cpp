@@ -5,9 +5,19 @@
 
 #include "CppSQLite3U.h"
 #include "DBAdapter.h"
+#include "SysWelcomeDlg.h"
+#include "UiQt.h"
+#include "VelFuncItemWnd.h"
 #include "VelMainBLL.h"
 
+#include <QCoreApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QWidget>
+#include <QWindow>
+
 #include <filesystem>
+#include <set>
 
 namespace vel::testing {
 namespace {
@@ -81,6 +91,160 @@ TEST_F(RealPluginsTest, TheFeedbackButtonOpensTheFeedbackForm)
         << "the feedback form never showed";
     // Its opinion, contact and submit controls are there.
     for (int id : {1000, 1001, 1005}) EXPECT_NE(nullptr, ::GetDlgItem(form, id)) << id;
+}
+
+// A module's home page as the user finds it: the module button's click
+// shows it, and the page (not the main window under it) is what lies at its
+// middle, paints its tiles and takes a click on one.
+struct ModulePageCase {
+    const wchar_t* module;     // the module button's function
+    const char* pageClass;
+    const wchar_t* tile;       // a tile of the page that opens a page of its own
+};
+
+const ModulePageCase kModulePages[] = {
+    {L"FKHGL01", "CCustomerMainDlg", L"FKHGLLB01"}, {L"FGYSGL01", "CSuppMainDlg", L"FGYSLB01"},
+    {L"FKCGL01", "CProductMainDlg", L"FHPLB01"},    {L"FZHZJ01", "CAccountMainDlg", L"FZHGL01"},
+    {L"FYGGL01", "CEmpMainDlg", L"FYGLB01"},
+};
+
+CVelToolRadio* ModuleButtonOf(CVelMainDlg* main, const wchar_t* code)
+{
+    for (MODULEBTN* b : main->ModuleButtons())
+        if (b->FuncCode == code) return b->pBtn;
+    return nullptr;
+}
+
+HWND OpenModuleByClick(CVelMainDlg* main, const ModulePageCase& c)
+{
+    CVelToolRadio* button = ModuleButtonOf(main, c.module);
+    if (!button) {
+        ADD_FAILURE() << "no module button for " << CString(c.module).ToUtf8();
+        return nullptr;
+    }
+    Click(button->m_hWnd);
+    HWND page = nullptr;
+    if (!PumpUntil([&] { return (page = ContentPage(main, c.pageClass)) != nullptr; }, 20000)) {
+        ADD_FAILURE() << c.pageClass << " never showed";
+        return nullptr;
+    }
+    EXPECT_TRUE(PumpUntilSettled(page));
+    return page;
+}
+
+// The page is a shown child of the main window that the pointer finds, its
+// pixels are in the main window's picture, and a click on one of its tiles
+// opens that tile's page.
+void ExpectLivePage(CVelMainDlg* main, HWND page, const ModulePageCase& c, const std::string& picture)
+{
+    SCOPED_TRACE(c.pageClass);
+    ASSERT_TRUE(::IsWindow(page));
+    EXPECT_TRUE(::IsWindowVisible(page)) << "the page was hidden";
+    EXPECT_TRUE(::IsChild(main->m_hWnd, page));
+    RECT pr{};
+    ::GetWindowRect(page, &pr);
+    const POINT middle{(pr.left + pr.right) / 2, (pr.top + pr.bottom) / 2};
+    const HWND under = ::WindowFromPoint(middle);
+    EXPECT_TRUE(under == page || ::IsChild(page, under)) << "the pointer finds another window over the page";
+
+    // The main window's own picture shows the page's tiles, not the empty
+    // content area (one colour) under it.
+    const QImage img = Grab(main->m_hWnd);
+    POINT origin{pr.left, pr.top};
+    ::ScreenToClient(main->m_hWnd, &origin);
+    std::set<QRgb> colours;
+    for (int y = origin.y; y < origin.y + (pr.bottom - pr.top) && y < img.height(); y += 7)
+        for (int x = origin.x; x < origin.x + (pr.right - pr.left) && x < img.width(); x += 7)
+            colours.insert(img.pixel(x, y));
+    EXPECT_GT(colours.size(), 20u) << "the page's area is blank";
+    GrabToPng(main->m_hWnd, OutputFolder() + "/" + picture);
+
+    CVelFuncItemWnd* ring = nullptr;
+    for (HWND k = ::GetWindow(page, GW_CHILD); k && !ring; k = ::GetWindow(k, GW_HWNDNEXT))
+        ring = dynamic_cast<CVelFuncItemWnd*>(CWnd::FromHandlePermanent(k));
+    ASSERT_NE(nullptr, ring) << "no tiles on the page";
+    tagPLUGINFUNCITEM* tile = ring->GetItem(c.tile);
+    ASSERT_NE(nullptr, tile) << CString(c.tile).ToUtf8();
+    EXPECT_EQ(nullptr, main->TabCtrl().GetTabPage(c.tile));
+    Click(ring->m_hWnd, POINT{tile->rcItem.CenterPoint().x, tile->rcItem.CenterPoint().y});
+    EXPECT_TRUE(PumpUntil([&] { return main->TabCtrl().GetTabPage(c.tile) != nullptr; }, 20000))
+        << "a click on the tile " << CString(c.tile).ToUtf8() << " opened nothing";
+}
+
+// Escape and Return on a module's home page leave it where it is: the page
+// is no dialog of its own that they could end (the keys used to hide the
+// product page, leaving the content area blank until the program restarted).
+TEST_F(RealPluginsTest, EscapeAndReturnLeaveEveryModulePageShown)
+{
+    CVelMainDlg* main = OpenMainWindow();
+    ASSERT_NE(nullptr, main);
+    ASSERT_TRUE(PumpUntil([&] { return ContentPage(main) != nullptr; }, 20000)) << "the main window never settled";
+    for (const ModulePageCase& c : kModulePages) {
+        SCOPED_TRACE(c.pageClass);
+        const HWND page = OpenModuleByClick(main, c);
+        ASSERT_NE(nullptr, page);
+        for (int vk : {VK_ESCAPE, VK_RETURN}) {
+            // The key goes where the user's keyboard is: into the page.
+            KeyPress(page, vk);
+            ASSERT_TRUE(::IsWindow(page));
+            ASSERT_TRUE(PumpUntilSettled(main->m_hWnd));
+            EXPECT_TRUE(::IsWindowVisible(page)) << "hidden by key " << vk;
+        }
+        ExpectLivePage(main, page, c, std::string("module_page_after_keys_") + c.pageClass + ".png");
+        // The page the tile opened takes Escape as well.
+        CWnd* opened = main->TabCtrl().GetTabPage(c.tile);
+        ASSERT_NE(nullptr, opened);
+        ASSERT_TRUE(PumpUntil([&] { return ::IsWindowVisible(opened->m_hWnd) != FALSE; }));
+        HWND key = ::GetFocus();
+        if (!key || (key != opened->m_hWnd && !::IsChild(opened->m_hWnd, key))) key = opened->m_hWnd;
+        KeyPress(key, VK_ESCAPE);
+        ASSERT_TRUE(PumpUntilSettled(main->m_hWnd));
+        EXPECT_TRUE(::IsWindowVisible(opened->m_hWnd)) << CString(c.tile).ToUtf8() << " hidden by Escape";
+    }
+}
+
+// Another program (an accessibility tool, a remote desktop, xdotool's
+// --window) may send a key press straight to the welcome page's window, the
+// page closes on it and the key's release never comes: the windowing system
+// then repeats the held key to the window with the keyboard. The product
+// page opened after it stays a live page.
+TEST_F(RealPluginsTest, AnEscapeSentToTheWelcomePageAndNeverReleasedLeavesTheProductPageLive)
+{
+    CVelMainDlg* main = OpenMainWindow();
+    ASSERT_NE(nullptr, main);
+    ASSERT_TRUE(PumpUntil([&] { return ContentPage(main) != nullptr; }, 20000)) << "the main window never settled";
+    bool welcomed = false;
+    m_answers->Dialog([&](CDialog* d) {
+        welcomed = dynamic_cast<CSysWelcomeDlg*>(d) != nullptr;
+        QWidget* top = vel::ui::WindowWidget(d->m_hWnd);
+        ASSERT_NE(nullptr, top);
+        if (!top->windowHandle()) top->winId();
+        // To the page's window itself, not through the keyboard focus.
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(QChar(0x1B)));
+        QCoreApplication::sendEvent(top->windowHandle(), &press);
+    });
+    main->SendMessage(WM_COMMAND, ID_SYS_WELCOME, 0);
+    ASSERT_TRUE(welcomed) << "the welcome page did not show";
+    EXPECT_FALSE(::IsWindow(::FindWindow(nullptr, L"欢迎使用Brenmora！"))) << "the sent Escape did not close it";
+    EXPECT_LT(::GetKeyState(VK_ESCAPE), 0) << "the key is still held: its release never came";
+
+    const ModulePageCase& product = kModulePages[2];
+    const HWND page = OpenModuleByClick(main, product);
+    ASSERT_NE(nullptr, page);
+    // The held key's repeats, as the windowing system sends them to the
+    // window with the keyboard (the page took it when it showed).
+    ::SetFocus(page);
+    QWidget* top = vel::ui::WindowWidget(main->m_hWnd);
+    ASSERT_NE(nullptr, top);
+    if (!top->windowHandle()) top->winId();
+    for (int i = 0; i < 5; ++i) {
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(QChar(0x1B)), true);
+        QCoreApplication::sendEvent(top->windowHandle(), &repeat);
+        Pump();
+        ASSERT_TRUE(::IsWindow(page));
+    }
+    ASSERT_TRUE(PumpUntilSettled(main->m_hWnd));
+    ExpectLivePage(main, page, product, "product_page_after_sent_escape.png");
 }
 
 } // namespace

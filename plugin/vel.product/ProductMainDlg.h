@@ -32,6 +32,11 @@ protected:
     void OnSize(UINT nType, int cx, int cy) override;
     void OnPaint() override;
     BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+    // A page in the main window's content area, not a dialog: Return and
+    // Escape reaching it must not end it, which would hide it and leave the
+    // content area blank.
+    void OnOK() override {}
+    void OnCancel() override {}
     void PostNcDestroy() override;
     // The attribute templates window; a test may answer for it.
     virtual void RunTemplates();
