@@ -41,6 +41,15 @@ CString PhotoTitle(const CString& relativePath);
 // picture is replaced only by a complete new one.
 CString MovePhotoToCode(const CString& relativePath, const CString& code);
 
+// A stored partner's card whose name was typed over asks whether it becomes
+// a new partner of the kind ("客户", "供应商") rather than renaming the
+// stored one (boxStyle: the question's buttons); true for a new one.
+bool AskSaveAsNew(CWnd* card, const wchar_t* kind, const CString& oldName, int boxStyle);
+// A card that becomes a new partner: the opening debt and the balances shown
+// stay with the old partner, as the new one has no opening document behind
+// them.
+void ClearCarriedAmounts(CWnd* card, CWnd& opening, UINT owedID, UINT prepaidID);
+
 CString JsonStr(const Json::Value& row, const char* key);
 double JsonNum(const Json::Value& row, const char* key);
 CString WndText(const CWnd* wnd);

@@ -3,6 +3,7 @@
 #include "FileSystem.h"
 #include "MemDC.h"
 #include "Util.h"
+#include "VelControlApi.h"
 #include "VelImage.h"
 #include "VelImageMgr.h"
 
@@ -108,6 +109,21 @@ CString MovePhotoToCode(const CString& relativePath, const CString& code)
     CVelImageMgr::GetInstance()->RemoveItem(relative);
     CVelImageMgr::GetInstance()->RemoveItem(L"\\userPicFolderUp\\" + code + L".jpg");
     return relative;
+}
+
+bool AskSaveAsNew(CWnd* card, const wchar_t* kind, const CString& oldName, int boxStyle)
+{
+    CString ask;
+    ask.Format(L"该%s原名称为[%s],现名称已改变，您是否要新增%s？\r\n\r\n[新增]请点“是”，[确认修改]请点“否”", kind,
+               oldName.GetString(), kind);
+    return ShowMessageBox(ask, 32, boxStyle, card) == 1;
+}
+
+void ClearCarriedAmounts(CWnd* card, CWnd& opening, UINT owedID, UINT prepaidID)
+{
+    opening.SetWindowText(L"0.00");
+    for (UINT id : {owedID, prepaidID})
+        if (CWnd* w = card->GetDlgItem(id)) w->SetWindowText(L"0.00");
 }
 
 CString JsonStr(const Json::Value& row, const char* key)

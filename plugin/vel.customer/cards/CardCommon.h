@@ -17,8 +17,10 @@ namespace vel::cards {
 
 // The pieces the supplier card shares.
 using vel::partnercard::AddCtl;
+using vel::partnercard::AskSaveAsNew;
 using vel::partnercard::CardMoneyText;
 using vel::partnercard::ChildTemplate;
+using vel::partnercard::ClearCarriedAmounts;
 using vel::partnercard::DlgText;
 using vel::partnercard::JsonNum;
 using vel::partnercard::JsonStr;

@@ -568,12 +568,10 @@ void CCustEditDlg::StartAsNewCustomer()
     // The old customer's opening debt and card stay with it: the new one has
     // no opening document behind them. A card number typed over the old one
     // is the new customer's own.
-    m_init.SetWindowText(L"0.00");
+    ClearCarriedAmounts(this, m_init, IDC_OWE, IDC_PREPAID);
     CString card = Text(IDC_CARD), loaded = m_strLoadedCard;
     if (card.Trim() == loaded.Trim()) SetText(IDC_CARD, L"");
     m_strLoadedCard.Empty();
-    SetText(IDC_OWE, L"0.00");
-    SetText(IDC_PREPAID, L"0.00");
     SetText(IDC_POINTS, L"0");
 }
 
@@ -581,15 +579,10 @@ int CCustEditDlg::SaveCustInfo(int bShowMsg)
 {
     const CString name = NameToSave(m_edits[0]);
     if (name.IsEmpty()) return 0;
-    if (!m_strCustCode.IsEmpty() && name != m_strCustName) {
-        CString ask;
-        ask.Format(L"该客户原名称为[%s],现名称已改变，您是否要新增客户？\r\n\r\n[新增]请点“是”，[确认修改]请点“否”",
-                   m_strCustName.GetString());
-        if (ShowMessageBox(ask, 32, 1, this) == 1) {
-            m_strCustCode.Empty();
-            m_strCustName.Empty();
-            StartAsNewCustomer();
-        }
+    if (!m_strCustCode.IsEmpty() && name != m_strCustName && AskSaveAsNew(this, L"客户", m_strCustName, 1)) {
+        m_strCustCode.Empty();
+        m_strCustName.Empty();
+        StartAsNewCustomer();
     }
     if (!m_strCustCode.IsEmpty() && !Allowed(L"010204")) return 0;
 

@@ -1,12 +1,12 @@
 #include "OrderListDlg.h"
 
+#include "BillListPaint.h"
 #include "DBAdapter.h"
 #include "SuperLog.h"
 #include "Util.h"
 #include "VelControlApi.h"
 #include "VelDataCommon.h"
 #include "VelGetSelData.h"
-#include "VelImageMgr.h"
 
 #include <algorithm>
 #include <chrono>
@@ -516,19 +516,8 @@ void COrderListDlg::OnPaint()
     CPaintDC paint(this);
     CRect rc;
     GetClientRect(&rc);
-    CDC& dc = paint;
-    dc.FillSolidRect(&rc, RGB(255, 255, 255));
-    CRect bar(rc.left, 0, rc.right, 72);
-    if (CVelImage* bg = CVelImageMgr::GetInstance()->GetImage(L"\\images\\toolbar\\toolbar_bg.png"))
-        bg->Draw(dc.GetSafeHdc(), bar);
-    else
-        dc.FillSolidRect(&bar, RGB(244, 247, 252));
-    CRect band(rc.left, 97, rc.right, 130);
-    dc.FillSolidRect(&band, RGB(226, 234, 248));
-    if (CVelImage* top = CVelImageMgr::GetInstance()->GetImage(L"\\images\\customer\\common_top_bg.png")) {
-        CRect strip(rc.left - 2, 59, rc.right + 2, 99);
-        top->Draw(dc.GetSafeHdc(), strip);
-    }
+    // The strip reaches under the list's borders, which stand 2 pixels out.
+    vel::billlist::PaintListBands(paint, rc, {RGB(226, 234, 248), 2});
 }
 
 void COrderListCtrl::ShowRows(COrderListRows* lines)

@@ -1,5 +1,6 @@
 #include "SaleListDlg.h"
 
+#include "BillListPaint.h"
 #include "DBAdapter.h"
 #include "SaleEntrySeams.h"
 #include "SuperLog.h"
@@ -7,7 +8,6 @@
 #include "VelControlApi.h"
 #include "VelDataCommon.h"
 #include "VelGetSelData.h"
-#include "VelImageMgr.h"
 #include "VelListCtrlData.h"
 #include "VelRecDlg.h"
 
@@ -748,41 +748,16 @@ void CSaleListDlg::OnPaint()
     CRect rc;
     GetClientRect(&rc);
     CDC& dc = paint;
-    dc.FillSolidRect(&rc, RGB(255, 255, 255));
-    CRect bar(rc.left, 0, rc.right, 72);
-    if (CVelImage* bg = CVelImageMgr::GetInstance()->GetImage(L"\\images\\toolbar\\toolbar_bg.png"))
-        bg->Draw(dc.GetSafeHdc(), bar);
-    else
-        dc.FillSolidRect(&bar, RGB(244, 247, 252));
-    CRect band(rc.left, 97, rc.right, 130);
-    dc.FillSolidRect(&band, RGB(226, 234, 248));
-    // The strip behind the tool bar and the three check boxes.
-    if (CVelImage* top = CVelImageMgr::GetInstance()->GetImage(L"\\images\\customer\\common_top_bg.png")) {
-        CRect strip(rc.left, 59, rc.right, 99);
-        top->Draw(dc.GetSafeHdc(), strip);
-    }
+    vel::billlist::PaintListBands(dc, rc);
     CRect period;
     m_period.GetWindowRect(&period);
     ScreenToClient(&period);
     CFont font;
     font.CreateFont(12, 0, 0, 0, 600, FALSE, FALSE, 0, 0, 0, 0, 0, 0, L"微软雅黑");
     CFont* old = dc.SelectObject(&font);
-    dc.SetBkMode(TRANSPARENT);
     int x = period.right;
     auto draw = [&](const wchar_t* label, const CString& value, COLORREF color) {
-        x += 40;
-        CRect r(x, period.top - 4, x + 400, period.bottom + 4);
-        dc.SetTextColor(RGB(60, 60, 60));
-        dc.DrawText(label, -1, &r, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
-        CRect m(0, 0, 0, 0);
-        dc.DrawText(label, -1, &m, DT_SINGLELINE | DT_CALCRECT);
-        x += m.Width();
-        CRect v(x, r.top, x + 300, r.bottom);
-        dc.SetTextColor(color);
-        dc.DrawText(value, -1, &v, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
-        CRect vm(0, 0, 0, 0);
-        dc.DrawText(value, -1, &vm, DT_SINGLELINE | DT_CALCRECT);
-        x += vm.Width();
+        x = vel::billlist::DrawTotal(dc, x + 40, period, label, value, color);
     };
     draw(L"总销售：", m_strTotalSale, RGB(30, 131, 53));
     if (!DetailMode()) draw(L"欠款：", m_strTotalOwe, RGB(201, 93, 55));

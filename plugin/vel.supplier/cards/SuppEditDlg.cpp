@@ -529,9 +529,7 @@ void CSuppEditDlg::StartAsNewSupplier()
 {
     // The old supplier's opening debt and balances stay with it: the new
     // one has no opening document behind them.
-    m_init.SetWindowText(L"0.00");
-    SetText(IDC_OWE, L"0.00");
-    SetText(IDC_PREPAID, L"0.00");
+    ClearCarriedAmounts(this, m_init, IDC_OWE, IDC_PREPAID);
 }
 
 int CSuppEditDlg::SaveSupplierCard(int bShowMsg)
@@ -544,15 +542,10 @@ int CSuppEditDlg::SaveSupplierCard(int bShowMsg)
         ShowPopupTips(L"请输入供应商名称！", this, rc.left + 20, rc.bottom, ARROW_TOP_LEFT, nullptr, 2000);
         return 0;
     }
-    if (!m_strCode.IsEmpty() && name != m_strName) {
-        CString ask;
-        ask.Format(L"该供应商原名称为[%s],现名称已改变，您是否要新增供应商？\r\n\r\n[新增]请点“是”，[确认修改]请点“否”",
-                   m_strName.GetString());
-        if (ShowMessageBox(ask, 32, 4, this) == 1) {
-            m_strCode.Empty();
-            m_strName.Empty();
-            StartAsNewSupplier();
-        }
+    if (!m_strCode.IsEmpty() && name != m_strName && AskSaveAsNew(this, L"供应商", m_strName, 4)) {
+        m_strCode.Empty();
+        m_strName.Empty();
+        StartAsNewSupplier();
     }
     if (!m_strCode.IsEmpty() && !UseRight(L"020204")) return 0;
 

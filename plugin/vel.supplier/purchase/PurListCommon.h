@@ -3,6 +3,7 @@
 #pragma once
 
 #include "AfxWin.h"
+#include "BillListPaint.h"
 #include "Dialog.h"
 #include "VelDateTime.h"
 #include "VelEdit.h"
@@ -31,10 +32,12 @@ CString Money(double v, const wchar_t* unit);
 bool HasFocusIn(const CWnd& w, HWND focus);
 // "%s %s %s 出错" with the source, the operation and the line, to the log.
 void LogFailure(const wchar_t* source, const wchar_t* operation, int line);
-// The tool bar band, the strip behind the tool bar and the band above the list.
-void PaintListBands(CDC& dc, const CRect& client);
-// A label and its value after x, on the line of the caption; the x after them.
-int DrawTotal(CDC& dc, int x, const CRect& caption, const wchar_t* label, const CString& value, COLORREF color);
+// The purchase lists' band above the list is a shade apart from the sales lists'.
+inline void PaintListBands(CDC& dc, const CRect& client)
+{
+    vel::billlist::PaintListBands(dc, client, {RGB(226, 233, 248), 0});
+}
+using vel::billlist::DrawTotal;
 
 // The filter row of a list page: supplier and product selectors with their
 // labels, the keyword, the two dates with their labels and the search button.
