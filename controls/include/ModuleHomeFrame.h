@@ -34,6 +34,12 @@ bool ModuleFuncAllowed(const Json::Value& row);
 void AddModuleTiles(CVelFuncItemWnd& ring, const Json::Value& rows);
 CString AddModuleReports(CVelRelFuncItemWnd& reports, const Json::Value& rows);
 void AddModuleApps(CVelRelFuncItemWnd& apps, const Json::Value& rows, const CString& parentCode = CString());
+// The code of the function item a tile, report or recommendation click
+// passes (its wParam); empty for none.
+CString ModuleClickedCode(WPARAM wParam);
+// A point of a click on the page (lParam, client co-ordinates) on the
+// screen, packed as the host's menu request (107) takes it.
+LPARAM ModuleScreenPoint(CWnd& page, LPARAM lParam);
 // Paints the page's background, its dividers and the two side captions.
 void PaintModuleHome(CDC& dc, const CRect& rc, CFont* font);
 

@@ -49,4 +49,19 @@ void FillReceiptRows(CVelListCtrl& list, CppSQLite3Query& q);
 void SetOweTotals(CVelListCtrl& list, int amountCol, int paidCol, int oweCol, const CString& amount,
                   const CString& paid, const CString& owe);
 
+// The query's rows of a receivables or payables list (TypeName, BillDate,
+// BillCode, CurName, DiscountAmount, GetAmount, LeaveAmount, type and the
+// bill's id field) in place of the list's rows: the row number, the texts and
+// the three amounts (as money writes them, the owed one in red) in columns 1
+// to 7, the links "查单据" and payLink in 8 and 9, the bill id in 10 and the
+// kind in 11. Gives the three amounts' sums.
+struct OweSums {
+    double amount = 0, paid = 0, owe = 0;
+};
+OweSums FillOweRows(CVelListCtrl& list, CppSQLite3Query& q, const wchar_t* idField, const wchar_t* payLink,
+                    CString (*money)(double));
+// The totals row of such a list: "合计" and the sums in texts[0], [5], [6]
+// and [7] (the owed one after oweLabel, as "应收："), shown with SetOweTotals.
+void ShowOweSums(CVelListCtrl& list, const OweSums& sums, const wchar_t* oweLabel, CString (&texts)[8]);
+
 } // namespace vel::controls

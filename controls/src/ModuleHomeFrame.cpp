@@ -108,4 +108,19 @@ void PaintModuleHome(CDC& dc, const CRect& rc, CFont* font)
     dc.SelectObject(old);
 }
 
+CString ModuleClickedCode(WPARAM wParam)
+{
+    const auto* item = reinterpret_cast<const tagPLUGINFUNCITEM*>(wParam);
+    return item ? item->strCode : CString();
+}
+
+LPARAM ModuleScreenPoint(CWnd& page, LPARAM lParam)
+{
+    CPoint origin(0, 0);
+    page.ClientToScreen(&origin);
+    const int x = static_cast<short>(LOWORD(lParam)) + origin.x;
+    const int y = static_cast<short>(HIWORD(lParam)) + origin.y;
+    return MAKELPARAM(x, y);
+}
+
 } // namespace vel::controls

@@ -101,4 +101,41 @@ void SetOweTotals(CVelListCtrl& list, int amountCol, int paidCol, int oweCol, co
     list.SetSumText(oweCol, owe, RGB(255, 0, 0), 11, LVCFMT_RIGHT);
 }
 
+OweSums FillOweRows(CVelListCtrl& list, CppSQLite3Query& q, const wchar_t* idField, const wchar_t* payLink,
+                    CString (*money)(double))
+{
+    OweSums sums;
+    for (int row = 0; !q.eof(); q.nextRow(), ++row) {
+        CString no;
+        no.Format(L"%d", row + 1);
+        const double amount = q.getFloatField(L"DiscountAmount"), paid = q.getFloatField(L"GetAmount"),
+                     owe = q.getFloatField(L"LeaveAmount");
+        list.InsertItem(row, no);
+        list.SetItemText(row, 1, q.getStringField(L"TypeName", L""));
+        list.SetItemText(row, 2, q.getStringField(L"BillDate", L""));
+        list.SetItemText(row, 3, q.getStringField(L"BillCode", L""));
+        list.SetItemText(row, 4, q.getStringField(L"CurName", L""));
+        list.SetItemText(row, 5, money(amount));
+        list.SetItemText(row, 6, money(paid));
+        list.SetItemText(row, 7, money(owe), RGB(255, 0, 0), RGB(255, 255, 255));
+        list.SetLinkItemText(row, 8, L"查单据", 1);
+        list.SetLinkItemText(row, 9, payLink, 1);
+        list.SetItemText(row, 10, q.getStringField(idField, L""));
+        list.SetItemText(row, 11, q.getStringField(L"type", L""));
+        sums.amount += amount;
+        sums.paid += paid;
+        sums.owe += owe;
+    }
+    return sums;
+}
+
+void ShowOweSums(CVelListCtrl& list, const OweSums& sums, const wchar_t* oweLabel, CString (&texts)[8])
+{
+    texts[0] = L"合计";
+    texts[5].Format(L"%.02lf", sums.amount);
+    texts[6].Format(L"%.02lf", sums.paid);
+    texts[7].Format(L"%s%.02lf", oweLabel, sums.owe);
+    SetOweTotals(list, 5, 6, 7, texts[5], texts[6], texts[7]);
+}
+
 } // namespace vel::controls

@@ -112,8 +112,7 @@ int CAccountMainDlg::OnHostCommand(int nCmd, INT_PTR, INT_PTR, INT_PTR, INT_PTR)
 
 bool CAccountMainDlg::ClickedCode(WPARAM wParam, CString& code)
 {
-    const auto* item = reinterpret_cast<const tagPLUGINFUNCITEM*>(wParam);
-    code = item ? item->strCode : CString();
+    code = vel::controls::ModuleClickedCode(wParam);
     return !code.IsEmpty();
 }
 
@@ -122,11 +121,7 @@ LRESULT CAccountMainDlg::OnTileClicked(WPARAM wParam, LPARAM lParam)
     CString code;
     if (!ClickedCode(wParam, code)) return 0;
     if (code == CVelFuncRingWnd::kMoreCode) {
-        CPoint origin(0, 0);
-        ClientToScreen(&origin);
-        const int x = static_cast<short>(LOWORD(lParam)) + origin.x;
-        const int y = static_cast<short>(HIWORD(lParam)) + origin.y;
-        HostCommand(107, Arg(CString(kHomeCode)), MAKELPARAM(x, y));
+        HostCommand(107, Arg(CString(kHomeCode)), vel::controls::ModuleScreenPoint(*this, lParam));
     } else {
         HostCommand(100, Arg(code));
     }

@@ -85,8 +85,7 @@ int CCustomerMainDlg::OnHostCommand(int nCmd, INT_PTR, INT_PTR, INT_PTR p3, INT_
 
 bool CCustomerMainDlg::ClickedCode(WPARAM wParam, CString& code)
 {
-    const auto* item = reinterpret_cast<const tagPLUGINFUNCITEM*>(wParam);
-    code = item ? item->strCode : CString();
+    code = vel::controls::ModuleClickedCode(wParam);
     if (code.IsEmpty()) return false;
     if (!m_hPluginWnd) {
         ::MessageBox(nullptr, L" PluginMain = NULL", L"", MB_OK);
@@ -100,11 +99,7 @@ LRESULT CCustomerMainDlg::OnTileClicked(WPARAM wParam, LPARAM lParam)
     CString code;
     if (!ClickedCode(wParam, code)) return 0;
     if (code == CVelFuncRingWnd::kMoreCode) {
-        CPoint origin(0, 0);
-        ClientToScreen(&origin);
-        const int x = static_cast<short>(LOWORD(lParam)) + origin.x;
-        const int y = static_cast<short>(HIWORD(lParam)) + origin.y;
-        HostCommand(107, Arg(CString(L"FKHGL01")), MAKELPARAM(x, y));
+        HostCommand(107, Arg(CString(L"FKHGL01")), vel::controls::ModuleScreenPoint(*this, lParam));
     } else if (code == L"FKHCZSQ") {
         RunDebtTool();
     } else {

@@ -155,31 +155,8 @@ void CVelRecListDlg::QueryOweList()
     }
     CppSQLite3Query q = bll.GetCustOweList(name, DateText(), m_due.GetCheck() ? 1 : 0);
     if (q.numFields() == 0) return;
-    double amount = 0, got = 0, leave = 0;
-    for (int row = 0; !q.eof(); q.nextRow(), ++row) {
-        CString no;
-        no.Format(L"%d", row + 1);
-        m_list.InsertItem(row, no);
-        m_list.SetItemText(row, 1, q.getStringField(L"TypeName", L""));
-        m_list.SetItemText(row, 2, q.getStringField(L"BillDate", L""));
-        m_list.SetItemText(row, COL_CODE, q.getStringField(L"BillCode", L""));
-        m_list.SetItemText(row, 4, q.getStringField(L"CurName", L""));
-        m_list.SetItemText(row, 5, VelRecListDlgMoney(q.getFloatField(L"DiscountAmount")));
-        m_list.SetItemText(row, 6, VelRecListDlgMoney(q.getFloatField(L"GetAmount")));
-        m_list.SetItemText(row, COL_LEAVE, VelRecListDlgMoney(q.getFloatField(L"LeaveAmount")), RGB(255, 0, 0), RGB(255, 255, 255));
-        m_list.SetLinkItemText(row, 8, L"查单据", 1);
-        m_list.SetLinkItemText(row, 9, L"查收款", 1);
-        m_list.SetItemText(row, COL_ID, q.getStringField(L"SaleID", L""));
-        m_list.SetItemText(row, COL_KIND, q.getStringField(L"type", L""));
-        amount += q.getFloatField(L"DiscountAmount");
-        got += q.getFloatField(L"GetAmount");
-        leave += q.getFloatField(L"LeaveAmount");
-    }
-    m_sums[0] = L"合计";
-    m_sums[5] = VelRecListDlgMoney(amount);
-    m_sums[6] = VelRecListDlgMoney(got);
-    m_sums[7].Format(L"应收：%.02lf", leave);
-    vel::controls::SetOweTotals(m_list, 5, 6, COL_LEAVE, m_sums[5], m_sums[6], m_sums[7]);
+    const vel::controls::OweSums sums = vel::controls::FillOweRows(m_list, q, L"SaleID", L"查收款", VelRecListDlgMoney);
+    vel::controls::ShowOweSums(m_list, sums, L"应收：", m_sums);
 }
 
 LRESULT CVelRecListDlg::OnToolBarItem(WPARAM wParam, LPARAM)

@@ -79,8 +79,7 @@ bool CEmpMainDlg::ClickedCode(WPARAM wParam, CString& code)
         ::MessageBox(nullptr, L" PluginMain = NULL", L"", MB_OK);
         return false;
     }
-    const auto* item = reinterpret_cast<const tagPLUGINFUNCITEM*>(wParam);
-    code = item ? item->strCode : CString();
+    code = vel::controls::ModuleClickedCode(wParam);
     return !code.IsEmpty();
 }
 
@@ -89,11 +88,7 @@ LRESULT CEmpMainDlg::OnTileClicked(WPARAM wParam, LPARAM lParam)
     CString code;
     if (!ClickedCode(wParam, code)) return 0;
     if (code == CVelFuncRingWnd::kMoreCode) {
-        CPoint origin(0, 0);
-        ClientToScreen(&origin);
-        const int x = static_cast<short>(LOWORD(lParam)) + origin.x;
-        const int y = static_cast<short>(HIWORD(lParam)) + origin.y;
-        HostCommand(107, Arg(CString(L"FYGGL01")), MAKELPARAM(x, y));
+        HostCommand(107, Arg(CString(L"FYGGL01")), vel::controls::ModuleScreenPoint(*this, lParam));
     } else if (code == L"FBONUSSET") {
         if (CDBAdapter::GetInstance()->CheckPrivilege(L"0504")) RunBonusSettings();
         else ShowToolTips(L"您没有权限，请联系管理员！", this, 96, 0, 0, 1000, 380, 32);

@@ -18,6 +18,7 @@
 #include "VelProductApp.h"
 
 using vel::product::Ask;
+using vel::product::HostCommand;
 using vel::product::PopupTip;
 using vel::product::Sides;
 using vel::product::ToolTip;

@@ -1,5 +1,6 @@
 #include "ReqStoreImportDlg.h"
 
+#include "SheetImportFrame.h"
 #include "BillLineSheet.h"
 #include "DBAdapter.h"
 #include "FileDialog.h"
@@ -31,34 +32,15 @@ CReqStoreImportDlg::CReqStoreImportDlg(CWnd* pOwner) : CDialog(IDD, pOwner), m_p
 
 DialogTemplate CReqStoreImportDlg::GetTemplate() const
 {
-    DialogTemplate t;
-    t.caption = L"选择导入单据文件";
-    t.rect = CRect(0, 0, 450, 145);
-    t.inPixels = true;
-    const DWORD vis = WS_CHILD | WS_VISIBLE;
-    t.items.push_back({L"STATIC", L"选择文件：", IDC_LABEL_FILE, CRect(10, 54, 70, 75), vis});
-    t.items.push_back({L"EDIT", L"", IDC_FILE, CRect(70, 50, 370, 75), vis | WS_TABSTOP | ES_AUTOHSCROLL | ES_READONLY,
-                       WS_EX_CLIENTEDGE});
-    t.items.push_back({L"BUTTON", L"浏览", IDC_BROWSE, CRect(380, 50, 430, 75), vis | WS_TABSTOP});
-    t.items.push_back({L"BUTTON", L"确定", IDC_OK, CRect(370, 85, 440, 110), vis | WS_TABSTOP});
-    t.items.push_back({L"STATIC", L"导入单据数据必须和模板文件列保持一致", IDC_LABEL_NOTE, CRect(10, 114, 240, 135), vis});
-    t.items.push_back({L"STATIC", L"下载导入单据模板", IDC_TEMPLATE, CRect(240, 114, 340, 135), vis | SS_NOTIFY});
-    return t;
+    return vel::controls::SheetImportTemplate(
+        {IDC_LABEL_FILE, IDC_FILE, IDC_BROWSE, IDC_OK, IDC_LABEL_NOTE, IDC_TEMPLATE}, true);
 }
 
 BOOL CReqStoreImportDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    SetWindowText(L"选择导入单据文件");
-    m_stcFile.SubclassDlgItem(IDC_LABEL_FILE, this);
-    m_stcNote.SubclassDlgItem(IDC_LABEL_NOTE, this);
-    m_stcTemplate.SubclassDlgItem(IDC_TEMPLATE, this);
-    m_stcTemplate.SetHyLink(CString(), 0xE39A4A);
-    m_editFile.SubclassDlgItem(IDC_FILE, this);
-    m_btnBrowse.SubclassDlgItem(IDC_BROWSE, this);
-    m_btnOK.SubclassDlgItem(IDC_OK, this);
-    m_btnOK.SetRedBtn(1);
-    CVelSubClassWnd::SubClassWnd(m_hWnd, true, true, true, false, CString());
+    vel::controls::SetUpSheetImport(*this, {IDC_LABEL_FILE, IDC_FILE, IDC_BROWSE, IDC_OK, IDC_LABEL_NOTE, IDC_TEMPLATE},
+                                    {m_stcFile, m_stcNote, m_stcTemplate, m_editFile, m_btnBrowse, m_btnOK}, 0xE39A4A);
     m_btnBrowse.SetFocus();
     return FALSE;
 }

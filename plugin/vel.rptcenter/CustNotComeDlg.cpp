@@ -186,14 +186,7 @@ LRESULT CCustNotComeDlg::OnToolCommand(WPARAM wParam, LPARAM)
 void CCustNotComeDlg::SendSms()
 {
     // Numbers of at least 10 characters.
-    const CString numbers = vel::rpt::TickedTexts(m_list, COL_CHECK, COL_TEL, 10);
-    if (numbers.IsEmpty()) {
-        CRptCenterBLL::ToolTip(this, L"请勾选需要发短信的客户！");
-        return;
-    }
-    if (CPluginMain* host = CRptCenterBLL::HostOf(this))
-        host->OnPluginCommand(101, reinterpret_cast<INT_PTR>(L"FKFFDX01"), reinterpret_cast<INT_PTR>(numbers.GetString()),
-                              0, 0);
+    vel::rpt::SmsToTicked(this, m_list, COL_CHECK, COL_TEL, 10, L"请勾选需要发短信的客户！");
 }
 
 void CCustNotComeDlg::Export()

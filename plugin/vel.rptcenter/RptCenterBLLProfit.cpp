@@ -600,20 +600,7 @@ struct ProfitGroup {
     uint8_t exact = 15;
 };
 
-// A statement of the plain engine interface that finalizes itself.
-struct Stmt {
-    sqlite3_stmt* p = nullptr;
-    Stmt(sqlite3* db, const char* sql)
-    {
-        if (sqlite3_prepare_v2(db, sql, -1, &p, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(p);
-            p = nullptr;
-        }
-    }
-    ~Stmt() { sqlite3_finalize(p); }
-    Stmt(const Stmt&) = delete;
-    Stmt& operator=(const Stmt&) = delete;
-};
+using vel::rpt::Stmt;
 
 CString LastError(sqlite3* db) { return CString(sqlite3_errmsg(db)); }
 
@@ -2029,7 +2016,7 @@ void AppendValueKey(sqlite3_value* v, std::string& key)
     }
 }
 
-using ValueCopy = std::unique_ptr<sqlite3_value, decltype(&sqlite3_value_free)>;
+using vel::rpt::ValueCopy;
 
 // temp.T_EmpProdRows emptied for the rows of a commission, in a savepoint
 // that EndEmpProdRows keeps or undoes.
@@ -2064,7 +2051,7 @@ bool SumEmployeeProducts(sqlite3* db, const std::string& begin, const std::strin
 {
     struct Bill {
         std::string userKey;
-        ValueCopy user{nullptr, &sqlite3_value_free};
+        ValueCopy user;
         SqlNum rate;
     };
     std::vector<Bill> bills;
@@ -2214,7 +2201,7 @@ bool SumEmployeeProfits(sqlite3* db, const std::string& begin, const std::string
     const bool byUser = !user.empty();
     struct Bill {
         std::string userKey;
-        ValueCopy user{nullptr, &sqlite3_value_free};
+        ValueCopy user;
         SqlNum rate;
         uint32_t copies = 1; // rows of its extension, at least one
         bool kept = true;    // made by the salesperson asked for

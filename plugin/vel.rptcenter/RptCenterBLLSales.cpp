@@ -2,6 +2,7 @@
 // product sales with their print rows.
 #include "RptCenterBLL.h"
 #include "ParallelRead.h"
+#include "RptSqlText.h"
 #include "RptTextKeep.h"
 
 #include "DBAdapter.h"
@@ -54,10 +55,7 @@ CString CustSaleFrom(const wchar_t* lines, const CString& from, const CString& t
 
 namespace custsale {
 
-struct ValueFree {
-    void operator()(sqlite3_value* v) const { sqlite3_value_free(v); }
-};
-using Value = std::unique_ptr<sqlite3_value, ValueFree>;
+using Value = vel::rpt::ValueCopy;
 
 // One statement with the texts bound to its parameters in order.
 struct Step {

@@ -3,6 +3,7 @@
 // it. Keywords reach the statements only through SqlEscape.
 #include "RptCenterBLL.h"
 #include "ParallelRead.h"
+#include "RptSqlText.h"
 #include "RptTextKeep.h"
 
 #include "DBAdapter.h"
@@ -571,34 +572,7 @@ DbHold HoldDb(sqlite3* db)
     return DbHold(mutex, &sqlite3_mutex_leave);
 }
 
-// A statement on a reader's connection, finalized with it.
-class Stmt {
-public:
-    Stmt(sqlite3* db, const char* sql)
-    {
-        if (sqlite3_prepare_v2(db, sql, -1, &m_s, nullptr) != SQLITE_OK) m_s = nullptr;
-    }
-    ~Stmt() { sqlite3_finalize(m_s); }
-    Stmt(const Stmt&) = delete;
-    Stmt& operator=(const Stmt&) = delete;
-    explicit operator bool() const { return m_s != nullptr; }
-    sqlite3_stmt* get() const { return m_s; }
-    void Bind(int n, std::string_view text)
-    {
-        sqlite3_bind_text(m_s, n, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-    }
-    // The next row: true for one, false at the end or on a failure (Done tells).
-    bool Step()
-    {
-        m_rc = sqlite3_step(m_s);
-        return m_rc == SQLITE_ROW;
-    }
-    bool Done() const { return m_rc == SQLITE_DONE; }
-
-private:
-    sqlite3_stmt* m_s = nullptr;
-    int m_rc = SQLITE_OK;
-};
+using vel::rpt::Stmt;
 
 // Every bill's discount rate of a bill table, read once: the range's sales
 // look their bill up, a million of them in a year.

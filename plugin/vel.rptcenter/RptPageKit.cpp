@@ -2,6 +2,7 @@
 
 #include "MemDC.h"
 #include "PaintDC.h"
+#include "PluginMain.h"
 #include "RptCenterBLL.h"
 #include "VelListCtrl.h"
 
@@ -47,6 +48,18 @@ void PaintPage(CWnd* pPage)
     CMemDC mem(&dc, rc);
     mem.FillSolidRect(&rc, RGB(255, 255, 255));
     CRptCenterBLL::PaintPageTop(mem, rc, 72);
+}
+
+void SmsToTicked(CWnd* pPage, CVelListCtrl& list, int nCheckCol, int nTelCol, int nMinLength, const wchar_t* strNoneTip)
+{
+    const CString numbers = TickedTexts(list, nCheckCol, nTelCol, nMinLength);
+    if (numbers.IsEmpty()) {
+        CRptCenterBLL::ToolTip(pPage, strNoneTip);
+        return;
+    }
+    if (CPluginMain* host = CRptCenterBLL::HostOf(pPage))
+        host->OnPluginCommand(101, reinterpret_cast<INT_PTR>(L"FKFFDX01"), reinterpret_cast<INT_PTR>(numbers.GetString()),
+                              0, 0);
 }
 
 } // namespace vel::rpt

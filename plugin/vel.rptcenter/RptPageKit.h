@@ -24,6 +24,9 @@ void TickAll(CVelListCtrl& list, int nCheckCol, int nState);
 // The trimmed texts of the column in the ticked rows at least nMinLength
 // long, joined with ",".
 CString TickedTexts(CVelListCtrl& list, int nCheckCol, int nTextCol, int nMinLength);
+// Opens the host's text-message window for the ticked rows' numbers (as
+// TickedTexts gives them); with none, says strNoneTip over the page.
+void SmsToTicked(CWnd* pPage, CVelListCtrl& list, int nCheckCol, int nTelCol, int nMinLength, const wchar_t* strNoneTip);
 // White page with the header picture 72 pixels high.
 void PaintPage(CWnd* pPage);
 

@@ -1,4 +1,5 @@
 #include "RptProfitFill.h"
+#include "RptSqlText.h"
 
 #include <absl/container/flat_hash_map.h>
 
@@ -24,13 +25,6 @@ constexpr uint32_t kNone = UINT32_MAX;
 constexpr int kBatch = 64;    // rows per insert
 constexpr int kExtCells = 43; // currency, rate, payment time, 20 texts, 20 numbers
 
-struct Stmt {
-    sqlite3_stmt* p = nullptr;
-    Stmt() = default;
-    Stmt(const Stmt&) = delete;
-    Stmt& operator=(const Stmt&) = delete;
-    ~Stmt() { sqlite3_finalize(p); }
-};
 
 std::string_view Bytes(sqlite3_value* v, int type)
 {

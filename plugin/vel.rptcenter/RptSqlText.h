@@ -1,11 +1,52 @@
 #pragma once
-// A text column or function argument as the bytes the engine holds, without
-// a copy: the readers that sum a year's lines call these a million times.
+// The report readers' small helpers on the plain engine interface: a text
+// column or function argument as the bytes the engine holds, without a copy
+// (the readers that sum a year's lines call these a million times), a
+// statement that finalizes itself, and a kept value that frees itself.
 #include <sqlite3.h>
 
+#include <memory>
 #include <string_view>
 
 namespace vel::rpt {
+
+// A statement that finalizes itself. Made from a connection and a text, it
+// is prepared at once (p stays null when that fails); made empty, p is for
+// the caller to prepare into.
+struct Stmt {
+    sqlite3_stmt* p = nullptr;
+    Stmt() = default;
+    Stmt(sqlite3* db, const char* sql)
+    {
+        if (sqlite3_prepare_v2(db, sql, -1, &p, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(p);
+            p = nullptr;
+        }
+    }
+    ~Stmt() { sqlite3_finalize(p); }
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+    explicit operator bool() const { return p != nullptr; }
+    sqlite3_stmt* get() const { return p; }
+    void Bind(int n, std::string_view text)
+    {
+        sqlite3_bind_text(p, n, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    }
+    // The next row: true for one, false at the end or on a failure (Done tells).
+    bool Step()
+    {
+        rc = sqlite3_step(p);
+        return rc == SQLITE_ROW;
+    }
+    bool Done() const { return rc == SQLITE_DONE; }
+    int rc = SQLITE_OK;
+};
+
+// A copy of a value (sqlite3_value_dup), freed with its holder.
+struct ValueFree {
+    void operator()(sqlite3_value* v) const { sqlite3_value_free(v); }
+};
+using ValueCopy = std::unique_ptr<sqlite3_value, ValueFree>;
 
 inline std::string_view ColumnText(sqlite3_stmt* stmt, int col)
 {

@@ -233,14 +233,7 @@ LRESULT CWarningDlg::OnToolCommand(WPARAM wParam, LPARAM)
 void CWarningDlg::SendSms()
 {
     // Numbers longer than 10 characters.
-    const CString numbers = vel::rpt::TickedTexts(m_list, COL_CHECK, COL_TEL, 11);
-    if (numbers.IsEmpty()) {
-        CRptCenterBLL::ToolTip(this, L"手机号为空，请勾选需要发短信的客户！");
-        return;
-    }
-    if (CPluginMain* host = CRptCenterBLL::HostOf(this))
-        host->OnPluginCommand(101, reinterpret_cast<INT_PTR>(L"FKFFDX01"), reinterpret_cast<INT_PTR>(numbers.GetString()),
-                              0, 0);
+    vel::rpt::SmsToTicked(this, m_list, COL_CHECK, COL_TEL, 11, L"手机号为空，请勾选需要发短信的客户！");
 }
 
 void CWarningDlg::Export()

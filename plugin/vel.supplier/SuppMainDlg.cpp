@@ -102,8 +102,7 @@ void CSuppMainDlg::FillPage()
 
 bool CSuppMainDlg::ClickedCode(WPARAM wParam, CString& code)
 {
-    const auto* item = reinterpret_cast<const tagPLUGINFUNCITEM*>(wParam);
-    code = item ? item->strCode : CString();
+    code = vel::controls::ModuleClickedCode(wParam);
     if (code.IsEmpty()) return false;
     if (!m_pPluginMain) {
         ::MessageBox(nullptr, L" PluginMain = NULL", L"", MB_OK);
@@ -117,11 +116,7 @@ LRESULT CSuppMainDlg::OnTileClicked(WPARAM wParam, LPARAM lParam)
     CString code;
     if (!ClickedCode(wParam, code)) return 0;
     if (code == CVelFuncRingWnd::kMoreCode) {
-        CPoint origin(0, 0);
-        ClientToScreen(&origin);
-        const int x = static_cast<short>(LOWORD(lParam)) + origin.x;
-        const int y = static_cast<short>(HIWORD(lParam)) + origin.y;
-        HostCommand(107, Arg(CString(kModule)), MAKELPARAM(x, y));
+        HostCommand(107, Arg(CString(kModule)), vel::controls::ModuleScreenPoint(*this, lParam));
     } else {
         HostCommand(100, Arg(code), lParam);
     }

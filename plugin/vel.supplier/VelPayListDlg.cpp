@@ -162,33 +162,9 @@ void CVelPayListDlg::LoadPayables()
     }
     CppSQLite3Query q = bll.GetSupOweList(name, DateText(), m_due.GetCheck() ? 1 : 0);
     if (q.numFields() == 0) return;
-    double amount = 0, got = 0, leave = 0;
-    for (int row = 0; !q.eof(); q.nextRow(), ++row) {
-        CString no;
-        no.Format(L"%d", row + 1);
-        const double rowAmount = q.getFloatField(L"DiscountAmount"), rowGot = q.getFloatField(L"GetAmount"),
-                     rowLeave = q.getFloatField(L"LeaveAmount");
-        m_list.InsertItem(row, no);
-        m_list.SetItemText(row, 1, q.getStringField(L"TypeName", L""));
-        m_list.SetItemText(row, 2, q.getStringField(L"BillDate", L""));
-        m_list.SetItemText(row, COL_CODE, q.getStringField(L"BillCode", L""));
-        m_list.SetItemText(row, 4, q.getStringField(L"CurName", L""));
-        m_list.SetItemText(row, 5, CUtil::GetFormatString(rowAmount, 2, 0));
-        m_list.SetItemText(row, 6, CUtil::GetFormatString(rowGot, 2, 0));
-        m_list.SetItemText(row, COL_LEAVE, CUtil::GetFormatString(rowLeave, 2, 0), RGB(255, 0, 0), RGB(255, 255, 255));
-        m_list.SetLinkItemText(row, COL_BILL_LINK, L"查单据", 1);
-        m_list.SetLinkItemText(row, COL_PAY_LINK, L"查付款", 1);
-        m_list.SetItemText(row, COL_ID, q.getStringField(L"PurID", L""));
-        m_list.SetItemText(row, COL_KIND, q.getStringField(L"type", L""));
-        amount += rowAmount;
-        got += rowGot;
-        leave += rowLeave;
-    }
-    m_sums[0] = L"合计";
-    m_sums[5].Format(L"%.02lf", amount);
-    m_sums[6].Format(L"%.02lf", got);
-    m_sums[7].Format(L"应付：%.02lf", leave);
-    vel::controls::SetOweTotals(m_list, 5, 6, COL_LEAVE, m_sums[5], m_sums[6], m_sums[7]);
+    const vel::controls::OweSums sums = vel::controls::FillOweRows(
+        m_list, q, L"PurID", L"查付款", [](double v) { return CUtil::GetFormatString(v, 2, 0); });
+    vel::controls::ShowOweSums(m_list, sums, L"应付：", m_sums);
 }
 
 LRESULT CVelPayListDlg::OnToolBarItem(WPARAM wParam, LPARAM)

@@ -1,51 +1,8 @@
 #include "SaleOrderSaveConfimDlg.h"
 
-#include "VelSubClassWnd.h"
-
-DialogTemplate CSaleOrderSaveConfimDlg::GetTemplate() const
+CSaleOrderSaveConfimDlg::CSaleOrderSaveConfimDlg(CWnd* pParent)
+    : COrderSaveChoiceDlg(IDD, pParent,
+                          {L"1：保存为【草案】状态后，可以随时修改订单，但不能发货出库。", 260,
+                           L"2：保存为【已提交】状态后，可以随时发货出库，但不能修改订单内容。", 284, 290})
 {
-    DialogTemplate t;
-    t.caption = L"订单保存确认";
-    t.rect = CRect(0, 0, 311, 108);
-    t.fontFace = L"MS Shell Dlg";
-    t.fontSize = 8;
-    const DWORD vis = WS_CHILD | WS_VISIBLE;
-    t.items.push_back({L"STATIC", L"请选择订单保存状态 ：", IDC_ASK, CRect(22, 25, 188, 33), vis});
-    t.items.push_back({L"STATIC", L"1：保存为【草案】状态后，可以随时修改订单，但不能发货出库。", IDC_LINE1,
-                       CRect(23, 40, 260, 48), vis});
-    t.items.push_back({L"STATIC", L"2：保存为【已提交】状态后，可以随时发货出库，但不能修改订单内容。", IDC_LINE2,
-                       CRect(23, 52, 284, 60), vis});
-    t.items.push_back({L"BUTTON", L"保存为草案(&S)", IDC_DRAFT, CRect(143, 74, 215, 92), vis | WS_TABSTOP});
-    t.items.push_back({L"BUTTON", L"保存为已提交(&C)", IDC_SUBMIT, CRect(223, 74, 290, 92), vis | WS_TABSTOP});
-    return t;
-}
-
-BOOL CSaleOrderSaveConfimDlg::OnInitDialog()
-{
-    CDialog::OnInitDialog();
-    SetWindowText(L"订单保存确认");
-    m_ask.SubclassDlgItem(IDC_ASK, this);
-    m_line1.SubclassDlgItem(IDC_LINE1, this);
-    m_line2.SubclassDlgItem(IDC_LINE2, this);
-    m_draft.SubclassDlgItem(IDC_DRAFT, this);
-    m_submit.SubclassDlgItem(IDC_SUBMIT, this);
-    CVelSubClassWnd::SubClassWnd(m_hWnd, true, true, true, false, CString());
-    return TRUE;
-}
-
-BOOL CSaleOrderSaveConfimDlg::PreTranslateMessage(MSG* pMsg)
-{
-    // The accelerators of the two button texts.
-    if (pMsg->message == WM_SYSKEYDOWN || pMsg->message == WM_SYSCHAR) {
-        const WPARAM k = pMsg->wParam;
-        if (k == 'S' || k == 's') {
-            if (pMsg->message == WM_SYSKEYDOWN) OnDraft();
-            return TRUE;
-        }
-        if (k == 'C' || k == 'c') {
-            if (pMsg->message == WM_SYSKEYDOWN) OnSubmit();
-            return TRUE;
-        }
-    }
-    return CDialog::PreTranslateMessage(pMsg);
 }

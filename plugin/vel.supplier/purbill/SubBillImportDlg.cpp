@@ -1,5 +1,6 @@
 #include "SubBillImportDlg.h"
 
+#include "SheetImportFrame.h"
 #include "BillLineMath.h"
 #include "BillLineSheet.h"
 #include "DBAdapter.h"
@@ -34,34 +35,15 @@ CSubBillImportDlg::CSubBillImportDlg(CWnd* pOwner) : CDialog(IDD, pOwner), m_pOw
 
 DialogTemplate CSubBillImportDlg::GetTemplate() const
 {
-    DialogTemplate t;
-    t.caption = L"选择导入单据文件";
-    t.rect = CRect(0, 0, 450, 145);
-    t.inPixels = true;
-    const DWORD vis = WS_CHILD | WS_VISIBLE;
-    t.items.push_back({L"STATIC", L"选择文件：", IDC_LABEL_FILE, CRect(10, 54, 70, 75), vis});
-    t.items.push_back({L"EDIT", L"", IDC_FILE, CRect(70, 50, 370, 75), vis | WS_TABSTOP | ES_AUTOHSCROLL | ES_READONLY,
-                       WS_EX_CLIENTEDGE});
-    t.items.push_back({L"BUTTON", L"浏览", IDC_BROWSE, CRect(380, 50, 430, 75), vis | WS_TABSTOP});
-    t.items.push_back({L"BUTTON", L"确定", IDC_OK, CRect(370, 85, 440, 110), vis | WS_TABSTOP});
-    t.items.push_back({L"STATIC", L"导入单据数据必须和模板文件列保持一致", IDC_LABEL_NOTE, CRect(10, 114, 240, 135), vis});
-    t.items.push_back({L"STATIC", L"下载导入单据模板", IDC_TEMPLATE, CRect(240, 114, 340, 135), vis | SS_NOTIFY});
-    return t;
+    return vel::controls::SheetImportTemplate(
+        {IDC_LABEL_FILE, IDC_FILE, IDC_BROWSE, IDC_OK, IDC_LABEL_NOTE, IDC_TEMPLATE}, true);
 }
 
 BOOL CSubBillImportDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    SetWindowText(L"选择导入单据文件");
-    m_labelFile.SubclassDlgItem(IDC_LABEL_FILE, this);
-    m_labelNote.SubclassDlgItem(IDC_LABEL_NOTE, this);
-    m_template.SubclassDlgItem(IDC_TEMPLATE, this);
-    m_template.SetHyLink(CString(), 0xE39A4A);
-    m_file.SubclassDlgItem(IDC_FILE, this);
-    m_browse.SubclassDlgItem(IDC_BROWSE, this);
-    m_ok.SubclassDlgItem(IDC_OK, this);
-    m_ok.SetRedBtn(1);
-    CVelSubClassWnd::SubClassWnd(m_hWnd, true, true, true, false, CString());
+    vel::controls::SetUpSheetImport(*this, {IDC_LABEL_FILE, IDC_FILE, IDC_BROWSE, IDC_OK, IDC_LABEL_NOTE, IDC_TEMPLATE},
+                                    {m_labelFile, m_labelNote, m_template, m_file, m_browse, m_ok}, 0xE39A4A);
     return TRUE;
 }
 
