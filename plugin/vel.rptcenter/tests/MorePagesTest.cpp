@@ -149,7 +149,7 @@ TEST_F(CommissionPageTest, EachKindPerEmployeeWithItsCommissionAndMoneyTotals)
 
     // One employee, and a name that is nobody's.
     page->Employee().SetSelItemWithSelOK(L"小王", 0);
-    Pump();
+    EXPECT_TRUE(PumpUntilSettled(page->Employee().GetSafeHwnd()));
     Query(page);
     EXPECT_EQ((std::vector<CString>{L"小王|产品", L"小王|开卡"}), Rows(page, {E::COL_USER, E::COL_TYPE}));
     TypeEmployee(page->Employee(), L"无此人");
@@ -194,7 +194,7 @@ TEST_F(CommissionPageTest, ProductRowsPerEmployeeAndTheirExport)
     auto* page = Show<EP>(L"FYGYJTJPROD01");
     ASSERT_NE(nullptr, page);
     page->Employee().SetSelItemWithSelOK(L"小王", 0);
-    Pump();
+    EXPECT_TRUE(PumpUntilSettled(page->Employee().GetSafeHwnd()));
     Query(page);
     std::vector<CString> rows = Rows(page, {EP::COL_USER, EP::COL_NAME, EP::COL_AMOUNT, EP::COL_RATE, EP::COL_BONUS});
     std::sort(rows.begin(), rows.end());
@@ -289,7 +289,7 @@ TEST_F(AgingPageTest, TheCutOffDatePickedCountsTheAges)
     Picture(m_centre->m_hWnd, "aging.png");
 
     page->Customer().SetSelItemWithSelOK(L"顾客乙", 0);
-    Pump();
+    EXPECT_TRUE(PumpUntilSettled(page->Customer().GetSafeHwnd()));
     Query(page);
     EXPECT_EQ((std::vector<CString>{L"顾客乙|8.00"}), Rows(page, {A::COL_NAME, A::COL_OWE}));
 
