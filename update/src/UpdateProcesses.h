@@ -17,8 +17,8 @@ std::vector<DWORD> FolderClients(const CString& folder);
 // Ends them all and waits up to waitMs until none runs; the number ended.
 int EndFolderClients(const CString& folder, int waitMs);
 
-// The server check and download of timer 2, and the installing of a pending
-// update; both end the updater.
+// The server check and download of timer 2 (UpdateCheck.cpp), and the
+// installing of a pending update; both end the updater.
 void CheckAndDownload(CVelUpdateDlg& dlg);
 void ApplyUpdate(CVelUpdateDlg& dlg);
 

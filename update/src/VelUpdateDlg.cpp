@@ -1,6 +1,7 @@
 #include "VelUpdateDlg.h"
 
 #include "SuperLog.h"
+#include "UpdateCheck.h"
 #include "UpdateProcesses.h"
 #include "Util.h"
 #include "VelImage.h"
@@ -156,6 +157,21 @@ void CVelUpdateDlg::Finish(int result)
 {
     m_nEndResult = result;
     EndDialog(result);
+}
+
+CString CVelUpdateDlg::QueryUpdateInfo()
+{
+    try {
+        return vel::update::QueryUpdateInfo(m_strInstalled);
+    } catch (...) {
+        return CString();
+    }
+}
+
+int CVelUpdateDlg::DownloadUpdate(const CString& reply, int updateValue)
+{
+    vel::update::DownloadContext context{m_strFolder, m_strInstalled, updateValue, m_waits};
+    return vel::update::DownloadUpdate(context, reply);
 }
 
 void CVelUpdateDlg::OnTimer(UINT_PTR nIDEvent)

@@ -1,5 +1,6 @@
 #include "UpdateTestFolder.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -30,6 +31,21 @@ void LinkPictures(const std::string& folder)
     const std::string bin = std::string(VEL_BUILD_FOLDER) + "/bin";
     for (const char* f : {"images", "mainframe"})
         if (!fs::exists(folder + "/" + f)) fs::create_directory_symlink(bin + "/" + f, folder + "/" + f);
+}
+
+std::string UseOwnRuntimeFolder(const std::string& folder)
+{
+    const char* old = std::getenv("XDG_RUNTIME_DIR");
+    std::string kept = old ? old : "";
+    fs::create_directories(folder + "/run");
+    ::setenv("XDG_RUNTIME_DIR", (folder + "/run").c_str(), 1);
+    return kept;
+}
+
+void RestoreRuntimeFolder(const std::string& old)
+{
+    if (old.empty()) ::unsetenv("XDG_RUNTIME_DIR");
+    else ::setenv("XDG_RUNTIME_DIR", old.c_str(), 1);
 }
 
 std::wstring Logs(const std::string& folder)

@@ -14,6 +14,10 @@ std::string StandInClient();
 void CopyWithVersion(const std::string& from, const std::string& to, const std::string& version);
 // Links the build's images/ and mainframe/ into the folder (read only use).
 void LinkPictures(const std::string& folder);
+// Named objects and window look-ups stay in the test's own folder: sets
+// XDG_RUNTIME_DIR to <folder>/run and returns the value it had.
+std::string UseOwnRuntimeFolder(const std::string& folder);
+void RestoreRuntimeFolder(const std::string& old);
 // The text of every log file in the folder.
 std::wstring Logs(const std::string& folder);
 

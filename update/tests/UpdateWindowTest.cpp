@@ -37,10 +37,7 @@ protected:
         ProgramFolderTest::SetUp();
         vel::testing::EnsureApplication();
         vel::update::testing::LinkPictures(m_folder);
-        // Named objects and window look-ups stay in the test's own folder.
-        fs::create_directories(Path("run"));
-        m_oldRuntime = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
-        ::setenv("XDG_RUNTIME_DIR", Path("run").c_str(), 1);
+        m_oldRuntime = vel::update::testing::UseOwnRuntimeFolder(m_folder);
         fs::copy_file(vel::update::testing::StandInClient(), Path("VelClient"));
         fs::create_directories(Path("update"));
         m_installed = CUtil::GetMainVersion(Folder() + L"\\VelClient.exe");
@@ -60,15 +57,14 @@ protected:
         CVelUpdateDlg::SetApplyStep(nullptr);
         CVelUpdateDlg::SetCheckStep(nullptr);
         vel::SetProcessSystem(nullptr);
-        if (m_oldRuntime.empty()) ::unsetenv("XDG_RUNTIME_DIR");
-        else ::setenv("XDG_RUNTIME_DIR", m_oldRuntime.c_str(), 1);
+        vel::update::testing::RestoreRuntimeFolder(m_oldRuntime);
         ProgramFolderTest::TearDown();
     }
 
     CString Ini() const { return Folder() + L"\\VelUpdate.ini"; }
     void Record(int update, int type, const CString& file, const CString& oldVersion, const CString& remark)
     {
-        UpdateRecord r{update, type, file, L"9.9.9.9", oldVersion, remark};
+        UpdateRecord r{update, type, file, L"9.9.9.9", oldVersion, remark, L""};
         ASSERT_TRUE(vel::update::WriteRecord(Ini(), r));
     }
     // Opens the window with the argument and waits for timer 1 to have run.
@@ -280,7 +276,7 @@ TEST_F(UpdaterWindow, TheRecordIsWrittenInOneReplacementOfTheFile)
     EXPECT_TRUE(vel::update::ResetRecord(Ini(), L"2.0.0.0"));
     EXPECT_EQ(1, replacements);
     replacements = 0;
-    EXPECT_TRUE(vel::update::WriteRecord(Ini(), UpdateRecord{2, 1, L"VelUpdate.exe", L"3.0", L"2.0.0.0", L"a|b"}));
+    EXPECT_TRUE(vel::update::WriteRecord(Ini(), UpdateRecord{2, 1, L"VelUpdate.exe", L"3.0", L"2.0.0.0", L"a|b", L""}));
     EXPECT_EQ(1, replacements);
     vel::detail::SetProfileBeforeReplaceHook(nullptr);
     const UpdateRecord r = vel::update::ReadRecord(Ini());

@@ -119,7 +119,7 @@ protected:
     }
     void Pending()
     {
-        vel::update::UpdateRecord r{1, 2, L"upd.JSON", L"9.0.0.0", m_version, L"修复了打印|新增会员卡"};
+        vel::update::UpdateRecord r{1, 2, L"upd.JSON", L"9.0.0.0", m_version, L"修复了打印|新增会员卡", L""};
         ASSERT_TRUE(vel::update::WriteRecord(Ini(), r));
         vel::testing::WriteFileBytes(m_folder + "/update/upd.JSON", "[]");
     }
@@ -195,7 +195,7 @@ TEST_F(UpdaterProcess, EndsOnlyThisFoldersMainProgramsKeepsOneInstanceAndHears95
 
 TEST_F(UpdaterProcess, ARecordWithoutItsFileIsLoggedInTheUpdatersOwnLogAndReset)
 {
-    vel::update::UpdateRecord r{1, 2, L"", L"9.0.0.0", m_version, L"说明"};
+    vel::update::UpdateRecord r{1, 2, L"", L"9.0.0.0", m_version, L"说明", L""};
     ASSERT_TRUE(vel::update::WriteRecord(Ini(), r));
     const pid_t updater = Run(m_folder + "/VelUpdate", {"SLIENCE"});
     EXPECT_EQ(0, WaitExit(updater)) << Stderr();
