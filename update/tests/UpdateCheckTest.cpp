@@ -7,7 +7,6 @@
 #include "VelTest.h"
 
 #include "CodePage.h"
-#include "Dialog.h"
 #include "ProcessRecorder.h"
 #include "Process.h"
 #include "Profile.h"
@@ -37,34 +36,6 @@ using vel::update::UpdateRecord;
 
 const char kCheckPath[] = "/dodirUV/ajax_checkUpdate";
 const char kInstalledVersion[] = "7.1.2.3";
-
-// Stands for the main program's window: counts the new-version messages.
-class MainWindowStandIn : public CDialog {
-public:
-    explicit MainWindowStandIn(CString title) : CDialog(200), m_title(std::move(title))
-    {
-        MapMessage(9001, &MainWindowStandIn::OnNewVersion);
-    }
-    DialogTemplate GetTemplate() const override
-    {
-        DialogTemplate t;
-        t.rect = CRect(0, 0, 80, 40);
-        t.style = WS_POPUP;
-        t.caption = m_title;
-        return t;
-    }
-    LRESULT OnNewVersion(WPARAM w, LPARAM l)
-    {
-        if (w == 1 && l == 1) ++announced;
-        else ++otherMessages;
-        return 0;
-    }
-    int announced = 0;
-    int otherMessages = 0;
-
-private:
-    CString m_title;
-};
 
 std::string JsonText(const std::string& s) { return Json::valueToQuotedString(s.c_str()); }
 
@@ -446,7 +417,7 @@ TEST_F(UpdateCheck, APlaceOutsideTheProgramFolderRefusesTheWholeUpdate)
 
 TEST_F(UpdateCheck, TheMainWindowHearsOnlyOfACompleteInstaller)
 {
-    MainWindowStandIn main(CString(L"Brenmora V") + CString(kInstalledVersion));
+    vel::update::testing::MainWindowStandIn main(CString(L"Brenmora V") + CString(kInstalledVersion));
     ASSERT_TRUE(main.Create(200));
     const std::string installer = "installer for the announcement";
     struct Case {

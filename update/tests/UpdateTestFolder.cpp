@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
 
 namespace vel::update::testing {
 
@@ -46,6 +47,27 @@ void RestoreRuntimeFolder(const std::string& old)
 {
     if (old.empty()) ::unsetenv("XDG_RUNTIME_DIR");
     else ::setenv("XDG_RUNTIME_DIR", old.c_str(), 1);
+}
+
+MainWindowStandIn::MainWindowStandIn(CString title) : CDialog(200), m_title(std::move(title))
+{
+    MapMessage(9001, &MainWindowStandIn::OnNewVersion);
+}
+
+DialogTemplate MainWindowStandIn::GetTemplate() const
+{
+    DialogTemplate t;
+    t.rect = CRect(0, 0, 80, 40);
+    t.style = WS_POPUP;
+    t.caption = m_title;
+    return t;
+}
+
+LRESULT MainWindowStandIn::OnNewVersion(WPARAM w, LPARAM l)
+{
+    if (w == 1 && l == 1) ++announced;
+    else ++otherMessages;
+    return 0;
 }
 
 std::wstring Logs(const std::string& folder)

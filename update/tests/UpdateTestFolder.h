@@ -2,6 +2,7 @@
 // build's pictures linked in and the stand-in main program as VelClient.
 #pragma once
 
+#include "Dialog.h"
 #include "VelTest.h"
 
 #include <string>
@@ -18,6 +19,20 @@ void LinkPictures(const std::string& folder);
 // XDG_RUNTIME_DIR to <folder>/run and returns the value it had.
 std::string UseOwnRuntimeFolder(const std::string& folder);
 void RestoreRuntimeFolder(const std::string& old);
+// Stands for the main program's window, titled as it titles itself: counts
+// the new-version messages (9001 with 1, 1) and any other of that number.
+class MainWindowStandIn : public CDialog {
+public:
+    explicit MainWindowStandIn(CString title);
+    DialogTemplate GetTemplate() const override;
+    int announced = 0;
+    int otherMessages = 0;
+
+private:
+    LRESULT OnNewVersion(WPARAM w, LPARAM l);
+    CString m_title;
+};
+
 // The text of every log file in the folder.
 std::wstring Logs(const std::string& folder);
 

@@ -8,6 +8,7 @@
 #include "VelTest.h"
 
 #include "Profile.h"
+#include "StandInServer.h"
 #include "UpdateState.h"
 #include "Util.h"
 
@@ -206,6 +207,49 @@ TEST_F(UpdaterProcess, ARecordWithoutItsFileIsLoggedInTheUpdatersOwnLogAndReset)
     EXPECT_FALSE(fs::exists(m_folder + "/log1.txt"));
     EXPECT_EQ(0, vel::update::ReadRecord(Ini()).update);
     EXPECT_TRUE(StandInLines(m_folder).empty()) << "the main program was not ended for it: nothing to start";
+}
+
+TEST_F(UpdaterProcess, DownloadsAnInstallerRecordsItAndAnnouncesItToTheMainWindow)
+{
+    // The folder's VelClient carries a version of its own, unlike the updater.
+    fs::remove(m_folder + "/VelClient");
+    vel::update::testing::CopyWithVersion(vel::update::testing::StandInClient(), m_folder + "/VelClient", "6.5.4.3");
+    vel::testing::StandInServer server;
+    const CString settings((m_folder + "/VelClient.ini").c_str());
+    if (fs::exists(m_folder + "/VelClient.ini")) {
+        // Its own copy: the folder is hard-linked to the installed one.
+        const std::string bytes = vel::testing::ReadFileBytes(m_folder + "/VelClient.ini");
+        fs::remove(m_folder + "/VelClient.ini");
+        vel::testing::WriteFileBytes(m_folder + "/VelClient.ini", bytes);
+    }
+    ::WritePrivateProfileString(L"SYSCONFIG", L"ServerHost", L"127.0.0.1", settings);
+    ::WritePrivateProfileString(L"SYSCONFIG", L"ServerPort", CString(std::to_string(server.Port())), settings);
+    ::WritePrivateProfileString(L"SYSCONFIG", L"VELPRODTYPE", L"STD", settings);
+    const std::string installer = "#!/bin/sh\necho installer of 6.6\n";
+    server.SetAnswer("/pkg/setup.run", {.body = installer, .contentType = "application/octet-stream"});
+    server.SetAnswer("/dodirUV/ajax_checkUpdate",
+                     {.body = "{\"updateType\":\"1\",\"softVersion\":\"6.6.0.0\",\"downloadUrl\":\"" +
+                              server.Url("/pkg/setup.run") + "\",\"softMD5\":\"" +
+                              vel::testing::StandInServer::Md5Hex(installer) + "\",\"remark\":\"新版本\"}"});
+    // The main window, in a process of its own, titled as the main program
+    // of this folder titles itself.
+    const std::string heard = m_root + "/announced.txt";
+    Run(VEL_STANDIN_MAIN_WINDOW, {"Brenmora V6.5.4.3", heard});
+    ASSERT_TRUE(PumpUntil([] { return ::FindWindow(nullptr, L"Brenmora V6.5.4.3") != nullptr; })) << Stderr();
+
+    const pid_t updater = Run(m_folder + "/VelUpdate", {});
+    EXPECT_EQ(0, WaitExit(updater)) << Stderr();
+    EXPECT_TRUE(PumpUntil([&] { return fs::exists(heard) && fs::file_size(heard) > 0; })) << "9001 reached it";
+    EXPECT_EQ("1 1\n", vel::testing::ReadFileBytes(heard));
+    EXPECT_EQ("6.5.4.3", server.Last("/dodirUV/ajax_checkUpdate").Query("version"));
+    EXPECT_EQ(installer, vel::testing::ReadFileBytes(m_folder + "/update/VelUpdate.exe"));
+    const vel::update::UpdateRecord r = vel::update::ReadRecord(Ini());
+    EXPECT_EQ(1, r.update);
+    EXPECT_EQ(1, r.type);
+    EXPECT_EQ(L"VelUpdate.exe", r.file);
+    EXPECT_EQ(L"6.6.0.0", r.newVersion);
+    EXPECT_EQ(L"6.5.4.3", r.oldVersion);
+    EXPECT_EQ(CString(vel::testing::StandInServer::Md5Hex(installer)), r.md5);
 }
 
 } // namespace
