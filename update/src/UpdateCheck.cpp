@@ -28,21 +28,6 @@ void PauseMs(int ms)
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-// A field of the reply as text: a number is its decimal text, a missing
-// field or one that is no plain value is empty.
-CString ReplyField(const Json::Value& object, const char* name, bool* present = nullptr)
-{
-    const bool has = object.isObject() && object.isMember(name);
-    if (present) *present = has;
-    if (!has) return CString();
-    const Json::Value& v = object[name];
-    if (v.isString()) return CString(v.asString());
-    if (v.isInt64()) return CString(std::to_string(v.asInt64()));
-    if (v.isUInt64()) return CString(std::to_string(v.asUInt64()));
-    if (v.isNumeric() || v.isBool()) return CString(v.asString());
-    return CString();
-}
-
 bool HasField(const Json::Value& object, const char* name) { return object.isObject() && object.isMember(name); }
 
 CString JoinPath(const CString& base, const CString& relative)
@@ -73,6 +58,19 @@ struct LooseFile {
 };
 
 } // namespace
+
+CString ReplyField(const Json::Value& object, const char* name, bool* present)
+{
+    const bool has = object.isObject() && object.isMember(name);
+    if (present) *present = has;
+    if (!has) return CString();
+    const Json::Value& v = object[name];
+    if (v.isString()) return CString(v.asString());
+    if (v.isInt64()) return CString(std::to_string(v.asInt64()));
+    if (v.isUInt64()) return CString(std::to_string(v.asUInt64()));
+    if (v.isNumeric() || v.isBool()) return CString(v.asString());
+    return CString();
+}
 
 CString QueryUpdateInfo(const CString& installedVersion)
 {

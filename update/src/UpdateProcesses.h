@@ -18,7 +18,7 @@ std::vector<DWORD> FolderClients(const CString& folder);
 int EndFolderClients(const CString& folder, int waitMs);
 
 // The server check and download of timer 2 (UpdateCheck.cpp), and the
-// installing of a pending update; both end the updater.
+// installing of a pending update (UpdateApply.cpp); both end the updater.
 void CheckAndDownload(CVelUpdateDlg& dlg);
 void ApplyUpdate(CVelUpdateDlg& dlg);
 

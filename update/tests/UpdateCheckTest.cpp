@@ -49,14 +49,11 @@ struct Loose {
     std::string md5; // empty: the data's own
 };
 
-class UpdateCheck : public vel::testing::ProgramFolderTest {
+class UpdateCheck : public vel::update::testing::UpdaterFolderTest {
 protected:
     void SetUp() override
     {
-        ProgramFolderTest::SetUp();
-        vel::testing::EnsureApplication();
-        vel::update::testing::LinkPictures(m_folder);
-        m_oldRuntime = vel::update::testing::UseOwnRuntimeFolder(m_folder);
+        UpdaterFolderTest::SetUp();
         vel::update::testing::CopyWithVersion(vel::update::testing::StandInClient(), Path("VelClient"), kInstalledVersion);
         server = std::make_unique<StandInServer>();
         CUtil::SetVelClientINIVal(L"SYSCONFIG", L"ServerHost", L"127.0.0.1");
@@ -64,15 +61,12 @@ protected:
         CUtil::SetVelClientINIVal(L"SYSCONFIG", L"VELPRODTYPE", L"STD");
         CUtil::SetVelClientINIVal(L"SYSCONFIG", L"GUID", L"4e1f0c2a-guid");
         ShortWaits();
-        vel::SetProcessSystem(&m_processes);
     }
     void TearDown() override
     {
         m_dlg.reset();
-        vel::SetProcessSystem(nullptr);
         server.reset();
-        vel::update::testing::RestoreRuntimeFolder(m_oldRuntime);
-        ProgramFolderTest::TearDown();
+        UpdaterFolderTest::TearDown();
         CVelServerUrlEx::LoadSettings();
     }
 
@@ -144,9 +138,7 @@ protected:
     bool Logged(const std::wstring& text) const { return Logs().find(text) != std::wstring::npos; }
 
     std::unique_ptr<StandInServer> server;
-    vel::testing::ProcessRecorder m_processes;
     std::unique_ptr<CVelUpdateDlg> m_dlg;
-    std::string m_oldRuntime;
 };
 
 TEST_F(UpdateCheck, RepliesThatNameNoUpdateChangeNothing)

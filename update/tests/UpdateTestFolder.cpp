@@ -1,5 +1,8 @@
 #include "UpdateTestFolder.h"
 
+#include "Process.h"
+#include "UiTest.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -68,6 +71,33 @@ LRESULT MainWindowStandIn::OnNewVersion(WPARAM w, LPARAM l)
     if (w == 1 && l == 1) ++announced;
     else ++otherMessages;
     return 0;
+}
+
+void UpdaterFolderTest::SetUp()
+{
+    ProgramFolderTest::SetUp();
+    vel::testing::EnsureApplication();
+    LinkPictures(m_folder);
+    m_oldRuntime = UseOwnRuntimeFolder(m_folder);
+    vel::SetProcessSystem(&m_processes);
+}
+
+void UpdaterFolderTest::TearDown()
+{
+    vel::SetProcessSystem(nullptr);
+    RestoreRuntimeFolder(m_oldRuntime);
+    ProgramFolderTest::TearDown();
+}
+
+std::vector<std::string> UpdaterFolderTest::Started() const
+{
+    std::vector<std::string> out;
+    for (const auto& s : m_processes.StartedPrograms()) {
+        std::string line = s.program;
+        for (const auto& a : s.args) line += " " + a;
+        out.push_back(line);
+    }
+    return out;
 }
 
 std::wstring Logs(const std::string& folder)

@@ -3,9 +3,11 @@
 #pragma once
 
 #include "Dialog.h"
+#include "ProcessRecorder.h"
 #include "VelTest.h"
 
 #include <string>
+#include <vector>
 
 namespace vel::update::testing {
 
@@ -31,6 +33,19 @@ public:
 private:
     LRESULT OnNewVersion(WPARAM w, LPARAM l);
     CString m_title;
+};
+
+// A program folder of the test's own with the pictures linked in, its own
+// runtime folder, and the processes recorded instead of run.
+class UpdaterFolderTest : public vel::testing::ProgramFolderTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Every program started, as "<program> <arguments>".
+    std::vector<std::string> Started() const;
+
+    vel::testing::ProcessRecorder m_processes;
+    std::string m_oldRuntime;
 };
 
 // The text of every log file in the folder.

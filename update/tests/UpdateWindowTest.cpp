@@ -30,18 +30,14 @@ namespace fs = std::filesystem;
 using vel::testing::PumpUntil;
 using vel::update::UpdateRecord;
 
-class UpdaterWindow : public vel::testing::ProgramFolderTest {
+class UpdaterWindow : public vel::update::testing::UpdaterFolderTest {
 protected:
     void SetUp() override
     {
-        ProgramFolderTest::SetUp();
-        vel::testing::EnsureApplication();
-        vel::update::testing::LinkPictures(m_folder);
-        m_oldRuntime = vel::update::testing::UseOwnRuntimeFolder(m_folder);
+        UpdaterFolderTest::SetUp();
         fs::copy_file(vel::update::testing::StandInClient(), Path("VelClient"));
         fs::create_directories(Path("update"));
         m_installed = CUtil::GetMainVersion(Folder() + L"\\VelClient.exe");
-        vel::SetProcessSystem(&m_processes);
         CVelUpdateDlg::SetApplyStep([this](CVelUpdateDlg& dlg) {
             ++m_applied;
             dlg.Finish(IDOK);
@@ -56,9 +52,7 @@ protected:
         m_dlg.reset();
         CVelUpdateDlg::SetApplyStep(nullptr);
         CVelUpdateDlg::SetCheckStep(nullptr);
-        vel::SetProcessSystem(nullptr);
-        vel::update::testing::RestoreRuntimeFolder(m_oldRuntime);
-        ProgramFolderTest::TearDown();
+        UpdaterFolderTest::TearDown();
     }
 
     CString Ini() const { return Folder() + L"\\VelUpdate.ini"; }
@@ -76,22 +70,11 @@ protected:
         vel::testing::Pump();
         return *m_dlg;
     }
-    std::vector<std::string> StartedClients() const
-    {
-        std::vector<std::string> out;
-        for (const auto& s : m_processes.StartedPrograms()) {
-            std::string line = s.program;
-            for (const auto& a : s.args) line += " " + a;
-            out.push_back(line);
-        }
-        return out;
-    }
+    std::vector<std::string> StartedClients() const { return Started(); }
     std::string ClientStart() const { return Path("VelClient") + " NORMALSTART"; }
 
-    vel::testing::ProcessRecorder m_processes;
     std::unique_ptr<CVelUpdateDlg> m_dlg;
     CString m_installed;
-    std::string m_oldRuntime;
     int m_applied = 0;
     int m_checked = 0;
 };
