@@ -18,6 +18,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -54,6 +56,40 @@ struct Replacement {
     bool placed = false;
 };
 
+ReplaceHook& ReplaceHookSlot()
+{
+    static ReplaceHook hook;
+    return hook;
+}
+
+std::string AsideFolder(const CString& folder) { return vel::NativePath(UpdateFolder(folder) + L"\\.replaced"); }
+std::string JournalPath(const CString& folder) { return AsideFolder(folder) + "/journal"; }
+
+// The journal names every target before the first one is touched: its
+// number (the name of its old file in the aside folder), whether it had an
+// old file, and its path. It is flushed, so that after a crash the next
+// start of the updater can put the old files back.
+bool WriteJournal(const CString& folder, const std::vector<Replacement>& files)
+{
+    std::ostringstream text;
+    for (size_t i = 0; i < files.size(); ++i)
+        text << i << '\t' << (fs::exists(fs::symlink_status(files[i].target)) ? 1 : 0) << '\t' << files[i].target << '\n';
+    const std::string path = JournalPath(folder);
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << text.str();
+        if (!out.flush()) return false;
+    }
+    return SyncPath(path, false) && SyncPath(AsideFolder(folder), true);
+}
+
+void RemoveJournal(const CString& folder)
+{
+    std::error_code ec;
+    fs::remove(JournalPath(folder), ec);
+    SyncPath(AsideFolder(folder), true);
+}
+
 // Puts every moved file back and removes what was placed or staged.
 void UndoReplacements(std::vector<Replacement>& files)
 {
@@ -70,7 +106,7 @@ void UndoReplacements(std::vector<Replacement>& files)
 
 ApplyResult ReplaceFiles(const CString& folder, std::vector<Replacement>& files)
 {
-    const std::string aside = vel::NativePath(UpdateFolder(folder) + L"\\.replaced");
+    const std::string aside = AsideFolder(folder);
     std::error_code ec;
     fs::remove_all(aside, ec);
     fs::create_directories(aside, ec);
@@ -86,33 +122,39 @@ ApplyResult ReplaceFiles(const CString& folder, std::vector<Replacement>& files)
             return ApplyResult::KeptPending;
         }
     }
+    if (!WriteJournal(folder, files)) {
+        ApplyLog(L"散包升级失败，无法写入升级日志");
+        UndoReplacements(files);
+        RemoveJournal(folder);
+        return ApplyResult::KeptPending;
+    }
     // Then each old file goes aside and the new one takes its name.
+    auto fail = [&](const std::string& target) {
+        ApplyLog(L"散包升级失败，copy文件失败：" + CString(fs::path(target).filename().string()));
+        UndoReplacements(files);
+        RemoveJournal(folder);
+        return ApplyResult::KeptPending;
+    };
     for (size_t i = 0; i < files.size(); ++i) {
         Replacement& f = files[i];
         if (fs::exists(fs::symlink_status(f.target))) {
             const std::string moved = aside + "/" + std::to_string(i);
             fs::rename(f.target, moved, ec);
-            if (ec) {
-                ApplyLog(L"散包升级失败，copy文件失败：" + CString(fs::path(f.target).filename().string()));
-                UndoReplacements(files);
-                return ApplyResult::KeptPending;
-            }
+            if (ec) return fail(f.target);
             f.movedTo = moved;
         }
         fs::rename(f.staged, f.target, ec);
-        if (ec) {
-            ApplyLog(L"散包升级失败，copy文件失败：" + CString(fs::path(f.target).filename().string()));
-            UndoReplacements(files);
-            return ApplyResult::KeptPending;
-        }
+        if (ec) return fail(f.target);
         f.staged.clear();
         f.placed = true;
+        if (ReplaceHookSlot()) ReplaceHookSlot()(i);
         CString line;
         line.Format(L"复制文件%d/%d OK ： %s,%s", static_cast<int>(i), static_cast<int>(files.size()),
                     f.source.GetString(), CString(f.target).GetString());
         ApplyLog(line);
     }
     for (const Replacement& f : files) SyncPath(fs::path(f.target).parent_path().string(), true);
+    RemoveJournal(folder);
     return ApplyResult::Installed;
 }
 
@@ -179,6 +221,46 @@ ApplyResult StartInstaller(const CString& installerPath, const CString& digest)
 }
 
 } // namespace
+
+bool InstallLooseFiles(const CString& folder, const CString& manifestPath)
+{
+    return ApplyLooseFiles(folder, manifestPath) == ApplyResult::Installed;
+}
+
+void SetReplaceHook(ReplaceHook hook) { ReplaceHookSlot() = std::move(hook); }
+
+bool RecoverInterruptedApply(const CString& folder)
+{
+    std::ifstream in(JournalPath(folder), std::ios::binary);
+    if (!in) return false;
+    struct Entry {
+        std::string number, target;
+        bool hadOld = false;
+    };
+    std::vector<Entry> entries;
+    for (std::string line; std::getline(in, line);) {
+        const size_t a = line.find('\t');
+        const size_t b = a == std::string::npos ? a : line.find('\t', a + 1);
+        if (b == std::string::npos) continue;
+        entries.push_back({line.substr(0, a), line.substr(b + 1), line.substr(a + 1, b - a - 1) == "1"});
+    }
+    in.close();
+    std::error_code ec;
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        const std::string moved = AsideFolder(folder) + "/" + it->number;
+        if (fs::exists(fs::symlink_status(moved))) {
+            fs::rename(moved, it->target, ec);
+            if (ec) ApplyLog(CString(L"散包升级回退失败：") + CString(it->target));
+        } else if (!it->hadOld) {
+            fs::remove(it->target, ec);
+        }
+        fs::remove(it->target + ".velupdate-new", ec);
+    }
+    for (const Entry& e : entries) SyncPath(fs::path(e.target).parent_path().string(), true);
+    RemoveJournal(folder);
+    ApplyLog(L"上次升级未完成，已恢复原文件");
+    return true;
+}
 
 void ApplyUpdate(CVelUpdateDlg& dlg)
 {

@@ -85,6 +85,9 @@ BOOL CVelUpdateDlg::OnInitDialog()
     CVelSubClassWnd::SubClassWnd(m_hWnd, true, false, true, false, L"");
 
     m_strFolder = CUtil::GetCurrentPath();
+    // An install cut short leaves old and new files mixed: the old ones go
+    // back before anything reads a version.
+    vel::update::RecoverInterruptedApply(m_strFolder);
     vel::update::EnsureStateFile(StateFile());
     m_waits = vel::update::ReadWaits(StateFile());
 

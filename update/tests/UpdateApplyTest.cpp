@@ -10,6 +10,7 @@
 #include "Process.h"
 #include "Profile.h"
 #include "StandInServer.h"
+#include "UpdateProcesses.h"
 #include "UpdateState.h"
 #include "Util.h"
 #include "VelUpdateDlg.h"
@@ -17,6 +18,8 @@
 #include <json/json.h>
 
 #include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <functional>
 #include <memory>
 #include <string>
@@ -244,6 +247,51 @@ TEST_F(UpdateApply, AnInstallerStartsOnlyWhileItsDigestMatches)
         EXPECT_EQ(0, vel::update::ReadRecord(Ini()).update) << "nothing pending";
         m_processes.End(running, 0);
     }
+}
+
+TEST_F(UpdateApply, AnInstallCutShortIsUndoneAtTheNextStartAndOfferedAgain)
+{
+    InstallOld();
+    const std::string before = OldFolderState();
+    PendLoose({{"", "libbase.so", "new library"},
+               {"Plugin\\Vel.New", "libnew.so", "a new plug-in"},
+               {"Plugin\\Vel.Sale", "libsale.so", "new plug-in"}});
+
+    // The install ends as a crash would, after its second file.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        vel::update::SetReplaceHook([](size_t placed) {
+            if (placed == 1) ::_exit(9);
+        });
+        vel::update::InstallLooseFiles(Folder(), Folder() + L"\\update\\m1.JSON");
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(9, WEXITSTATUS(status)) << "cut short after the second file";
+    ASSERT_EQ("new library", vel::testing::ReadFileBytes(Path("libbase.so"))) << "left mixed";
+    ASSERT_EQ("old plug-in", vel::testing::ReadFileBytes(Path("Plugin/Vel.Sale/libsale.so")));
+
+    // The next start puts every old file back and offers the update again.
+    const DWORD running = m_processes.AddRunning(Path("VelClient"));
+    m_dlg = std::make_unique<CVelUpdateDlg>(L"SLIENCE");
+    ASSERT_TRUE(m_dlg->Create(CVelUpdateDlg::IDD));
+    ASSERT_TRUE(PumpUntil([this] { return m_dlg->IsWindowVisible() != FALSE; })) << "offered again";
+    EXPECT_EQ(before, OldFolderState()) << "every file old";
+    EXPECT_FALSE(fs::exists(Path("Plugin/Vel.New/libnew.so")));
+    EXPECT_EQ(1, vel::update::ReadRecord(Ini()).update);
+    EXPECT_NE(std::wstring::npos, vel::update::testing::Logs(m_folder).find(L"上次升级未完成，已恢复原文件"));
+
+    vel::testing::Click(m_dlg->GetDlgItem(CVelUpdateDlg::IDC_UPDATENOW)->m_hWnd);
+    ASSERT_TRUE(PumpUntil([this] { return m_dlg->m_nEndResult != -1; }));
+    m_dlg.reset();
+    EXPECT_EQ("new library", vel::testing::ReadFileBytes(Path("libbase.so")));
+    EXPECT_EQ("a new plug-in", vel::testing::ReadFileBytes(Path("Plugin/Vel.New/libnew.so")));
+    EXPECT_EQ("new plug-in", vel::testing::ReadFileBytes(Path("Plugin/Vel.Sale/libsale.so")));
+    EXPECT_EQ(0, vel::update::ReadRecord(Ini()).update);
+    EXPECT_FALSE(fs::exists(Path("update")));
+    m_processes.End(running, 0);
 }
 
 } // namespace
