@@ -104,6 +104,22 @@ void UndoReplacements(std::vector<Replacement>& files)
     }
 }
 
+// A downloaded file has no executable bit: a replacing file takes the mode
+// of the file it replaces, a new one is executable when it is a program.
+fs::perms ModeFor(const std::string& target, const std::string& staged)
+{
+    std::error_code ec;
+    const fs::file_status old = fs::status(target, ec);
+    if (!ec && fs::is_regular_file(old)) return old.permissions();
+    std::ifstream in(staged, std::ios::binary);
+    char magic[4] = {};
+    in.read(magic, 4);
+    const bool program = (magic[0] == 0x7f && magic[1] == 'E' && magic[2] == 'L' && magic[3] == 'F') ||
+                         (magic[0] == '#' && magic[1] == '!');
+    const fs::perms readable = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
+    return program ? readable | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec : readable;
+}
+
 ApplyResult ReplaceFiles(const CString& folder, std::vector<Replacement>& files)
 {
     const std::string aside = AsideFolder(folder);
@@ -116,6 +132,7 @@ ApplyResult ReplaceFiles(const CString& folder, std::vector<Replacement>& files)
         fs::create_directories(target.parent_path(), ec);
         f.staged = f.target + ".velupdate-new";
         fs::copy_file(vel::NativePath(f.source), f.staged, fs::copy_options::overwrite_existing, ec);
+        if (!ec) fs::permissions(f.staged, ModeFor(f.target, f.staged), ec);
         if (ec || !SyncPath(f.staged, false)) {
             ApplyLog(L"散包升级失败，copy文件失败：" + CString(target.filename().string()));
             UndoReplacements(files);
