@@ -54,20 +54,4 @@ int EndFolderClients(const CString& folder, int waitMs)
     return static_cast<int>(ended.size());
 }
 
-// Asking the server and downloading follow with "Updater VelUpdate: update
-// check and download, applying an update without ever leaving a broken
-// program"; until then the check finds nothing and the updater ends.
-void CheckAndDownload(CVelUpdateDlg& dlg) { dlg.Finish(IDCANCEL); }
-
-// Installing follows with the same work. Until then the update stays
-// pending and the main program, ended to offer it, is started again, so
-// that the shop is never left without a running program.
-void ApplyUpdate(CVelUpdateDlg& dlg)
-{
-    CSuperLog::WriteLog(L"升级安装尚不可用，保留待安装的更新", 1, true);
-    dlg.m_strArgument.Empty();
-    dlg.RestartMainProgram();
-    dlg.Finish(IDOK);
-}
-
 } // namespace vel::update

@@ -3,6 +3,7 @@
 
 #include "AfxString.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,21 @@ std::vector<DWORD> FolderClients(const CString& folder);
 // Ends them all and waits up to waitMs until none runs; the number ended.
 int EndFolderClients(const CString& folder, int waitMs);
 
-// The server check and download of timer 2, and the installing of a pending
-// update; both end the updater.
+// The server check and download of timer 2 (UpdateCheck.cpp), and the
+// installing of a pending update (UpdateApply.cpp); both end the updater.
 void CheckAndDownload(CVelUpdateDlg& dlg);
 void ApplyUpdate(CVelUpdateDlg& dlg);
+
+// Puts the old files back after an install of loose files that was cut
+// short (the updater ended mid-way); the update stays pending. True when
+// there was one to undo.
+bool RecoverInterruptedApply(const CString& folder);
+// Installs the loose files a manifest names (the step of ApplyUpdate that
+// replaces files); true when every file is in place.
+bool InstallLooseFiles(const CString& folder, const CString& manifestPath);
+// Called after each file was put in place, with its number; tests end the
+// process there as a crash would.
+using ReplaceHook = std::function<void(size_t placed)>;
+void SetReplaceHook(ReplaceHook hook);
 
 } // namespace vel::update

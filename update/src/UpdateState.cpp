@@ -43,6 +43,7 @@ UpdateRecord ReadRecord(const CString& stateFile)
     r.newVersion = StateText(stateFile, L"NEWVERSION");
     r.oldVersion = StateText(stateFile, L"OLDVERSION");
     r.remark = StateText(stateFile, L"REMARK");
+    r.md5 = StateText(stateFile, L"UPDATEMD5");
     return r;
 }
 
@@ -58,6 +59,7 @@ bool WriteRecord(const CString& stateFile, const UpdateRecord& record, bool with
         L"NEWVERSION=" + OneLine(record.newVersion), L"UPDATEFILE=" + OneLine(record.file),
         L"REMARK=" + OneLine(record.remark),
     };
+    if (!record.md5.IsEmpty()) lines.push_back(L"UPDATEMD5=" + OneLine(record.md5));
     if (withOldVersion) {
         lines.push_back(L"OLDVERSION=" + OneLine(record.oldVersion));
     } else {

@@ -15,6 +15,7 @@ struct UpdateRecord {
     CString newVersion;
     CString oldVersion; // VelClient's version when the record was written
     CString remark;     // release notes, lines separated by "|"
+    CString md5;        // UPDATEMD5: the full installer's digest, checked again before it is started
 };
 
 // <program folder>\VelUpdate.ini and <program folder>\update.

@@ -1,6 +1,7 @@
 #include "VelUpdateDlg.h"
 
 #include "SuperLog.h"
+#include "UpdateCheck.h"
 #include "UpdateProcesses.h"
 #include "Util.h"
 #include "VelImage.h"
@@ -84,6 +85,9 @@ BOOL CVelUpdateDlg::OnInitDialog()
     CVelSubClassWnd::SubClassWnd(m_hWnd, true, false, true, false, L"");
 
     m_strFolder = CUtil::GetCurrentPath();
+    // An install cut short leaves old and new files mixed: the old ones go
+    // back before anything reads a version.
+    vel::update::RecoverInterruptedApply(m_strFolder);
     vel::update::EnsureStateFile(StateFile());
     m_waits = vel::update::ReadWaits(StateFile());
 
@@ -156,6 +160,21 @@ void CVelUpdateDlg::Finish(int result)
 {
     m_nEndResult = result;
     EndDialog(result);
+}
+
+CString CVelUpdateDlg::QueryUpdateInfo()
+{
+    try {
+        return vel::update::QueryUpdateInfo(m_strInstalled);
+    } catch (...) {
+        return CString();
+    }
+}
+
+int CVelUpdateDlg::DownloadUpdate(const CString& reply, int updateValue)
+{
+    vel::update::DownloadContext context{m_strFolder, m_strInstalled, updateValue, m_waits};
+    return vel::update::DownloadUpdate(context, reply);
 }
 
 void CVelUpdateDlg::OnTimer(UINT_PTR nIDEvent)

@@ -33,6 +33,11 @@ public:
     void RestartMainProgram();
     // Ends the window with the result; the updater ends with it.
     void Finish(int result);
+    // The update service's reply for this folder's VelClient (UpdateCheck.h).
+    CString QueryUpdateInfo();
+    // Fetches what the reply names and records it with UPDATE `updateValue`
+    // when complete; nonzero when the reply was handled.
+    int DownloadUpdate(const CString& reply, int updateValue);
 
     // What the window does beyond itself, replaceable by tests:
     //  - apply: "立即更新" and a forced loose-file update (UpdateProcesses.h);

@@ -1,8 +1,13 @@
 #include "UpdateTestFolder.h"
 
+#include "Process.h"
+#include "UiTest.h"
+
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
 
 namespace vel::update::testing {
 
@@ -30,6 +35,69 @@ void LinkPictures(const std::string& folder)
     const std::string bin = std::string(VEL_BUILD_FOLDER) + "/bin";
     for (const char* f : {"images", "mainframe"})
         if (!fs::exists(folder + "/" + f)) fs::create_directory_symlink(bin + "/" + f, folder + "/" + f);
+}
+
+std::string UseOwnRuntimeFolder(const std::string& folder)
+{
+    const char* old = std::getenv("XDG_RUNTIME_DIR");
+    std::string kept = old ? old : "";
+    fs::create_directories(folder + "/run");
+    ::setenv("XDG_RUNTIME_DIR", (folder + "/run").c_str(), 1);
+    return kept;
+}
+
+void RestoreRuntimeFolder(const std::string& old)
+{
+    if (old.empty()) ::unsetenv("XDG_RUNTIME_DIR");
+    else ::setenv("XDG_RUNTIME_DIR", old.c_str(), 1);
+}
+
+MainWindowStandIn::MainWindowStandIn(CString title) : CDialog(200), m_title(std::move(title))
+{
+    MapMessage(9001, &MainWindowStandIn::OnNewVersion);
+}
+
+DialogTemplate MainWindowStandIn::GetTemplate() const
+{
+    DialogTemplate t;
+    t.rect = CRect(0, 0, 80, 40);
+    t.style = WS_POPUP;
+    t.caption = m_title;
+    return t;
+}
+
+LRESULT MainWindowStandIn::OnNewVersion(WPARAM w, LPARAM l)
+{
+    if (w == 1 && l == 1) ++announced;
+    else ++otherMessages;
+    return 0;
+}
+
+void UpdaterFolderTest::SetUp()
+{
+    ProgramFolderTest::SetUp();
+    vel::testing::EnsureApplication();
+    LinkPictures(m_folder);
+    m_oldRuntime = UseOwnRuntimeFolder(m_folder);
+    vel::SetProcessSystem(&m_processes);
+}
+
+void UpdaterFolderTest::TearDown()
+{
+    vel::SetProcessSystem(nullptr);
+    RestoreRuntimeFolder(m_oldRuntime);
+    ProgramFolderTest::TearDown();
+}
+
+std::vector<std::string> UpdaterFolderTest::Started() const
+{
+    std::vector<std::string> out;
+    for (const auto& s : m_processes.StartedPrograms()) {
+        std::string line = s.program;
+        for (const auto& a : s.args) line += " " + a;
+        out.push_back(line);
+    }
+    return out;
 }
 
 std::wstring Logs(const std::string& folder)

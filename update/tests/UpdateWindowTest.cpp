@@ -30,21 +30,14 @@ namespace fs = std::filesystem;
 using vel::testing::PumpUntil;
 using vel::update::UpdateRecord;
 
-class UpdaterWindow : public vel::testing::ProgramFolderTest {
+class UpdaterWindow : public vel::update::testing::UpdaterFolderTest {
 protected:
     void SetUp() override
     {
-        ProgramFolderTest::SetUp();
-        vel::testing::EnsureApplication();
-        vel::update::testing::LinkPictures(m_folder);
-        // Named objects and window look-ups stay in the test's own folder.
-        fs::create_directories(Path("run"));
-        m_oldRuntime = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
-        ::setenv("XDG_RUNTIME_DIR", Path("run").c_str(), 1);
+        UpdaterFolderTest::SetUp();
         fs::copy_file(vel::update::testing::StandInClient(), Path("VelClient"));
         fs::create_directories(Path("update"));
         m_installed = CUtil::GetMainVersion(Folder() + L"\\VelClient.exe");
-        vel::SetProcessSystem(&m_processes);
         CVelUpdateDlg::SetApplyStep([this](CVelUpdateDlg& dlg) {
             ++m_applied;
             dlg.Finish(IDOK);
@@ -59,16 +52,13 @@ protected:
         m_dlg.reset();
         CVelUpdateDlg::SetApplyStep(nullptr);
         CVelUpdateDlg::SetCheckStep(nullptr);
-        vel::SetProcessSystem(nullptr);
-        if (m_oldRuntime.empty()) ::unsetenv("XDG_RUNTIME_DIR");
-        else ::setenv("XDG_RUNTIME_DIR", m_oldRuntime.c_str(), 1);
-        ProgramFolderTest::TearDown();
+        UpdaterFolderTest::TearDown();
     }
 
     CString Ini() const { return Folder() + L"\\VelUpdate.ini"; }
     void Record(int update, int type, const CString& file, const CString& oldVersion, const CString& remark)
     {
-        UpdateRecord r{update, type, file, L"9.9.9.9", oldVersion, remark};
+        UpdateRecord r{update, type, file, L"9.9.9.9", oldVersion, remark, L""};
         ASSERT_TRUE(vel::update::WriteRecord(Ini(), r));
     }
     // Opens the window with the argument and waits for timer 1 to have run.
@@ -80,22 +70,11 @@ protected:
         vel::testing::Pump();
         return *m_dlg;
     }
-    std::vector<std::string> StartedClients() const
-    {
-        std::vector<std::string> out;
-        for (const auto& s : m_processes.StartedPrograms()) {
-            std::string line = s.program;
-            for (const auto& a : s.args) line += " " + a;
-            out.push_back(line);
-        }
-        return out;
-    }
+    std::vector<std::string> StartedClients() const { return Started(); }
     std::string ClientStart() const { return Path("VelClient") + " NORMALSTART"; }
 
-    vel::testing::ProcessRecorder m_processes;
     std::unique_ptr<CVelUpdateDlg> m_dlg;
     CString m_installed;
-    std::string m_oldRuntime;
     int m_applied = 0;
     int m_checked = 0;
 };
@@ -280,7 +259,7 @@ TEST_F(UpdaterWindow, TheRecordIsWrittenInOneReplacementOfTheFile)
     EXPECT_TRUE(vel::update::ResetRecord(Ini(), L"2.0.0.0"));
     EXPECT_EQ(1, replacements);
     replacements = 0;
-    EXPECT_TRUE(vel::update::WriteRecord(Ini(), UpdateRecord{2, 1, L"VelUpdate.exe", L"3.0", L"2.0.0.0", L"a|b"}));
+    EXPECT_TRUE(vel::update::WriteRecord(Ini(), UpdateRecord{2, 1, L"VelUpdate.exe", L"3.0", L"2.0.0.0", L"a|b", L""}));
     EXPECT_EQ(1, replacements);
     vel::detail::SetProfileBeforeReplaceHook(nullptr);
     const UpdateRecord r = vel::update::ReadRecord(Ini());

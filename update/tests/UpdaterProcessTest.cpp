@@ -8,8 +8,11 @@
 #include "VelTest.h"
 
 #include "Profile.h"
+#include "StandInServer.h"
 #include "UpdateState.h"
 #include "Util.h"
+
+#include <json/json.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -119,9 +122,24 @@ protected:
     }
     void Pending()
     {
-        vel::update::UpdateRecord r{1, 2, L"upd.JSON", L"9.0.0.0", m_version, L"修复了打印|新增会员卡"};
+        vel::update::UpdateRecord r{1, 2, L"upd.JSON", L"9.0.0.0", m_version, L"修复了打印|新增会员卡", L""};
         ASSERT_TRUE(vel::update::WriteRecord(Ini(), r));
         vel::testing::WriteFileBytes(m_folder + "/update/upd.JSON", "[]");
+    }
+    // The folder's main program asks the stand-in server for updates.
+    void AskServer(const vel::testing::StandInServer& server)
+    {
+        const std::string file = m_folder + "/VelClient.ini";
+        if (fs::exists(file)) {
+            // Its own copy: the folder is hard-linked to the installed one.
+            const std::string bytes = vel::testing::ReadFileBytes(file);
+            fs::remove(file);
+            vel::testing::WriteFileBytes(file, bytes);
+        }
+        const CString settings(file.c_str());
+        ::WritePrivateProfileString(L"SYSCONFIG", L"ServerHost", L"127.0.0.1", settings);
+        ::WritePrivateProfileString(L"SYSCONFIG", L"ServerPort", CString(std::to_string(server.Port())), settings);
+        ::WritePrivateProfileString(L"SYSCONFIG", L"VELPRODTYPE", L"STD", settings);
     }
     std::string Stderr() const { return vel::testing::ReadFileBytes(m_root + "/stderr.txt"); }
 
@@ -195,7 +213,7 @@ TEST_F(UpdaterProcess, EndsOnlyThisFoldersMainProgramsKeepsOneInstanceAndHears95
 
 TEST_F(UpdaterProcess, ARecordWithoutItsFileIsLoggedInTheUpdatersOwnLogAndReset)
 {
-    vel::update::UpdateRecord r{1, 2, L"", L"9.0.0.0", m_version, L"说明"};
+    vel::update::UpdateRecord r{1, 2, L"", L"9.0.0.0", m_version, L"说明", L""};
     ASSERT_TRUE(vel::update::WriteRecord(Ini(), r));
     const pid_t updater = Run(m_folder + "/VelUpdate", {"SLIENCE"});
     EXPECT_EQ(0, WaitExit(updater)) << Stderr();
@@ -206,6 +224,116 @@ TEST_F(UpdaterProcess, ARecordWithoutItsFileIsLoggedInTheUpdatersOwnLogAndReset)
     EXPECT_FALSE(fs::exists(m_folder + "/log1.txt"));
     EXPECT_EQ(0, vel::update::ReadRecord(Ini()).update);
     EXPECT_TRUE(StandInLines(m_folder).empty()) << "the main program was not ended for it: nothing to start";
+}
+
+TEST_F(UpdaterProcess, DownloadsAnInstallerRecordsItAndAnnouncesItToTheMainWindow)
+{
+    // The folder's VelClient carries a version of its own, unlike the updater.
+    fs::remove(m_folder + "/VelClient");
+    vel::update::testing::CopyWithVersion(vel::update::testing::StandInClient(), m_folder + "/VelClient", "6.5.4.3");
+    vel::testing::StandInServer server;
+    AskServer(server);
+    const std::string installer = "#!/bin/sh\necho installer of 6.6\n";
+    server.SetAnswer("/pkg/setup.run", {.body = installer, .contentType = "application/octet-stream"});
+    server.SetAnswer("/dodirUV/ajax_checkUpdate",
+                     {.body = "{\"updateType\":\"1\",\"softVersion\":\"6.6.0.0\",\"downloadUrl\":\"" +
+                              server.Url("/pkg/setup.run") + "\",\"softMD5\":\"" +
+                              vel::testing::StandInServer::Md5Hex(installer) + "\",\"remark\":\"新版本\"}"});
+    // The main window, in a process of its own, titled as the main program
+    // of this folder titles itself.
+    const std::string heard = m_root + "/announced.txt";
+    Run(VEL_STANDIN_MAIN_WINDOW, {"Brenmora V6.5.4.3", heard});
+    ASSERT_TRUE(PumpUntil([] { return ::FindWindow(nullptr, L"Brenmora V6.5.4.3") != nullptr; })) << Stderr();
+
+    const pid_t updater = Run(m_folder + "/VelUpdate", {});
+    EXPECT_EQ(0, WaitExit(updater)) << Stderr();
+    EXPECT_TRUE(PumpUntil([&] { return fs::exists(heard) && fs::file_size(heard) > 0; })) << "9001 reached it";
+    EXPECT_EQ("1 1\n", vel::testing::ReadFileBytes(heard));
+    EXPECT_EQ("6.5.4.3", server.Last("/dodirUV/ajax_checkUpdate").Query("version"));
+    EXPECT_EQ(installer, vel::testing::ReadFileBytes(m_folder + "/update/VelUpdate.exe"));
+    const vel::update::UpdateRecord r = vel::update::ReadRecord(Ini());
+    EXPECT_EQ(1, r.update);
+    EXPECT_EQ(1, r.type);
+    EXPECT_EQ(L"VelUpdate.exe", r.file);
+    EXPECT_EQ(L"6.6.0.0", r.newVersion);
+    EXPECT_EQ(L"6.5.4.3", r.oldVersion);
+    EXPECT_EQ(CString(vel::testing::StandInServer::Md5Hex(installer)), r.md5);
+}
+
+TEST_F(UpdaterProcess, ARealPackageIsFetchedThenInstalledOverTheInstalledFolder)
+{
+    // The package: the main program of a new version, a new library, a
+    // plug-in file and a replacement for a read-only file.
+    const std::string pkg = m_root + "/pkg";
+    fs::create_directories(pkg);
+    vel::update::testing::CopyWithVersion(vel::update::testing::StandInClient(), pkg + "/VelClient", "9.1.0.0");
+    const std::string library = vel::testing::ReadFileBytes(std::string(VEL_BUILD_FOLDER) + "/bin/libVelCommon.so");
+    vel::testing::WriteFileBytes(m_folder + "/notes.txt", "old notes");
+    fs::permissions(m_folder + "/notes.txt", fs::perms::owner_read);
+    struct Item {
+        std::string dir, name, data;
+    };
+    const std::vector<Item> items = {
+        {"", "VelClient", vel::testing::ReadFileBytes(pkg + "/VelClient")},
+        {"", "libVelExtra.so", library},
+        {"Plugin\\Vel.Extra", "libextra.so", "plug-in data"},
+        {"", "notes.txt", "new notes"},
+        {"Report", "EMS.grf", "a new template"},
+    };
+    const std::string installedTemplate = vel::testing::ReadFileBytes(g_installed + "/Report/EMS.grf");
+    vel::testing::StandInServer server;
+    std::string contents;
+    for (const Item& it : items) {
+        std::string web = it.dir;
+        for (char& c : web)
+            if (c == '\\') c = '/';
+        server.SetAnswer("/files/" + (web.empty() ? "" : web + "/") + it.name,
+                         {.body = it.data, .contentType = "application/octet-stream"});
+        contents += std::string(contents.empty() ? "" : ",") + "{\"fileName\":\"" + it.name +
+                    "\",\"fileVersion\":\"9.1\",\"fileDir\":" + Json::valueToQuotedString(it.dir.c_str()) +
+                    ",\"fileDownLoadUrl\":\"" + server.Url("/files") + "\",\"fileMD5\":\"" +
+                    vel::testing::StandInServer::Md5Hex(it.data) + "\",\"softVersion\":\"9.1.0.0\"}";
+    }
+    server.SetAnswer("/dodirUV/ajax_checkUpdate",
+                     {.body = "{\"updateType\":\"2\",\"isEnforce\":\"0\",\"remark\":\"新版|修复\",\"contents\":[" +
+                              contents + "]}"});
+    AskServer(server);
+
+    // The first run starts the old main program, fetches and records.
+    const pid_t first = Run(m_folder + "/VelUpdate", {});
+    EXPECT_EQ(0, WaitExit(first)) << Stderr();
+    const vel::update::UpdateRecord pending = vel::update::ReadRecord(Ini());
+    ASSERT_EQ(1, pending.update) << Stderr();
+    EXPECT_EQ(2, pending.type);
+    ASSERT_EQ(1u, StandInLines(m_folder).size());
+
+    // The second, as the main program starts it, ends that main program,
+    // offers the update and installs it on "立即更新".
+    const pid_t oldClient = StandInPids(m_folder)[0];
+    const pid_t second = Run(m_folder + "/VelUpdate", {"SLIENCE"});
+    HWND window = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (window = ::FindWindow(nullptr, L"VelUpdate")) != nullptr; })) << Stderr();
+    // It ends the main program right before it shows the offer.
+    ASSERT_TRUE(PumpUntil([&] { return ::kill(oldClient, 0) != 0; })) << "the old main program was ended";
+    ASSERT_TRUE(::PostMessage(window, WM_COMMAND, MAKEWPARAM(1001, 0), 0));
+    EXPECT_EQ(0, WaitExit(second)) << Stderr();
+    ASSERT_TRUE(PumpUntil([&] { return StandInLines(m_folder).size() == 2; }))
+        << Stderr() << CString(vel::update::testing::Logs(m_folder).c_str()).ToUtf8();
+    std::istringstream words(StandInLines(m_folder)[1]);
+    std::string pid, version, argument;
+    words >> pid >> version >> argument;
+    EXPECT_EQ("9.1.0.0", version) << "the new main program runs";
+    EXPECT_EQ("NORMALSTART", argument);
+    EXPECT_EQ(library, vel::testing::ReadFileBytes(m_folder + "/libVelExtra.so"));
+    EXPECT_EQ("plug-in data", vel::testing::ReadFileBytes(m_folder + "/Plugin/Vel.Extra/libextra.so"));
+    EXPECT_EQ("new notes", vel::testing::ReadFileBytes(m_folder + "/notes.txt"));
+    EXPECT_FALSE(fs::exists(m_folder + "/update"));
+    EXPECT_EQ(0, vel::update::ReadRecord(Ini()).update);
+    EXPECT_EQ(L"9.1.0.0", vel::update::ReadRecord(Ini()).oldVersion);
+    EXPECT_EQ("a new template", vel::testing::ReadFileBytes(m_folder + "/Report/EMS.grf"));
+    // The installed folder it was hard-linked from is as it was: files are
+    // renamed over, never written into.
+    EXPECT_EQ(installedTemplate, vel::testing::ReadFileBytes(g_installed + "/Report/EMS.grf"));
 }
 
 } // namespace

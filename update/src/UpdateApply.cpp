@@ -1,0 +1,322 @@
+// Installing a pending update. Nothing is written into a file of the program
+// folder: every new file is written beside its target, flushed, and renamed
+// over it, and the file it replaces is first moved aside under update/, so
+// that a failure can put every old file back. A running program keeps the
+// copy it has open.
+#include "FileSystem.h"
+#include "JsonHelper.h"
+#include "MD5Checksum.h"
+#include "Process.h"
+#include "SuperLog.h"
+#include "UpdateCheck.h"
+#include "UpdateProcesses.h"
+#include "UpdateState.h"
+#include "Util.h"
+#include "VelUpdateDlg.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace vel::update {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void ApplyLog(const CString& line) { CSuperLog::WriteLog(line, 1, true); }
+
+enum class ApplyResult {
+    Installed,
+    KeptPending, // nothing changed; the update is offered again
+    Dropped,     // the pending files are unusable; the record is reset
+};
+
+// Flushes a file or folder to the disk; false when it could not be.
+bool SyncPath(const std::string& path, bool folder)
+{
+    const int fd = ::open(path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+struct Replacement {
+    CString source;       // below update/
+    std::string staged;   // the new file beside its target
+    std::string target;
+    std::string movedTo;  // where the old file went; empty when there was none
+    bool placed = false;
+};
+
+ReplaceHook& ReplaceHookSlot()
+{
+    static ReplaceHook hook;
+    return hook;
+}
+
+std::string AsideFolder(const CString& folder) { return vel::NativePath(UpdateFolder(folder) + L"\\.replaced"); }
+std::string JournalPath(const CString& folder) { return AsideFolder(folder) + "/journal"; }
+
+// The journal names every target before the first one is touched: its
+// number (the name of its old file in the aside folder), whether it had an
+// old file, and its path. It is flushed, so that after a crash the next
+// start of the updater can put the old files back.
+bool WriteJournal(const CString& folder, const std::vector<Replacement>& files)
+{
+    std::ostringstream text;
+    for (size_t i = 0; i < files.size(); ++i)
+        text << i << '\t' << (fs::exists(fs::symlink_status(files[i].target)) ? 1 : 0) << '\t' << files[i].target << '\n';
+    const std::string path = JournalPath(folder);
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << text.str();
+        if (!out.flush()) return false;
+    }
+    return SyncPath(path, false) && SyncPath(AsideFolder(folder), true);
+}
+
+void RemoveJournal(const CString& folder)
+{
+    std::error_code ec;
+    fs::remove(JournalPath(folder), ec);
+    SyncPath(AsideFolder(folder), true);
+}
+
+// Puts every moved file back and removes what was placed or staged.
+void UndoReplacements(std::vector<Replacement>& files)
+{
+    std::error_code ec;
+    for (auto it = files.rbegin(); it != files.rend(); ++it) {
+        if (it->placed) fs::remove(it->target, ec);
+        if (!it->movedTo.empty()) {
+            fs::rename(it->movedTo, it->target, ec);
+            if (ec) ApplyLog(CString(L"散包升级回退失败：") + CString(it->target));
+        }
+        if (!it->staged.empty()) fs::remove(it->staged, ec);
+    }
+}
+
+// A downloaded file has no executable bit: a replacing file takes the mode
+// of the file it replaces, a new one is executable when it is a program.
+fs::perms ModeFor(const std::string& target, const std::string& staged)
+{
+    std::error_code ec;
+    const fs::file_status old = fs::status(target, ec);
+    if (!ec && fs::is_regular_file(old)) return old.permissions();
+    std::ifstream in(staged, std::ios::binary);
+    char magic[4] = {};
+    in.read(magic, 4);
+    const bool program = (magic[0] == 0x7f && magic[1] == 'E' && magic[2] == 'L' && magic[3] == 'F') ||
+                         (magic[0] == '#' && magic[1] == '!');
+    const fs::perms readable = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
+    return program ? readable | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec : readable;
+}
+
+ApplyResult ReplaceFiles(const CString& folder, std::vector<Replacement>& files)
+{
+    const std::string aside = AsideFolder(folder);
+    std::error_code ec;
+    fs::remove_all(aside, ec);
+    fs::create_directories(aside, ec);
+    // Every new file is written and flushed beside its target first.
+    for (Replacement& f : files) {
+        const fs::path target(f.target);
+        fs::create_directories(target.parent_path(), ec);
+        f.staged = f.target + ".velupdate-new";
+        fs::copy_file(vel::NativePath(f.source), f.staged, fs::copy_options::overwrite_existing, ec);
+        if (!ec) fs::permissions(f.staged, ModeFor(f.target, f.staged), ec);
+        if (ec || !SyncPath(f.staged, false)) {
+            ApplyLog(L"散包升级失败，copy文件失败：" + CString(target.filename().string()));
+            UndoReplacements(files);
+            return ApplyResult::KeptPending;
+        }
+    }
+    if (!WriteJournal(folder, files)) {
+        ApplyLog(L"散包升级失败，无法写入升级日志");
+        UndoReplacements(files);
+        RemoveJournal(folder);
+        return ApplyResult::KeptPending;
+    }
+    // Then each old file goes aside and the new one takes its name.
+    auto fail = [&](const std::string& target) {
+        ApplyLog(L"散包升级失败，copy文件失败：" + CString(fs::path(target).filename().string()));
+        UndoReplacements(files);
+        RemoveJournal(folder);
+        return ApplyResult::KeptPending;
+    };
+    for (size_t i = 0; i < files.size(); ++i) {
+        Replacement& f = files[i];
+        if (fs::exists(fs::symlink_status(f.target))) {
+            const std::string moved = aside + "/" + std::to_string(i);
+            fs::rename(f.target, moved, ec);
+            if (ec) return fail(f.target);
+            f.movedTo = moved;
+        }
+        fs::rename(f.staged, f.target, ec);
+        if (ec) return fail(f.target);
+        f.staged.clear();
+        f.placed = true;
+        if (ReplaceHookSlot()) ReplaceHookSlot()(i);
+        CString line;
+        line.Format(L"复制文件%d/%d OK ： %s,%s", static_cast<int>(i), static_cast<int>(files.size()),
+                    f.source.GetString(), CString(f.target).GetString());
+        ApplyLog(line);
+    }
+    for (const Replacement& f : files) SyncPath(fs::path(f.target).parent_path().string(), true);
+    RemoveJournal(folder);
+    return ApplyResult::Installed;
+}
+
+ApplyResult ApplyLooseFiles(const CString& folder, const CString& manifestPath)
+{
+    const CString text = CUtil::ReadDataFromFile(manifestPath);
+    const Json::Value root = CJsonHelper::ParseJsonData(text);
+    if (text.IsEmpty() || root.isNull() || !root.isObject() || !root.isMember("contents") || !root["contents"].isArray()) {
+        ApplyLog(L"!" + manifestPath);
+        return ApplyResult::Dropped;
+    }
+    const Json::Value& contents = root["contents"];
+    std::vector<Replacement> files;
+    for (Json::ArrayIndex i = 0; i < contents.size(); ++i) {
+        const Json::Value& entry = contents[i];
+        for (const char* required : {"fileName", "fileVersion", "fileDir", "fileDownLoadUrl", "fileMD5"}) {
+            if (!entry.isObject() || !entry.isMember(required)) {
+                ApplyLog(L"散包升级配置解析失败，" + text);
+                return ApplyResult::KeptPending;
+            }
+        }
+        const CString name = ReplyField(entry, "fileName");
+        const CString dir = ReplyField(entry, "fileDir");
+        if (!StaysInsideFolder(name) || !StaysInsideFolder(dir)) {
+            ApplyLog(L"升级文件路径超出程序目录，拒绝升级:" + dir + L"|" + name);
+            return ApplyResult::Dropped;
+        }
+        const CString relative = dir.IsEmpty() ? name : dir + L"\\" + name;
+        const CString source = UpdateFolder(folder) + L"\\" + relative;
+        // The file must still be the one that was verified when it was fetched.
+        const CString expected = ReplyField(entry, "fileMD5");
+        const CString actual = CMD5Checksum::GetMD5(source);
+        if (actual.IsEmpty() || actual != expected) {
+            CString line;
+            line.Format(L"升级文件MD5验证失败,%s,%s,%s", expected.GetString(), actual.GetString(), source.GetString());
+            ApplyLog(line);
+            return ApplyResult::Dropped;
+        }
+        Replacement r;
+        r.source = source;
+        r.target = vel::NativePath(folder + L"\\" + relative);
+        files.push_back(r);
+    }
+    return ReplaceFiles(folder, files);
+}
+
+ApplyResult StartInstaller(const CString& installerPath, const CString& digest)
+{
+    const CString actual = CMD5Checksum::GetMD5(installerPath);
+    if (digest.IsEmpty() || actual != digest) {
+        ApplyLog(L"升级版检测失败，MD5不一至:MD5:" + installerPath);
+        return ApplyResult::Dropped;
+    }
+    const std::string path = vel::NativePath(installerPath);
+    std::error_code ec;
+    fs::permissions(path, fs::perms::owner_exec | fs::perms::group_exec, fs::perm_options::add, ec);
+    DWORD error = 0;
+    const DWORD pid = vel::Processes().Start(path, {}, fs::path(path).parent_path().string(), &error);
+    if (!pid) {
+        ApplyLog(L"升级程序启动失败:" + installerPath);
+        return ApplyResult::KeptPending;
+    }
+    return ApplyResult::Installed;
+}
+
+} // namespace
+
+bool InstallLooseFiles(const CString& folder, const CString& manifestPath)
+{
+    return ApplyLooseFiles(folder, manifestPath) == ApplyResult::Installed;
+}
+
+void SetReplaceHook(ReplaceHook hook) { ReplaceHookSlot() = std::move(hook); }
+
+bool RecoverInterruptedApply(const CString& folder)
+{
+    std::ifstream in(JournalPath(folder), std::ios::binary);
+    if (!in) return false;
+    struct Entry {
+        std::string number, target;
+        bool hadOld = false;
+    };
+    std::vector<Entry> entries;
+    for (std::string line; std::getline(in, line);) {
+        const size_t a = line.find('\t');
+        const size_t b = a == std::string::npos ? a : line.find('\t', a + 1);
+        if (b == std::string::npos) continue;
+        entries.push_back({line.substr(0, a), line.substr(b + 1), line.substr(a + 1, b - a - 1) == "1"});
+    }
+    in.close();
+    std::error_code ec;
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        const std::string moved = AsideFolder(folder) + "/" + it->number;
+        if (fs::exists(fs::symlink_status(moved))) {
+            fs::rename(moved, it->target, ec);
+            if (ec) ApplyLog(CString(L"散包升级回退失败：") + CString(it->target));
+        } else if (!it->hadOld) {
+            fs::remove(it->target, ec);
+        }
+        fs::remove(it->target + ".velupdate-new", ec);
+    }
+    for (const Entry& e : entries) SyncPath(fs::path(e.target).parent_path().string(), true);
+    RemoveJournal(folder);
+    ApplyLog(L"上次升级未完成，已恢复原文件");
+    return true;
+}
+
+void ApplyUpdate(CVelUpdateDlg& dlg)
+{
+    ApplyResult result = ApplyResult::KeptPending;
+    bool installer = false;
+    try {
+        if (!dlg.CheckPendingUpdate()) {
+            // The record vanished or became invalid meanwhile: the main
+            // program comes back and the window stays.
+            dlg.m_strArgument.Empty();
+            dlg.RestartMainProgram();
+            return;
+        }
+        EndFolderClients(dlg.m_strFolder, dlg.m_waits.clientEnd);
+        installer = dlg.m_strUpdateType == L"1";
+        if (!CUtil::FileIsExist(dlg.m_strUpdateFile)) {
+            ApplyLog(L"升级文件或升级配置文件不存在!!" + dlg.m_strUpdateFile);
+            result = ApplyResult::Dropped;
+        } else if (installer) {
+            result = StartInstaller(dlg.m_strUpdateFile, ReadRecord(StateFile(dlg.m_strFolder)).md5);
+        } else if (dlg.m_strUpdateType == L"2") {
+            result = ApplyLooseFiles(dlg.m_strFolder, dlg.m_strUpdateFile);
+        }
+    } catch (...) {
+        result = ApplyResult::KeptPending;
+    }
+    if (result != ApplyResult::KeptPending) dlg.ResetUpdateState();
+    if (result == ApplyResult::Installed && !installer) {
+        // The installed VelClient's version is the one nothing is pending for.
+        dlg.m_strInstalled = CUtil::GetMainVersion(dlg.m_strClientPath);
+        dlg.ResetUpdateState();
+        CUtil::DeleteDirectory(UpdateFolder(dlg.m_strFolder));
+    }
+    // An installer takes over and starts the main program itself.
+    if (!(result == ApplyResult::Installed && installer)) {
+        dlg.m_strArgument.Empty();
+        dlg.RestartMainProgram();
+    }
+    dlg.Finish(IDCANCEL);
+}
+
+} // namespace vel::update

@@ -1,0 +1,297 @@
+// Installing a pending update through the updater's window: "立即更新" is
+// clicked on the offered update and the test looks at the program folder,
+// VelUpdate.ini and the processes ended and started (recorded, not run).
+#include "UiTest.h"
+#include "UpdateTestFolder.h"
+#include "VelTest.h"
+
+#include "CodePage.h"
+#include "ProcessRecorder.h"
+#include "Process.h"
+#include "Profile.h"
+#include "StandInServer.h"
+#include "UpdateProcesses.h"
+#include "UpdateState.h"
+#include "Util.h"
+#include "VelUpdateDlg.h"
+
+#include <json/json.h>
+
+#include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using vel::testing::PumpUntil;
+using vel::testing::StandInServer;
+using vel::update::UpdateRecord;
+
+struct PackedFile {
+    std::string dir, name, data;
+};
+
+class UpdateApply : public vel::update::testing::UpdaterFolderTest {
+protected:
+    void SetUp() override
+    {
+        UpdaterFolderTest::SetUp();
+    }
+    void TearDown() override
+    {
+        m_dlg.reset();
+        UpdaterFolderTest::TearDown();
+    }
+    CString Ini() const { return Folder() + L"\\VelUpdate.ini"; }
+
+    // The installed program: VelClient of version 7.0.0.1, a plug-in that
+    // is read only, and a library; all of them old.
+    void InstallOld()
+    {
+        fs::remove_all(Path("update"));
+        fs::remove_all(Path("Plugin"));
+        fs::remove(Path("VelClient"));
+        fs::remove(Path("VelUpdate.ini"));
+        vel::update::testing::CopyWithVersion(vel::update::testing::StandInClient(), Path("VelClient"), "7.0.0.1");
+        fs::create_directories(Path("Plugin/Vel.Sale"));
+        vel::testing::WriteFileBytes(Path("Plugin/Vel.Sale/libsale.so"), "old plug-in");
+        fs::permissions(Path("Plugin/Vel.Sale/libsale.so"), fs::perms::owner_read | fs::perms::group_read);
+        vel::testing::WriteFileBytes(Path("libbase.so"), "old library");
+        ::WritePrivateProfileString(L"SETTINGS", L"WAITPERCENT", L"1", Ini());
+    }
+    std::string OldFolderState() const
+    {
+        return StandInServer::Md5Hex(vel::testing::ReadFileBytes(Path("VelClient"))) + "|" +
+               vel::testing::ReadFileBytes(Path("Plugin/Vel.Sale/libsale.so")) + "|" +
+               vel::testing::ReadFileBytes(Path("libbase.so"));
+    }
+    // Lays the files into update/ with a manifest and records them pending,
+    // as a complete download does. `manifestFiles` names them in the
+    // manifest (the packed ones when empty).
+    void PendLoose(const std::vector<PackedFile>& files, std::vector<PackedFile> manifestFiles = {})
+    {
+        if (manifestFiles.empty()) manifestFiles = files;
+        for (const PackedFile& f : files) {
+            const std::string rel = f.dir.empty() ? f.name : ReplaceAll(f.dir, "\\", "/") + "/" + f.name;
+            fs::create_directories(fs::path(Path("update/" + rel)).parent_path());
+            vel::testing::WriteFileBytes(Path("update/" + rel), f.data);
+        }
+        std::string json = "{\"updateType\":\"2\",\"contents\":[";
+        for (size_t i = 0; i < manifestFiles.size(); ++i) {
+            const PackedFile& f = manifestFiles[i];
+            json += std::string(i ? "," : "") + "{\"fileName\":" + Json::valueToQuotedString(f.name.c_str()) +
+                    ",\"fileVersion\":\"1\",\"fileDir\":" + Json::valueToQuotedString(f.dir.c_str()) +
+                    ",\"fileDownLoadUrl\":\"http://u\",\"fileMD5\":\"" + StandInServer::Md5Hex(f.data) + "\"}";
+        }
+        json += "]}";
+        vel::testing::WriteFileBytes(Path("update/m1.JSON"), vel::ToGbk(CString(json)));
+        UpdateRecord r{1, 2, L"m1.JSON", L"7.0.0.2", L"7.0.0.1", L"修复", L""};
+        ASSERT_TRUE(vel::update::WriteRecord(Ini(), r));
+    }
+    void PendInstaller(const std::string& data, const std::string& digest)
+    {
+        fs::create_directories(Path("update"));
+        vel::testing::WriteFileBytes(Path("update/VelUpdate.exe"), data);
+        UpdateRecord r{1, 1, L"VelUpdate.exe", L"8.0.0.0", L"7.0.0.1", L"新版", CString(digest)};
+        ASSERT_TRUE(vel::update::WriteRecord(Ini(), r));
+    }
+    static std::string ReplaceAll(std::string s, const std::string& from, const std::string& to)
+    {
+        for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+            s.replace(at, from.size(), to);
+        return s;
+    }
+
+    // Opens the updater as the main program starts it, waits for the offer
+    // and clicks "立即更新"; true when the updater ended.
+    bool ClickUpdateNow()
+    {
+        m_dlg = std::make_unique<CVelUpdateDlg>(L"SLIENCE");
+        EXPECT_TRUE(m_dlg->Create(CVelUpdateDlg::IDD));
+        if (!PumpUntil([this] { return m_dlg->IsWindowVisible() != FALSE; })) return false;
+        vel::testing::Click(m_dlg->GetDlgItem(CVelUpdateDlg::IDC_UPDATENOW)->m_hWnd);
+        const bool ended = PumpUntil([this] { return m_dlg->m_nEndResult != -1; });
+        m_dlg.reset();
+        return ended;
+    }
+    // Files a replacement left beside its target.
+    std::vector<std::string> Leftovers() const
+    {
+        std::vector<std::string> out;
+        for (const auto& e : fs::recursive_directory_iterator(m_folder))
+            if (e.path().filename().string().find(".velupdate-new") != std::string::npos) out.push_back(e.path());
+        return out;
+    }
+
+    std::unique_ptr<CVelUpdateDlg> m_dlg;
+};
+
+TEST_F(UpdateApply, LooseFilesReplaceTheOldOnesOrNoneOfThem)
+{
+    const std::string newClient = Path("newclient.bin");
+    struct Case {
+        const char* name;
+        std::function<void()> pend;
+        bool installed; // every file new; else every file old
+        bool pending;   // the record still offers the update afterwards
+        const wchar_t* log;
+    };
+    std::vector<Case> cases = {
+        {"a whole package",
+         [&] {
+             vel::update::testing::CopyWithVersion(vel::update::testing::StandInClient(), newClient, "7.0.0.2");
+             PendLoose({{"", "VelClient", vel::testing::ReadFileBytes(newClient)},
+                        {"Plugin\\Vel.Sale", "libsale.so", "new plug-in"},
+                        {"", "libbase.so", "new library"},
+                        {"Plugin\\Vel.New", "libnew.so", "a new plug-in"}});
+         },
+         true, false, L"复制文件3/4 OK"},
+        {"a file altered in update after it was recorded",
+         [&] {
+             PendLoose({{"", "libbase.so", "new library"}, {"Plugin\\Vel.Sale", "libsale.so", "new plug-in"}});
+             vel::testing::WriteFileBytes(Path("update/Plugin/Vel.Sale/libsale.so"), "altered plug-in");
+         },
+         false, false, L"升级文件MD5验证失败,"},
+        {"a target that cannot be replaced",
+         [&] {
+             vel::testing::WriteFileBytes(Path("blocked"), "a file where a folder is wanted");
+             PendLoose({{"", "libbase.so", "new library"},
+                        {"Plugin\\Vel.Sale", "libsale.so", "new plug-in"},
+                        {"blocked", "x.so", "x"}});
+         },
+         false, true, L"散包升级失败，copy文件失败：x.so"},
+        {"a manifest leaving the program folder",
+         [&] {
+             PendLoose({{"", "libbase.so", "new library"}},
+                       {{"", "libbase.so", "new library"}, {"a\\..\\..", "libbase.so", "evil"}});
+         },
+         false, false, L"升级文件路径超出程序目录，拒绝升级:"},
+        {"a manifest that is no JSON",
+         [&] {
+             PendLoose({{"", "libbase.so", "new library"}});
+             vel::testing::WriteFileBytes(Path("update/m1.JSON"), "garbage");
+         },
+         false, false, L"!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstallOld();
+        const std::string before = OldFolderState();
+        c.pend();
+        const DWORD running = m_processes.AddRunning(Path("VelClient"));
+        const size_t starts = Started().size();
+
+        ASSERT_TRUE(ClickUpdateNow());
+
+        EXPECT_FALSE(m_processes.IsRunning(running)) << "the main program was ended first";
+        ASSERT_EQ(starts + 1, Started().size());
+        EXPECT_EQ(Path("VelClient") + " NORMALSTART", Started().back());
+        EXPECT_TRUE(Leftovers().empty());
+        const UpdateRecord after = vel::update::ReadRecord(Ini());
+        if (c.installed) {
+            EXPECT_EQ(L"7.0.0.2", CUtil::GetMainVersion(Folder() + L"\\VelClient.exe"));
+            EXPECT_EQ("new plug-in", vel::testing::ReadFileBytes(Path("Plugin/Vel.Sale/libsale.so")))
+                << "a read-only target is replaced";
+            EXPECT_EQ("new library", vel::testing::ReadFileBytes(Path("libbase.so")));
+            EXPECT_EQ("a new plug-in", vel::testing::ReadFileBytes(Path("Plugin/Vel.New/libnew.so")));
+            EXPECT_FALSE(fs::exists(Path("update")));
+            EXPECT_EQ(0, after.update);
+            EXPECT_EQ(L"7.0.0.2", after.oldVersion) << "the installed VelClient's version";
+        } else {
+            EXPECT_EQ(before, OldFolderState()) << "every file old";
+            EXPECT_FALSE(fs::exists(Path("Plugin/Vel.New")));
+            EXPECT_EQ(c.pending ? 1 : 0, after.update);
+            EXPECT_FALSE(fs::exists(fs::path(m_folder).parent_path() / "libbase.so"));
+        }
+        EXPECT_NE(std::wstring::npos, vel::update::testing::Logs(m_folder).find(c.log));
+        m_processes.End(running, 0);
+    }
+}
+
+TEST_F(UpdateApply, AnInstallerStartsOnlyWhileItsDigestMatches)
+{
+    const std::string installer = "#!/bin/sh\necho installing\n";
+    struct Case {
+        const char* name;
+        std::string digest; // recorded as UPDATEMD5
+        bool started;
+    } cases[] = {
+        {"digest matches", StandInServer::Md5Hex(installer), true},
+        {"installer altered after it was recorded", StandInServer::Md5Hex("the installer that was fetched"), false},
+        {"no digest recorded", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstallOld();
+        PendInstaller(installer, c.digest);
+        const DWORD running = m_processes.AddRunning(Path("VelClient"));
+        const size_t starts = Started().size();
+
+        ASSERT_TRUE(ClickUpdateNow());
+
+        EXPECT_FALSE(m_processes.IsRunning(running));
+        const auto started = Started();
+        ASSERT_EQ(starts + 1, started.size());
+        if (c.started) {
+            EXPECT_EQ(Path("update/VelUpdate.exe"), started.back()) << "the installer, and not the main program";
+            EXPECT_TRUE((fs::status(Path("update/VelUpdate.exe")).permissions() & fs::perms::owner_exec) !=
+                        fs::perms::none);
+        } else {
+            EXPECT_EQ(Path("VelClient") + " NORMALSTART", started.back());
+        }
+        EXPECT_EQ(0, vel::update::ReadRecord(Ini()).update) << "nothing pending";
+        m_processes.End(running, 0);
+    }
+}
+
+TEST_F(UpdateApply, AnInstallCutShortIsUndoneAtTheNextStartAndOfferedAgain)
+{
+    InstallOld();
+    const std::string before = OldFolderState();
+    PendLoose({{"", "libbase.so", "new library"},
+               {"Plugin\\Vel.New", "libnew.so", "a new plug-in"},
+               {"Plugin\\Vel.Sale", "libsale.so", "new plug-in"}});
+
+    // The install ends as a crash would, after its second file.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        vel::update::SetReplaceHook([](size_t placed) {
+            if (placed == 1) ::_exit(9);
+        });
+        vel::update::InstallLooseFiles(Folder(), Folder() + L"\\update\\m1.JSON");
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(9, WEXITSTATUS(status)) << "cut short after the second file";
+    ASSERT_EQ("new library", vel::testing::ReadFileBytes(Path("libbase.so"))) << "left mixed";
+    ASSERT_EQ("old plug-in", vel::testing::ReadFileBytes(Path("Plugin/Vel.Sale/libsale.so")));
+
+    // The next start puts every old file back and offers the update again.
+    const DWORD running = m_processes.AddRunning(Path("VelClient"));
+    m_dlg = std::make_unique<CVelUpdateDlg>(L"SLIENCE");
+    ASSERT_TRUE(m_dlg->Create(CVelUpdateDlg::IDD));
+    ASSERT_TRUE(PumpUntil([this] { return m_dlg->IsWindowVisible() != FALSE; })) << "offered again";
+    EXPECT_EQ(before, OldFolderState()) << "every file old";
+    EXPECT_FALSE(fs::exists(Path("Plugin/Vel.New/libnew.so")));
+    EXPECT_EQ(1, vel::update::ReadRecord(Ini()).update);
+    EXPECT_NE(std::wstring::npos, vel::update::testing::Logs(m_folder).find(L"上次升级未完成，已恢复原文件"));
+
+    vel::testing::Click(m_dlg->GetDlgItem(CVelUpdateDlg::IDC_UPDATENOW)->m_hWnd);
+    ASSERT_TRUE(PumpUntil([this] { return m_dlg->m_nEndResult != -1; }));
+    m_dlg.reset();
+    EXPECT_EQ("new library", vel::testing::ReadFileBytes(Path("libbase.so")));
+    EXPECT_EQ("a new plug-in", vel::testing::ReadFileBytes(Path("Plugin/Vel.New/libnew.so")));
+    EXPECT_EQ("new plug-in", vel::testing::ReadFileBytes(Path("Plugin/Vel.Sale/libsale.so")));
+    EXPECT_EQ(0, vel::update::ReadRecord(Ini()).update);
+    EXPECT_FALSE(fs::exists(Path("update")));
+    m_processes.End(running, 0);
+}
+
+} // namespace
