@@ -212,7 +212,9 @@ ApplyResult ApplyLooseFiles(const CString& folder, const CString& manifestPath)
         }
         Replacement r;
         r.source = source;
-        r.target = vel::NativePath(folder + L"\\" + relative);
+        // A program or library named as the system names it ("VelClient.exe",
+        // "x.dll") replaces its file on disk.
+        r.target = vel::ModuleFilePath(folder + L"\\" + relative);
         files.push_back(r);
     }
     return ReplaceFiles(folder, files);

@@ -151,6 +151,14 @@ TEST_F(UpdateApply, LooseFilesReplaceTheOldOnesOrNoneOfThem)
                         {"Plugin\\Vel.New", "libnew.so", "a new plug-in"}});
          },
          true, false, L"复制文件3/4 OK"},
+        {"the main program named as the system names it",
+         [&] {
+             vel::update::testing::CopyWithVersion(vel::update::testing::StandInClient(), newClient, "7.0.0.2");
+             PendLoose({{"", "VelClient.exe", vel::testing::ReadFileBytes(newClient)},
+                        {"Plugin\\Vel.Sale", "libsale.so", "new plug-in"},
+                        {"", "libbase.so", "new library"}});
+         },
+         true, false, L"复制文件3/3 OK"},
         {"a file altered in update after it was recorded",
          [&] {
              PendLoose({{"", "libbase.so", "new library"}, {"Plugin\\Vel.Sale", "libsale.so", "new plug-in"}});
