@@ -9,17 +9,20 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <set>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,18 +78,26 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
 }
 
-// What this process knows of the rows of the open database's outbox: files
-// written whole and waiting for the thread's sync, and rows whose files are
-// synced, for the next transaction to remove. A row known to neither is
-// written out by the next settling or opening. Entries of a database closed
-// since (another generation) are dropped.
+// A committed row's file, for the thread to write.
+struct OutboxFile {
+    long long seq;
+    std::string path, bytes;
+};
+
+// What this process knows of the rows of the open database's outbox: rows
+// committed whose files the thread is to write and sync, and rows whose
+// files are synced, for the next transaction to remove. A row known to
+// neither is written out by the next settling or opening. Entries of a
+// database closed since (another generation) are dropped.
 struct OutboxState {
     std::mutex lock;
     std::condition_variable wake, idle;
-    std::vector<std::pair<long long, std::string>> written;
+    std::vector<OutboxFile> pending;
     std::vector<long long> synced;
     unsigned generation = 0;
-    bool syncing = false;
+    // The thread is writing files of a batch (writing), or writing or
+    // syncing them (busy).
+    bool busy = false, writing = false;
     // Each start of the thread has its number; a stop names the one to end.
     unsigned run = 0, stopRun = 0;
     // The process whose thread syncs: a child made by fork has neither that
@@ -100,10 +111,41 @@ struct OutboxState {
     void Stop();
 };
 
+void OutboxBeforeFork();
+void OutboxAfterForkParent();
+void OutboxAfterForkChild();
+
 OutboxState& State()
 {
-    static OutboxState state;
-    return state;
+    static OutboxState* state = [] {
+        static OutboxState made;
+        ::pthread_atfork(OutboxBeforeFork, OutboxAfterForkParent, OutboxAfterForkChild);
+        return &made;
+    }();
+    return *state;
+}
+
+// A fork never finds the lock held by another thread: the child (a saver
+// the kill tests start, say) unlocks it, forgets the parent's thread and
+// files, and starts a thread of its own at its first commit.
+void OutboxBeforeFork() { State().lock.lock(); }
+
+void OutboxAfterForkParent() { State().lock.unlock(); }
+
+void OutboxAfterForkChild()
+{
+    OutboxState& s = State();
+    // The parent's thread does not exist here; its object is left as it is
+    // (destroying a thread never joined ends the process).
+    s.worker = nullptr;
+    s.owner = 0;
+    s.pending.clear();
+    s.synced.clear();
+    ++s.generation;
+    s.busy = s.writing = false;
+    new (&s.wake) std::condition_variable;
+    new (&s.idle) std::condition_variable;
+    s.lock.unlock();
 }
 
 bool Usable(OutboxState& s)
@@ -137,29 +179,49 @@ bool SyncFiles(const std::vector<std::string>& files)
     return ok;
 }
 
-// Syncs what was written, in batches: the checkouts of a busy till share
-// their flushes, off the thread that commits.
-void SyncWorker(OutboxState* s, unsigned run)
+// Writes the committed rows' files and syncs them, in batches, off the
+// thread that commits: creating a file costs more than the rows of a small
+// change, and the checkouts of a busy till share their flushes.
+void OutboxWorker(OutboxState* s, unsigned run)
 {
     std::unique_lock<std::mutex> g(s->lock);
     for (;;) {
-        s->wake.wait(g, [s, run] { return s->stopRun == run || !s->written.empty(); });
-        // What is left unsynced at a stop is the settling's.
+        s->wake.wait(g, [s, run] { return s->stopRun == run || !s->pending.empty(); });
+        // What is left unwritten or unsynced at a stop is the settling's.
         if (s->stopRun == run) return;
-        std::vector<std::pair<long long, std::string>> batch;
-        batch.swap(s->written);
+        std::vector<OutboxFile> batch;
+        batch.swap(s->pending);
         const unsigned generation = s->generation;
-        s->syncing = true;
+        s->busy = s->writing = true;
         g.unlock();
+        // Only the latest text of a file: the earlier rows are gone with
+        // the transaction that added the later one.
+        std::map<std::string, size_t> latest;
+        for (size_t i = 0; i < batch.size(); ++i) latest[batch[i].path] = i;
         std::vector<std::string> files;
-        for (const auto& [seq, path] : batch) files.push_back(path);
+        std::vector<long long> seqs;
+        for (size_t i = 0; i < batch.size(); ++i) {
+            const OutboxFile& f = batch[i];
+            if (latest[f.path] != i) continue;
+            if (!WriteNamed(f.path, f.bytes, false)) {
+                // A full disk: the row stays, and the next settling or
+                // opening writes the file.
+                vel::db::WriteDBLog(L"Written later from the outbox: " + CString(f.path));
+                continue;
+            }
+            files.push_back(f.path);
+            seqs.push_back(f.seq);
+        }
+        g.lock();
+        s->writing = false;
+        s->idle.notify_all();
+        g.unlock();
         const bool ok = SyncFiles(files);
         g.lock();
-        s->syncing = false;
+        s->busy = false;
         // A failed sync may have lost the data: the rows stay, and the
         // next settling or opening writes those files again.
-        if (ok && generation == s->generation)
-            for (const auto& [seq, path] : batch) s->synced.push_back(seq);
+        if (ok && generation == s->generation) s->synced.insert(s->synced.end(), seqs.begin(), seqs.end());
         s->idle.notify_all();
     }
 }
@@ -179,21 +241,34 @@ void OutboxState::Stop()
     delete t;
 }
 
-// The thread is woken once the last file of a transaction is written, not
-// for each: a sync of a new file commits the file system's journal, and
-// syncing while an import's thousands of files are still being written
-// commits it again and again under the writer. The files of one batch share
-// the first sync's commit.
-void Written(long long seq, const std::string& path)
+// The thread is woken once the last row of a transaction is handed over,
+// not for each: the files of one transaction are written as one batch and
+// share one sync.
+bool Committed(long long seq, const std::string& path, const std::string& bytes)
 {
     OutboxState& s = State();
-    if (!Usable(s)) return;
+    if (!Usable(s)) return false;
     std::lock_guard<std::mutex> g(s.lock);
     if (s.worker == nullptr) {
         s.owner = ::getpid();
-        s.worker = new std::thread(SyncWorker, &s, ++s.run);
+        s.worker = new std::thread(OutboxWorker, &s, ++s.run);
     }
-    s.written.emplace_back(seq, path);
+    s.pending.push_back({seq, path, bytes});
+    return true;
+}
+
+// -1 until read from the environment.
+std::atomic<int> g_awaitFiles{-1};
+
+bool FilesAwaited()
+{
+    int mode = g_awaitFiles.load();
+    if (mode < 0) {
+        const char* env = std::getenv("VEL_OUTBOX_AWAIT_FILES");
+        mode = env != nullptr && env[0] == '1' ? 1 : 0;
+        g_awaitFiles = mode;
+    }
+    return mode == 1;
 }
 
 // Held by every file action of one transaction: the last one gone (run, or
@@ -206,8 +281,9 @@ struct WakeAfterBatch {
     {
         OutboxState& s = State();
         if (!Usable(s)) return;
-        std::lock_guard<std::mutex> g(s.lock);
+        std::unique_lock<std::mutex> g(s.lock);
         s.wake.notify_one();
+        if (FilesAwaited()) s.idle.wait(g, [&s] { return s.pending.empty() && !s.writing; });
     }
 };
 
@@ -247,13 +323,14 @@ bool Settle(CDBAdapter& db, bool forget)
         std::unique_lock<std::mutex> g(s.lock);
         if (forget) {
             ++s.generation;
-            s.written.clear();
+            s.pending.clear();
             s.synced.clear();
         }
-        s.idle.wait(g, [&s] { return !s.syncing; });
-        for (const auto& [seq, path] : s.written) known.insert(seq);
+        s.idle.wait(g, [&s] { return !s.busy; });
+        // Files the thread has not written yet are written here, from
+        // their rows.
         for (const long long seq : s.synced) known.insert(seq);
-        s.written.clear();
+        s.pending.clear();
         s.synced.clear();
     }
     db.m_db.execDML(kOutboxTable);
@@ -402,16 +479,45 @@ bool AddToOutbox(CDBAdapter& db, const std::string& path, const std::string& byt
             }
             return;
         }
-        if (!WriteNamed(path, bytes, false)) {
-            // A full disk: the row stays, and the next settling or opening
-            // writes the file.
+        // The row is durable with the commit; its file follows. A process
+        // started by fork whose parent's thread holds the outbox writes
+        // its files here, as it cannot hand them over.
+        if (!Committed(seq, path, bytes) && !WriteNamed(path, bytes, false)) {
             vel::db::WriteDBLog(L"Written later from the outbox: " + CString(path));
             return;
         }
-        Written(seq, path);
+        // Whoever sends the files settles the outbox first: a file not yet
+        // written is written then.
         if (notify) PostNotice();
     });
     return true;
+}
+
+void AwaitOutboxFiles()
+{
+    OutboxState& s = State();
+    if (!Usable(s)) return;
+    std::unique_lock<std::mutex> g(s.lock);
+    s.wake.notify_one();
+    s.idle.wait(g, [&s] { return s.pending.empty() && !s.writing; });
+}
+
+void AwaitFilesAtCommit(bool await) { g_awaitFiles = await ? 1 : 0; }
+
+void BeforeDirectWrite(const std::string& path)
+{
+    OutboxState& s = State();
+    if (!Usable(s)) return;
+    std::unique_lock<std::mutex> g(s.lock);
+    s.idle.wait(g, [&s] { return !s.writing; });
+    // The file written now, synced, replaces the committed text still
+    // waiting: that row is done with, and never written over it later.
+    std::vector<OutboxFile> keep;
+    for (OutboxFile& f : s.pending) {
+        if (f.path == path) s.synced.push_back(f.seq);
+        else keep.push_back(std::move(f));
+    }
+    s.pending.swap(keep);
 }
 
 bool SettleOutbox()
