@@ -85,27 +85,29 @@ struct OutboxFile {
 };
 
 // What this process knows of the rows of the open database's outbox: rows
-// committed whose files the thread is to write and sync, and rows whose
-// files are synced, for the next transaction to remove. A row known to
-// neither is written out by the next settling or opening. Entries of a
-// database closed since (another generation) are dropped.
+// committed whose files the writing thread is to write, files written whole
+// and waiting for the syncing thread, and rows whose files are synced, for
+// the next transaction to remove. A row known to none is written out by the
+// next settling or opening. Entries of a database closed since (another
+// generation) are dropped.
 struct OutboxState {
     std::mutex lock;
-    std::condition_variable wake, idle;
+    std::condition_variable wake, syncWake, idle;
     std::vector<OutboxFile> pending;
+    std::vector<std::pair<long long, std::string>> written;
     std::vector<long long> synced;
     unsigned generation = 0;
-    // The thread is writing files of a batch (writing), or writing or
-    // syncing them (busy).
-    bool busy = false, writing = false;
-    // Each start of the thread has its number; a stop names the one to end.
+    // A batch is in the writing thread's hands, or in the syncing thread's.
+    bool writing = false, syncing = false;
+    // Each start of the threads has its number; a stop names the one to end.
     unsigned run = 0, stopRun = 0;
-    // The process whose thread syncs: a child made by fork has neither that
-    // thread nor a usable lock, and leaves its rows to the next opening.
+    // The process whose threads write and sync (a child made by fork starts
+    // its own).
     std::atomic<pid_t> owner{0};
-    std::thread* worker = nullptr;
+    std::thread* writer = nullptr;
+    std::thread* syncer = nullptr;
 
-    // The thread runs this module's code: it ends before a plug-in library
+    // The threads run this module's code: they end before a plug-in library
     // that holds it is unloaded, and before the process ends.
     ~OutboxState() { Stop(); }
     void Stop();
@@ -135,15 +137,17 @@ void OutboxAfterForkParent() { State().lock.unlock(); }
 void OutboxAfterForkChild()
 {
     OutboxState& s = State();
-    // The parent's thread does not exist here; its object is left as it is
-    // (destroying a thread never joined ends the process).
-    s.worker = nullptr;
+    // The parent's threads do not exist here; their objects are left as
+    // they are (destroying a thread never joined ends the process).
+    s.writer = s.syncer = nullptr;
     s.owner = 0;
     s.pending.clear();
+    s.written.clear();
     s.synced.clear();
     ++s.generation;
-    s.busy = s.writing = false;
+    s.writing = s.syncing = false;
     new (&s.wake) std::condition_variable;
+    new (&s.syncWake) std::condition_variable;
     new (&s.idle) std::condition_variable;
     s.lock.unlock();
 }
@@ -154,22 +158,37 @@ bool Usable(OutboxState& s)
     return owner == 0 || owner == ::getpid();
 }
 
-// fdatasync of each file, then fsync of their folders (the names). A file
-// or folder no longer there was taken away whole by whoever sends the
-// files: nothing of it is left to lose.
+// The files' data, then their folders (the names). The writing out of every
+// file of a batch is started before the first is waited for: the file
+// system then allocates them all in one journal transaction, which the
+// first fdatasync commits, and the others find nothing left to commit
+// (one journal commit per batch instead of one per file). A file or folder
+// no longer there was taken away whole by whoever sends the files: nothing
+// of it is left to lose.
 bool SyncFiles(const std::vector<std::string>& files)
 {
     std::set<std::string> folders;
     bool ok = true;
-    for (const std::string& f : files) {
-        const int fd = ::open(f.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            if (errno != ENOENT) ok = false;
-            continue;
+    // Open descriptors at a time, well under the usual limit of the process.
+    const size_t kChunk = 256;
+    std::vector<int> fds;
+    for (size_t from = 0; from < files.size(); from += kChunk) {
+        const size_t to = std::min(files.size(), from + kChunk);
+        fds.clear();
+        for (size_t i = from; i < to; ++i) {
+            const int fd = ::open(files[i].c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) {
+                if (errno != ENOENT) ok = false;
+                continue;
+            }
+            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+            fds.push_back(fd);
+            folders.insert(FolderOf(files[i]));
         }
-        if (::fdatasync(fd) != 0 && errno != EINVAL) ok = false;
-        ::close(fd);
-        folders.insert(FolderOf(f));
+        for (const int fd : fds) {
+            if (::fdatasync(fd) != 0 && errno != EINVAL) ok = false;
+            ::close(fd);
+        }
     }
     for (const std::string& folder : folders) {
         const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -179,27 +198,25 @@ bool SyncFiles(const std::vector<std::string>& files)
     return ok;
 }
 
-// Writes the committed rows' files and syncs them, in batches, off the
-// thread that commits: creating a file costs more than the rows of a small
-// change, and the checkouts of a busy till share their flushes.
-void OutboxWorker(OutboxState* s, unsigned run)
+// Writes the committed rows' files, in batches, off the thread that
+// commits: creating a file costs more than the rows of a small change.
+void OutboxWriter(OutboxState* s, unsigned run)
 {
     std::unique_lock<std::mutex> g(s->lock);
     for (;;) {
         s->wake.wait(g, [s, run] { return s->stopRun == run || !s->pending.empty(); });
-        // What is left unwritten or unsynced at a stop is the settling's.
+        // What is left unwritten at a stop is the settling's.
         if (s->stopRun == run) return;
         std::vector<OutboxFile> batch;
         batch.swap(s->pending);
         const unsigned generation = s->generation;
-        s->busy = s->writing = true;
+        s->writing = true;
         g.unlock();
         // Only the latest text of a file: the earlier rows are gone with
         // the transaction that added the later one.
         std::map<std::string, size_t> latest;
         for (size_t i = 0; i < batch.size(); ++i) latest[batch[i].path] = i;
-        std::vector<std::string> files;
-        std::vector<long long> seqs;
+        std::vector<std::pair<long long, std::string>> done;
         for (size_t i = 0; i < batch.size(); ++i) {
             const OutboxFile& f = batch[i];
             if (latest[f.path] != i) continue;
@@ -209,36 +226,63 @@ void OutboxWorker(OutboxState* s, unsigned run)
                 vel::db::WriteDBLog(L"Written later from the outbox: " + CString(f.path));
                 continue;
             }
-            files.push_back(f.path);
-            seqs.push_back(f.seq);
+            done.emplace_back(f.seq, f.path);
         }
         g.lock();
         s->writing = false;
+        if (generation == s->generation) {
+            s->written.insert(s->written.end(), done.begin(), done.end());
+            s->syncWake.notify_one();
+        }
         s->idle.notify_all();
+    }
+}
+
+// Syncs what was written, in batches: the checkouts of a busy till share
+// their flushes, and the writing of later files never waits for them.
+void OutboxSyncer(OutboxState* s, unsigned run)
+{
+    std::unique_lock<std::mutex> g(s->lock);
+    for (;;) {
+        s->syncWake.wait(g, [s, run] { return s->stopRun == run || !s->written.empty(); });
+        // What is left unsynced at a stop is the settling's.
+        if (s->stopRun == run) return;
+        std::vector<std::pair<long long, std::string>> batch;
+        batch.swap(s->written);
+        const unsigned generation = s->generation;
+        s->syncing = true;
         g.unlock();
+        std::vector<std::string> files;
+        for (const auto& [seq, path] : batch) files.push_back(path);
         const bool ok = SyncFiles(files);
         g.lock();
-        s->busy = false;
+        s->syncing = false;
         // A failed sync may have lost the data: the rows stay, and the
         // next settling or opening writes those files again.
-        if (ok && generation == s->generation) s->synced.insert(s->synced.end(), seqs.begin(), seqs.end());
+        if (ok && generation == s->generation)
+            for (const auto& [seq, path] : batch) s->synced.push_back(seq);
         s->idle.notify_all();
     }
 }
 
 void OutboxState::Stop()
 {
-    std::thread* t = nullptr;
+    std::thread* w = nullptr;
+    std::thread* y = nullptr;
     {
         std::lock_guard<std::mutex> g(lock);
-        if (worker == nullptr || owner.load() != ::getpid()) return;
-        t = worker;
-        worker = nullptr;
+        if (writer == nullptr || owner.load() != ::getpid()) return;
+        w = writer;
+        y = syncer;
+        writer = syncer = nullptr;
         stopRun = run;
         wake.notify_all();
+        syncWake.notify_all();
     }
-    t->join();
-    delete t;
+    w->join();
+    y->join();
+    delete w;
+    delete y;
 }
 
 // The thread is woken once the last row of a transaction is handed over,
@@ -249,9 +293,11 @@ bool Committed(long long seq, const std::string& path, const std::string& bytes)
     OutboxState& s = State();
     if (!Usable(s)) return false;
     std::lock_guard<std::mutex> g(s.lock);
-    if (s.worker == nullptr) {
+    if (s.writer == nullptr) {
         s.owner = ::getpid();
-        s.worker = new std::thread(OutboxWorker, &s, ++s.run);
+        ++s.run;
+        s.writer = new std::thread(OutboxWriter, &s, s.run);
+        s.syncer = new std::thread(OutboxSyncer, &s, s.run);
     }
     s.pending.push_back({seq, path, bytes});
     return true;
@@ -324,13 +370,16 @@ bool Settle(CDBAdapter& db, bool forget)
         if (forget) {
             ++s.generation;
             s.pending.clear();
+            s.written.clear();
             s.synced.clear();
         }
-        s.idle.wait(g, [&s] { return !s.busy; });
+        s.idle.wait(g, [&s] { return !s.writing && !s.syncing; });
         // Files the thread has not written yet are written here, from
-        // their rows.
+        // their rows; those written are synced here.
+        for (const auto& [seq, path] : s.written) known.insert(seq);
         for (const long long seq : s.synced) known.insert(seq);
         s.pending.clear();
+        s.written.clear();
         s.synced.clear();
     }
     db.m_db.execDML(kOutboxTable);

@@ -2,8 +2,8 @@
 // makes is written as a row of T_PacketOutbox in that transaction, so the
 // commit's one sync of the database's log makes it durable. After the commit
 // a thread of the outbox writes the file under its name (never half of it: a
-// temporary name, then a rename) and syncs the files of a batch together,
-// and the next transaction removes their rows. The next
+// temporary name, then a rename), another syncs the files written in a batch
+// together, and the next transaction removes their rows. The next
 // opening of the database writes out every row left (a process or machine
 // that stopped in between). Whatever reads the folders to send files away
 // settles the outbox first, and so does a clean close of the database, so
