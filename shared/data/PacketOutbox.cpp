@@ -84,6 +84,18 @@ struct OutboxFile {
     std::string path, bytes;
 };
 
+// A row whose file is written (or synced) as this process knows it. Another
+// process on the same database (a second program, a saver started by the
+// tests) may have settled the outbox meanwhile, and its later rows may reuse
+// the numbers: a row is taken as this one only with its file and text.
+struct OutboxMark {
+    long long seq;
+    std::string path;
+    size_t size, hash;
+};
+
+OutboxMark MarkOf(const OutboxFile& f) { return {f.seq, f.path, f.bytes.size(), std::hash<std::string>{}(f.bytes)}; }
+
 // What this process knows of the rows of the open database's outbox: rows
 // committed whose files the writing thread is to write, files written whole
 // and waiting for the syncing thread, and rows whose files are synced, for
@@ -94,8 +106,7 @@ struct OutboxState {
     std::mutex lock;
     std::condition_variable wake, syncWake, idle;
     std::vector<OutboxFile> pending;
-    std::vector<std::pair<long long, std::string>> written;
-    std::vector<long long> synced;
+    std::vector<OutboxMark> written, synced;
     unsigned generation = 0;
     // A batch is in the writing thread's hands, or in the syncing thread's.
     bool writing = false, syncing = false;
@@ -127,10 +138,24 @@ OutboxState& State()
     return *state;
 }
 
+bool Usable(OutboxState& s)
+{
+    const pid_t owner = s.owner.load();
+    return owner == 0 || owner == ::getpid();
+}
+
 // A fork never finds the lock held by another thread: the child (a saver
 // the kill tests start, say) unlocks it, forgets the parent's thread and
 // files, and starts a thread of its own at its first commit.
-void OutboxBeforeFork() { State().lock.lock(); }
+void OutboxBeforeFork()
+{
+    OutboxState& s = State();
+    std::unique_lock<std::mutex> g(s.lock);
+    // Writing a file takes locks of the program's (its folder, the log): the
+    // fork waits for a batch being written, so that none is held across it.
+    if (Usable(s)) s.idle.wait(g, [&s] { return !s.writing; });
+    g.release();
+}
 
 void OutboxAfterForkParent() { State().lock.unlock(); }
 
@@ -150,12 +175,6 @@ void OutboxAfterForkChild()
     new (&s.syncWake) std::condition_variable;
     new (&s.idle) std::condition_variable;
     s.lock.unlock();
-}
-
-bool Usable(OutboxState& s)
-{
-    const pid_t owner = s.owner.load();
-    return owner == 0 || owner == ::getpid();
 }
 
 // The files' data, then their folders (the names). The writing out of every
@@ -216,7 +235,7 @@ void OutboxWriter(OutboxState* s, unsigned run)
         // the transaction that added the later one.
         std::map<std::string, size_t> latest;
         for (size_t i = 0; i < batch.size(); ++i) latest[batch[i].path] = i;
-        std::vector<std::pair<long long, std::string>> done;
+        std::vector<OutboxMark> done;
         for (size_t i = 0; i < batch.size(); ++i) {
             const OutboxFile& f = batch[i];
             if (latest[f.path] != i) continue;
@@ -226,7 +245,7 @@ void OutboxWriter(OutboxState* s, unsigned run)
                 vel::db::WriteDBLog(L"Written later from the outbox: " + CString(f.path));
                 continue;
             }
-            done.emplace_back(f.seq, f.path);
+            done.push_back(MarkOf(f));
         }
         g.lock();
         s->writing = false;
@@ -247,20 +266,20 @@ void OutboxSyncer(OutboxState* s, unsigned run)
         s->syncWake.wait(g, [s, run] { return s->stopRun == run || !s->written.empty(); });
         // What is left unsynced at a stop is the settling's.
         if (s->stopRun == run) return;
-        std::vector<std::pair<long long, std::string>> batch;
+        std::vector<OutboxMark> batch;
         batch.swap(s->written);
         const unsigned generation = s->generation;
         s->syncing = true;
         g.unlock();
         std::vector<std::string> files;
-        for (const auto& [seq, path] : batch) files.push_back(path);
+        for (const OutboxMark& m : batch) files.push_back(m.path);
         const bool ok = SyncFiles(files);
         g.lock();
         s->syncing = false;
         // A failed sync may have lost the data: the rows stay, and the
         // next settling or opening writes those files again.
         if (ok && generation == s->generation)
-            for (const auto& [seq, path] : batch) s->synced.push_back(seq);
+            s->synced.insert(s->synced.end(), batch.begin(), batch.end());
         s->idle.notify_all();
     }
 }
@@ -364,7 +383,7 @@ bool WriteOut(const std::string& path, const std::string& bytes)
 bool Settle(CDBAdapter& db, bool forget)
 {
     OutboxState& s = State();
-    std::set<long long> known; // whole under their names
+    std::map<long long, OutboxMark> known; // whole under their names
     if (Usable(s)) {
         std::unique_lock<std::mutex> g(s.lock);
         if (forget) {
@@ -376,8 +395,8 @@ bool Settle(CDBAdapter& db, bool forget)
         s.idle.wait(g, [&s] { return !s.writing && !s.syncing; });
         // Files the thread has not written yet are written here, from
         // their rows; those written are synced here.
-        for (const auto& [seq, path] : s.written) known.insert(seq);
-        for (const long long seq : s.synced) known.insert(seq);
+        for (const OutboxMark& m : s.written) known[m.seq] = m;
+        for (const OutboxMark& m : s.synced) known[m.seq] = m;
         s.pending.clear();
         s.written.clear();
         s.synced.clear();
@@ -410,7 +429,11 @@ bool Settle(CDBAdapter& db, bool forget)
     bool ok = true;
     for (const auto& [stored, row] : latest) {
         const std::string path = DiskPath(stored);
-        if (!known.count(row.first) && !WriteOut(path, row.second)) {
+        const auto mark = known.find(row.first);
+        const bool whole = mark != known.end() && mark->second.path == path &&
+                           mark->second.size == row.second.size() &&
+                           mark->second.hash == std::hash<std::string>{}(row.second);
+        if (!whole && !WriteOut(path, row.second)) {
             vel::db::WriteDBLog(L"An outbox file could not be written: " + CString(path));
             ok = false;
             continue;
@@ -479,7 +502,7 @@ std::shared_ptr<WakeAfterBatch> BatchOf(TransactionPlace& place)
 bool AddToOutbox(CDBAdapter& db, const std::string& path, const std::string& bytes, bool notify)
 {
     long long seq = 0;
-    std::vector<long long> done;
+    std::vector<OutboxMark> done;
     OutboxState& s = State();
     std::shared_ptr<WakeAfterBatch> batch;
     try {
@@ -511,7 +534,10 @@ bool AddToOutbox(CDBAdapter& db, const std::string& path, const std::string& byt
             std::lock_guard<std::mutex> g(s.lock);
             done.swap(s.synced);
         }
-        for (const long long gone : done) db.ExecBound(L"DELETE FROM T_PacketOutbox WHERE Seq=?1", {gone});
+        for (const OutboxMark& gone : done)
+            db.ExecBound(L"DELETE FROM T_PacketOutbox WHERE Seq=?1 AND Path=?2 AND length(CAST(Body AS BLOB))=?3",
+                         {gone.seq, V::Utf8(StoredPath(gone.path, place.folder)),
+                          static_cast<long long>(gone.size)});
     } catch (CppSQLite3Exception&) {
         if (!done.empty() && Usable(s)) {
             std::lock_guard<std::mutex> g(s.lock);
@@ -563,7 +589,7 @@ void BeforeDirectWrite(const std::string& path)
     // waiting: that row is done with, and never written over it later.
     std::vector<OutboxFile> keep;
     for (OutboxFile& f : s.pending) {
-        if (f.path == path) s.synced.push_back(f.seq);
+        if (f.path == path) s.synced.push_back(MarkOf(f));
         else keep.push_back(std::move(f));
     }
     s.pending.swap(keep);
