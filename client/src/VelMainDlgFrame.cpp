@@ -8,6 +8,7 @@
 #include "MemDC.h"
 #include "Menu.h"
 #include "MenuMgr.h"
+#include "PacketOutbox.h"
 #include "ModalLoops.h"
 #include "PaintDC.h"
 #include "Process.h"
@@ -465,6 +466,8 @@ void CVelMainDlg::OnCloseCommand()
     // (a cloud account and a shop name) has anything to lose by closing.
     const bool syncing = !m_strCloudUser.IsEmpty() &&
                          !CUtil::GetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", L"").IsEmpty();
+    // The last saves' packets may still be on their way into the folder.
+    if (syncing) vel::packet::AwaitOutboxFiles();
     CFileFind find;
     const BOOL waiting = syncing && find.FindFile(m_strAppPath + L"\\CSDataUp\\*.json");
     find.Close();

@@ -9,17 +9,20 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <set>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,35 +78,64 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
 }
 
-// What this process knows of the rows of the open database's outbox: files
-// written whole and waiting for the thread's sync, and rows whose files are
-// synced, for the next transaction to remove. A row known to neither is
-// written out by the next settling or opening. Entries of a database closed
-// since (another generation) are dropped.
+// A committed row's file, for the thread to write.
+struct OutboxFile {
+    long long seq;
+    std::string path, bytes;
+};
+
+// A row whose file is written (or synced) as this process knows it. Another
+// process on the same database (a second program, a saver started by the
+// tests) may have settled the outbox meanwhile, and its later rows may reuse
+// the numbers: a row is taken as this one only with its file and text.
+struct OutboxMark {
+    long long seq;
+    std::string path;
+    size_t size, hash;
+};
+
+OutboxMark MarkOf(const OutboxFile& f) { return {f.seq, f.path, f.bytes.size(), std::hash<std::string>{}(f.bytes)}; }
+
+// What this process knows of the rows of the open database's outbox: rows
+// committed whose files the writing thread is to write, files written whole
+// and waiting for the syncing thread, and rows whose files are synced, for
+// the next transaction to remove. A row known to none is written out by the
+// next settling or opening. Entries of a database closed since (another
+// generation) are dropped.
 struct OutboxState {
     std::mutex lock;
-    std::condition_variable wake, idle;
-    std::vector<std::pair<long long, std::string>> written;
-    std::vector<long long> synced;
+    std::condition_variable wake, syncWake, idle;
+    std::vector<OutboxFile> pending;
+    std::vector<OutboxMark> written, synced;
     unsigned generation = 0;
-    bool syncing = false;
-    // Each start of the thread has its number; a stop names the one to end.
+    // A batch is in the writing thread's hands, or in the syncing thread's.
+    bool writing = false, syncing = false;
+    // Each start of the threads has its number; a stop names the one to end.
     unsigned run = 0, stopRun = 0;
-    // The process whose thread syncs: a child made by fork has neither that
-    // thread nor a usable lock, and leaves its rows to the next opening.
+    // The process whose threads write and sync (a child made by fork starts
+    // its own).
     std::atomic<pid_t> owner{0};
-    std::thread* worker = nullptr;
+    std::thread* writer = nullptr;
+    std::thread* syncer = nullptr;
 
-    // The thread runs this module's code: it ends before a plug-in library
+    // The threads run this module's code: they end before a plug-in library
     // that holds it is unloaded, and before the process ends.
     ~OutboxState() { Stop(); }
     void Stop();
 };
 
+void OutboxBeforeFork();
+void OutboxAfterForkParent();
+void OutboxAfterForkChild();
+
 OutboxState& State()
 {
-    static OutboxState state;
-    return state;
+    static OutboxState* state = [] {
+        static OutboxState made;
+        ::pthread_atfork(OutboxBeforeFork, OutboxAfterForkParent, OutboxAfterForkChild);
+        return &made;
+    }();
+    return *state;
 }
 
 bool Usable(OutboxState& s)
@@ -112,22 +144,70 @@ bool Usable(OutboxState& s)
     return owner == 0 || owner == ::getpid();
 }
 
-// fdatasync of each file, then fsync of their folders (the names). A file
-// or folder no longer there was taken away whole by whoever sends the
-// files: nothing of it is left to lose.
+// A fork never finds the lock held by another thread: the child (a saver
+// the kill tests start, say) unlocks it, forgets the parent's thread and
+// files, and starts a thread of its own at its first commit.
+void OutboxBeforeFork()
+{
+    OutboxState& s = State();
+    std::unique_lock<std::mutex> g(s.lock);
+    // Writing a file takes locks of the program's (its folder, the log): the
+    // fork waits for a batch being written, so that none is held across it.
+    if (Usable(s)) s.idle.wait(g, [&s] { return !s.writing; });
+    g.release();
+}
+
+void OutboxAfterForkParent() { State().lock.unlock(); }
+
+void OutboxAfterForkChild()
+{
+    OutboxState& s = State();
+    // The parent's threads do not exist here; their objects are left as
+    // they are (destroying a thread never joined ends the process).
+    s.writer = s.syncer = nullptr;
+    s.owner = 0;
+    s.pending.clear();
+    s.written.clear();
+    s.synced.clear();
+    ++s.generation;
+    s.writing = s.syncing = false;
+    new (&s.wake) std::condition_variable;
+    new (&s.syncWake) std::condition_variable;
+    new (&s.idle) std::condition_variable;
+    s.lock.unlock();
+}
+
+// The files' data, then their folders (the names). The writing out of every
+// file of a batch is started before the first is waited for: the file
+// system then allocates them all in one journal transaction, which the
+// first fdatasync commits, and the others find nothing left to commit
+// (one journal commit per batch instead of one per file). A file or folder
+// no longer there was taken away whole by whoever sends the files: nothing
+// of it is left to lose.
 bool SyncFiles(const std::vector<std::string>& files)
 {
     std::set<std::string> folders;
     bool ok = true;
-    for (const std::string& f : files) {
-        const int fd = ::open(f.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            if (errno != ENOENT) ok = false;
-            continue;
+    // Open descriptors at a time, well under the usual limit of the process.
+    const size_t kChunk = 256;
+    std::vector<int> fds;
+    for (size_t from = 0; from < files.size(); from += kChunk) {
+        const size_t to = std::min(files.size(), from + kChunk);
+        fds.clear();
+        for (size_t i = from; i < to; ++i) {
+            const int fd = ::open(files[i].c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) {
+                if (errno != ENOENT) ok = false;
+                continue;
+            }
+            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+            fds.push_back(fd);
+            folders.insert(FolderOf(files[i]));
         }
-        if (::fdatasync(fd) != 0 && errno != EINVAL) ok = false;
-        ::close(fd);
-        folders.insert(FolderOf(f));
+        for (const int fd : fds) {
+            if (::fdatasync(fd) != 0 && errno != EINVAL) ok = false;
+            ::close(fd);
+        }
     }
     for (const std::string& folder : folders) {
         const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -137,63 +217,123 @@ bool SyncFiles(const std::vector<std::string>& files)
     return ok;
 }
 
-// Syncs what was written, in batches: the checkouts of a busy till share
-// their flushes, off the thread that commits.
-void SyncWorker(OutboxState* s, unsigned run)
+// Writes the committed rows' files, in batches, off the thread that
+// commits: creating a file costs more than the rows of a small change.
+void OutboxWriter(OutboxState* s, unsigned run)
 {
     std::unique_lock<std::mutex> g(s->lock);
     for (;;) {
-        s->wake.wait(g, [s, run] { return s->stopRun == run || !s->written.empty(); });
+        s->wake.wait(g, [s, run] { return s->stopRun == run || !s->pending.empty(); });
+        // What is left unwritten at a stop is the settling's.
+        if (s->stopRun == run) return;
+        std::vector<OutboxFile> batch;
+        batch.swap(s->pending);
+        const unsigned generation = s->generation;
+        s->writing = true;
+        g.unlock();
+        // Only the latest text of a file: the earlier rows are gone with
+        // the transaction that added the later one.
+        std::map<std::string, size_t> latest;
+        for (size_t i = 0; i < batch.size(); ++i) latest[batch[i].path] = i;
+        std::vector<OutboxMark> done;
+        for (size_t i = 0; i < batch.size(); ++i) {
+            const OutboxFile& f = batch[i];
+            if (latest[f.path] != i) continue;
+            if (!WriteNamed(f.path, f.bytes, false)) {
+                // A full disk: the row stays, and the next settling or
+                // opening writes the file.
+                vel::db::WriteDBLog(L"Written later from the outbox: " + CString(f.path));
+                continue;
+            }
+            done.push_back(MarkOf(f));
+        }
+        g.lock();
+        s->writing = false;
+        if (generation == s->generation) {
+            s->written.insert(s->written.end(), done.begin(), done.end());
+            s->syncWake.notify_one();
+        }
+        s->idle.notify_all();
+    }
+}
+
+// Syncs what was written, in batches: the checkouts of a busy till share
+// their flushes, and the writing of later files never waits for them.
+void OutboxSyncer(OutboxState* s, unsigned run)
+{
+    std::unique_lock<std::mutex> g(s->lock);
+    for (;;) {
+        s->syncWake.wait(g, [s, run] { return s->stopRun == run || !s->written.empty(); });
         // What is left unsynced at a stop is the settling's.
         if (s->stopRun == run) return;
-        std::vector<std::pair<long long, std::string>> batch;
+        std::vector<OutboxMark> batch;
         batch.swap(s->written);
         const unsigned generation = s->generation;
         s->syncing = true;
         g.unlock();
         std::vector<std::string> files;
-        for (const auto& [seq, path] : batch) files.push_back(path);
+        for (const OutboxMark& m : batch) files.push_back(m.path);
         const bool ok = SyncFiles(files);
         g.lock();
         s->syncing = false;
         // A failed sync may have lost the data: the rows stay, and the
         // next settling or opening writes those files again.
         if (ok && generation == s->generation)
-            for (const auto& [seq, path] : batch) s->synced.push_back(seq);
+            s->synced.insert(s->synced.end(), batch.begin(), batch.end());
         s->idle.notify_all();
     }
 }
 
 void OutboxState::Stop()
 {
-    std::thread* t = nullptr;
+    std::thread* w = nullptr;
+    std::thread* y = nullptr;
     {
         std::lock_guard<std::mutex> g(lock);
-        if (worker == nullptr || owner.load() != ::getpid()) return;
-        t = worker;
-        worker = nullptr;
+        if (writer == nullptr || owner.load() != ::getpid()) return;
+        w = writer;
+        y = syncer;
+        writer = syncer = nullptr;
         stopRun = run;
         wake.notify_all();
+        syncWake.notify_all();
     }
-    t->join();
-    delete t;
+    w->join();
+    y->join();
+    delete w;
+    delete y;
 }
 
-// The thread is woken once the last file of a transaction is written, not
-// for each: a sync of a new file commits the file system's journal, and
-// syncing while an import's thousands of files are still being written
-// commits it again and again under the writer. The files of one batch share
-// the first sync's commit.
-void Written(long long seq, const std::string& path)
+// The thread is woken once the last row of a transaction is handed over,
+// not for each: the files of one transaction are written as one batch and
+// share one sync.
+bool Committed(long long seq, const std::string& path, const std::string& bytes)
 {
     OutboxState& s = State();
-    if (!Usable(s)) return;
+    if (!Usable(s)) return false;
     std::lock_guard<std::mutex> g(s.lock);
-    if (s.worker == nullptr) {
+    if (s.writer == nullptr) {
         s.owner = ::getpid();
-        s.worker = new std::thread(SyncWorker, &s, ++s.run);
+        ++s.run;
+        s.writer = new std::thread(OutboxWriter, &s, s.run);
+        s.syncer = new std::thread(OutboxSyncer, &s, s.run);
     }
-    s.written.emplace_back(seq, path);
+    s.pending.push_back({seq, path, bytes});
+    return true;
+}
+
+// -1 until read from the environment.
+std::atomic<int> g_awaitFiles{-1};
+
+bool FilesAwaited()
+{
+    int mode = g_awaitFiles.load();
+    if (mode < 0) {
+        const char* env = std::getenv("VEL_OUTBOX_AWAIT_FILES");
+        mode = env != nullptr && env[0] == '1' ? 1 : 0;
+        g_awaitFiles = mode;
+    }
+    return mode == 1;
 }
 
 // Held by every file action of one transaction: the last one gone (run, or
@@ -206,8 +346,9 @@ struct WakeAfterBatch {
     {
         OutboxState& s = State();
         if (!Usable(s)) return;
-        std::lock_guard<std::mutex> g(s.lock);
+        std::unique_lock<std::mutex> g(s.lock);
         s.wake.notify_one();
+        if (FilesAwaited()) s.idle.wait(g, [&s] { return s.pending.empty() && !s.writing; });
     }
 };
 
@@ -242,17 +383,21 @@ bool WriteOut(const std::string& path, const std::string& bytes)
 bool Settle(CDBAdapter& db, bool forget)
 {
     OutboxState& s = State();
-    std::set<long long> known; // whole under their names
+    std::map<long long, OutboxMark> known; // whole under their names
     if (Usable(s)) {
         std::unique_lock<std::mutex> g(s.lock);
         if (forget) {
             ++s.generation;
+            s.pending.clear();
             s.written.clear();
             s.synced.clear();
         }
-        s.idle.wait(g, [&s] { return !s.syncing; });
-        for (const auto& [seq, path] : s.written) known.insert(seq);
-        for (const long long seq : s.synced) known.insert(seq);
+        s.idle.wait(g, [&s] { return !s.writing && !s.syncing; });
+        // Files the thread has not written yet are written here, from
+        // their rows; those written are synced here.
+        for (const OutboxMark& m : s.written) known[m.seq] = m;
+        for (const OutboxMark& m : s.synced) known[m.seq] = m;
+        s.pending.clear();
         s.written.clear();
         s.synced.clear();
     }
@@ -284,7 +429,11 @@ bool Settle(CDBAdapter& db, bool forget)
     bool ok = true;
     for (const auto& [stored, row] : latest) {
         const std::string path = DiskPath(stored);
-        if (!known.count(row.first) && !WriteOut(path, row.second)) {
+        const auto mark = known.find(row.first);
+        const bool whole = mark != known.end() && mark->second.path == path &&
+                           mark->second.size == row.second.size() &&
+                           mark->second.hash == std::hash<std::string>{}(row.second);
+        if (!whole && !WriteOut(path, row.second)) {
             vel::db::WriteDBLog(L"An outbox file could not be written: " + CString(path));
             ok = false;
             continue;
@@ -353,7 +502,7 @@ std::shared_ptr<WakeAfterBatch> BatchOf(TransactionPlace& place)
 bool AddToOutbox(CDBAdapter& db, const std::string& path, const std::string& bytes, bool notify)
 {
     long long seq = 0;
-    std::vector<long long> done;
+    std::vector<OutboxMark> done;
     OutboxState& s = State();
     std::shared_ptr<WakeAfterBatch> batch;
     try {
@@ -385,7 +534,10 @@ bool AddToOutbox(CDBAdapter& db, const std::string& path, const std::string& byt
             std::lock_guard<std::mutex> g(s.lock);
             done.swap(s.synced);
         }
-        for (const long long gone : done) db.ExecBound(L"DELETE FROM T_PacketOutbox WHERE Seq=?1", {gone});
+        for (const OutboxMark& gone : done)
+            db.ExecBound(L"DELETE FROM T_PacketOutbox WHERE Seq=?1 AND Path=?2 AND length(CAST(Body AS BLOB))=?3",
+                         {gone.seq, V::Utf8(StoredPath(gone.path, place.folder)),
+                          static_cast<long long>(gone.size)});
     } catch (CppSQLite3Exception&) {
         if (!done.empty() && Usable(s)) {
             std::lock_guard<std::mutex> g(s.lock);
@@ -402,16 +554,45 @@ bool AddToOutbox(CDBAdapter& db, const std::string& path, const std::string& byt
             }
             return;
         }
-        if (!WriteNamed(path, bytes, false)) {
-            // A full disk: the row stays, and the next settling or opening
-            // writes the file.
+        // The row is durable with the commit; its file follows. A process
+        // started by fork whose parent's thread holds the outbox writes
+        // its files here, as it cannot hand them over.
+        if (!Committed(seq, path, bytes) && !WriteNamed(path, bytes, false)) {
             vel::db::WriteDBLog(L"Written later from the outbox: " + CString(path));
             return;
         }
-        Written(seq, path);
+        // Whoever sends the files settles the outbox first: a file not yet
+        // written is written then.
         if (notify) PostNotice();
     });
     return true;
+}
+
+void AwaitOutboxFiles()
+{
+    OutboxState& s = State();
+    if (!Usable(s)) return;
+    std::unique_lock<std::mutex> g(s.lock);
+    s.wake.notify_one();
+    s.idle.wait(g, [&s] { return s.pending.empty() && !s.writing; });
+}
+
+void AwaitFilesAtCommit(bool await) { g_awaitFiles = await ? 1 : 0; }
+
+void BeforeDirectWrite(const std::string& path)
+{
+    OutboxState& s = State();
+    if (!Usable(s)) return;
+    std::unique_lock<std::mutex> g(s.lock);
+    s.idle.wait(g, [&s] { return !s.writing; });
+    // The file written now, synced, replaces the committed text still
+    // waiting: that row is done with, and never written over it later.
+    std::vector<OutboxFile> keep;
+    for (OutboxFile& f : s.pending) {
+        if (f.path == path) s.synced.push_back(MarkOf(f));
+        else keep.push_back(std::move(f));
+    }
+    s.pending.swap(keep);
 }
 
 bool SettleOutbox()

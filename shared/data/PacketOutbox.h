@@ -1,9 +1,9 @@
 // The outbox of the packet and mobile-record files. A file a transaction
 // makes is written as a row of T_PacketOutbox in that transaction, so the
 // commit's one sync of the database's log makes it durable. After the commit
-// the file is written under its name (never half of it: a temporary name,
-// then a rename) without a sync of its own; a thread syncs the files written
-// in a batch later, and the next transaction removes their rows. The next
+// a thread of the outbox writes the file under its name (never half of it: a
+// temporary name, then a rename), another syncs the files written in a batch
+// together, and the next transaction removes their rows. The next
 // opening of the database writes out every row left (a process or machine
 // that stopped in between). Whatever reads the folders to send files away
 // settles the outbox first, and so does a clean close of the database, so
@@ -21,6 +21,19 @@ namespace vel::packet {
 // its row is added; after the commit the file is written. False when the row
 // cannot be written; the transaction then cannot commit.
 bool AddToOutbox(CDBAdapter& db, const std::string& path, const std::string& bytes, bool notify);
+
+// Waits until the files of every transaction committed so far are whole
+// under their names (not yet synced, perhaps).
+void AwaitOutboxFiles();
+
+// Whether a commit returns only once its files are under their names (the
+// thread still writes them). Read from VEL_OUTBOX_AWAIT_FILES=1 until set:
+// the test programs check the folders right after a save.
+void AwaitFilesAtCommit(bool await);
+
+// Before a file is written outside any transaction, synced: a committed text
+// of the same file still waiting is never written over it.
+void BeforeDirectWrite(const std::string& path);
 
 // Every file of the outbox whole under its name and synced, and the rows of
 // those removed. Waits for the connection. False when a file cannot be made

@@ -695,6 +695,7 @@ BOOL PublishFile(const CString& path, const std::string& utf8, bool notify)
         db->BeforeCommit([] { return false; });
         return FALSE;
     }
+    BeforeDirectWrite(nativePath);
     if (!WriteNamed(nativePath, utf8, true)) {
         Log(L"Publish data file ERROR  " + path);
         return FALSE;

@@ -5,6 +5,7 @@
 // name saved bills only and never reuse a number.
 #pragma once
 
+#include "PacketOutbox.h"
 #include "Soak.h"
 #include "Util.h"
 
@@ -59,6 +60,11 @@ inline std::vector<std::string> ReadTold(int fd, int waitMs)
     }
 }
 
+// A saver's commit returns before the outbox's thread has written its
+// files, as in the program: a kill may fall before they exist, and the
+// rows committed with the save bring them back at the next opening.
+inline void SaverCommitsAsTheProgramDoes() { vel::packet::AwaitFilesAtCommit(false); }
+
 // A child running body(write end) that never returns; readFd is the parent's end.
 inline pid_t StartSaver(const std::function<void(int)>& body, int& readFd)
 {
@@ -67,6 +73,7 @@ inline pid_t StartSaver(const std::function<void(int)>& body, int& readFd)
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(fds[0]);
+        SaverCommitsAsTheProgramDoes();
         body(fds[1]);
         ::_exit(4);
     }
@@ -197,6 +204,7 @@ private:
                     if (answer.pid == 0) {
                         ::close(socket);
                         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+                        SaverCommitsAsTheProgramDoes();
                         body(ask.seed, fd);
                         ::_exit(4);
                     }

@@ -314,5 +314,81 @@ TEST_F(PacketOutboxTest, OpeningRemovesTheTemporaryFilesOfKilledWriters)
     }
 }
 
+// The test programs have a commit wait for its files; these tests look at
+// the files arriving after the commit, as they do in the program.
+struct OutboxFilesFollowCommit {
+    OutboxFilesFollowCommit() { vel::packet::AwaitFilesAtCommit(false); }
+    ~OutboxFilesFollowCommit() { vel::packet::AwaitFilesAtCommit(true); }
+    OutboxFilesFollowCommit(const OutboxFilesFollowCommit&) = delete;
+    OutboxFilesFollowCommit& operator=(const OutboxFilesFollowCommit&) = delete;
+};
+
+// The commit returns before its files are written; they arrive whole, the
+// latest text of a file wins, and a file written outside any transaction
+// right after a commit is never replaced by that commit's older text.
+TEST_F(PacketOutboxTest, CommittedFilesArriveAfterTheCommitWithTheirLatestText)
+{
+    std::filesystem::create_directories(Path("MobData"));
+    OutboxFilesFollowCommit follow;
+    const int kFiles = 200;
+    struct Case {
+        const char* what;
+        std::function<void()> after; // right after the commit of R0..R199
+        std::string last;            // what R199 holds in the end
+    } cases[] = {
+        {"nothing more", [] {}, OutboxText(kFiles - 1)},
+        {"a later transaction",
+         [] {
+             CDBAdapter& d = *CDBAdapter::GetInstance();
+             d.BeginTransaction();
+             ASSERT_TRUE(vel::packet::PublishFile(OutboxFile(kFiles - 1), "{\"again\":1}\n", false));
+             d.CommitTransaction();
+         },
+         "{\"again\":1}\n"},
+        {"written outside a transaction",
+         [] { ASSERT_TRUE(vel::packet::PublishFile(OutboxFile(kFiles - 1), "{\"direct\":1}\n", false)); },
+         "{\"direct\":1}\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OutboxPublish(db(), 0, kFiles);
+        c.after();
+        vel::packet::AwaitOutboxFiles();
+        EXPECT_EQ(Files("MobData").size(), static_cast<size_t>(kFiles));
+        EXPECT_EQ(ReadFileBytes(Path("MobData/R0.json")), OutboxText(0));
+        EXPECT_EQ(ReadFileBytes(Path("MobData/R" + std::to_string(kFiles - 1) + ".json")), c.last);
+        ASSERT_TRUE(vel::packet::SettleOutbox());
+        EXPECT_EQ(ReadFileBytes(Path("MobData/R" + std::to_string(kFiles - 1) + ".json")), c.last);
+        EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM T_PacketOutbox"), L"0");
+        for (const std::string& f : Files("MobData")) std::filesystem::remove(Path("MobData/" + f));
+    }
+}
+
+// A process that ends right after its commit, its files perhaps not yet
+// written (forked from a process whose outbox thread runs, as the savers of
+// the kill tests are): the next opening writes every one whole.
+TEST_F(PacketOutboxTest, FilesNotYetWrittenWhenTheProcessEndsAreWrittenAtTheOpening)
+{
+    std::filesystem::create_directories(Path("MobData"));
+    OutboxFilesFollowCommit follow;
+    OutboxPublish(db(), 0, 2);
+    vel::packet::AwaitOutboxFiles();
+    const int kFiles = 300;
+    size_t before = 0;
+    OutboxPublishAndEnd(db(), Folder() + L"/VelDB.db", 2, 2 + kFiles, [&] {
+        before = Files("MobData").size();
+        CppSQLite3DB left;
+        left.open(Folder() + L"/VelDB.db");
+        EXPECT_GE(left.execScalar(L"SELECT COUNT(*) FROM T_PacketOutbox"), kFiles) << "the rows went with the commit";
+        left.close();
+    });
+    RecordProperty("files before the opening", static_cast<int>(before));
+    const std::vector<std::string> files = Files("MobData");
+    EXPECT_EQ(files.size(), static_cast<size_t>(2 + kFiles));
+    for (int n = 0; n < 2 + kFiles; ++n) EXPECT_EQ(ReadFileBytes(Path("MobData/R" + std::to_string(n) + ".json")), OutboxText(n));
+    for (const std::string& f : files) EXPECT_EQ(f.find(".tmp"), std::string::npos) << f;
+    EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM T_PacketOutbox"), L"0");
+}
+
 } // namespace
 } // namespace vel::testing

@@ -8,6 +8,7 @@
 #include "BenchTiming.h"
 #include "BenchWindow.h"
 #include "DBAdapter.h"
+#include "PacketOutbox.h"
 #include "SpreadsheetFile.h"
 #include "Util.h"
 #include "import/ImportSheet.h"
@@ -101,7 +102,7 @@ int main(int argc, char** argv)
     if (folder.empty()) return 2;
     const std::string sheet = folder + "/products.xlsx";
     bool ok = true;
-    std::vector<double> read, store, total;
+    std::vector<double> read, store, total, after;
     for (int r = 0; r < vel::bench::Rounds(3); ++r) {
         // Every round imports into a new shop: a second import would update.
         const std::string shop = folder + "/shop" + std::to_string(r);
@@ -119,6 +120,10 @@ int main(int argc, char** argv)
         vel::import::ImportReport report;
         if (grid.status == vel::import::SheetStatus::Done) vel::import::StoreProductRows(grid, columns, false, report);
         const auto t2 = Clock::now();
+        // The rows' packet files follow the commit on the outbox's thread:
+        // not a wait of the user's, shown for information.
+        vel::packet::AwaitOutboxFiles();
+        after.push_back(Ms(Clock::now() - t2));
         read.push_back(Ms(t1 - t0));
         store.push_back(Ms(t2 - t1));
         total.push_back(Ms(t2 - t0));
@@ -137,6 +142,7 @@ int main(int argc, char** argv)
     }
     vel::bench::Info("  reading the sheet (median)", Median(read));
     vel::bench::Info("  storing the rows (median)", Median(store));
+    vel::bench::Info("  packet files still being written after the commit (median, not in the goal)", Median(after));
     ok &= Report("product import: 10,000 rows, every tenth an SKU item (median)", Median(total), 5000);
     ok &= vel::bench::ReportPeakResident();
     return ok ? 0 : 1;

@@ -17,6 +17,7 @@
 #include "PlainSaleRows.h"
 #include "ShopBuilder.h"
 
+#include "PacketOutbox.h"
 #include "VelDataCommonPacket.h"
 #include "pos/PosCheckoutSave.h"
 #include "pos/SalePosBill.h"
@@ -300,6 +301,9 @@ bool PosBenchCheckout(CSalePosBill& pos, const std::vector<PosBenchLine>& lines,
         std::fprintf(stderr, "the checkout's mobile records were not written afterwards (%d)\n", written);
         return false;
     }
+    // The outbox's thread writes the checkout's files after the commits:
+    // the plain statements compared with it then run without it.
+    vel::packet::AwaitOutboxFiles();
     return true;
 }
 

@@ -22,6 +22,7 @@
 #include "ShopBuilder.h"
 #include "CustomerBLL.h"
 #include "DBAdapter.h"
+#include "PacketOutbox.h"
 #include "Util.h"
 #include "VelDataCommon.h"
 #include "VelDataCommonPacket.h"
@@ -296,6 +297,10 @@ int main(int argc, char** argv)
         if (!SaveWithBll(db, input)) return 2;
         saves.push_back(Ms(Clock::now() - s0));
         savesCpu.push_back(SaleBillBenchCpuMs() - c0);
+        // The outbox's thread writes the bill's files after its commit:
+        // they are all there before they are counted, and before the plain
+        // statements run, so that those do not share the processor with it.
+        vel::packet::AwaitOutboxFiles();
         const std::vector<LeftFile> left = watch.Left();
         fileCount.push_back(static_cast<double>(left.size()));
         fileBytes.push_back(static_cast<double>(TotalBytes(left)));

@@ -18,6 +18,7 @@
 #include "BenchTrace.h"
 #include "CustomerBLL.h"
 #include "DBAdapter.h"
+#include "PacketOutbox.h"
 #include "ProgramFolder.h"
 #include "SupplierBll.h"
 #include "SyncApplyBenchMoreKinds.h"
@@ -288,15 +289,28 @@ int main(int argc, char** argv)
         if (batched && !CVelMainBLL::EndSyncApplyBatch(TRUE)) ++failed;
         commitMs += std::chrono::duration<double, std::milli>(Clock::now() - t).count();
     }
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const double appliedMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    // The outbox's thread writes the relays' and counters' files after each
+    // commit: the run ends when the last of them is under its name. Their
+    // sync is the thread's and the settling's, as it was before.
+    const auto filesStart = Clock::now();
+    vel::packet::AwaitOutboxFiles();
+    const double filesMs = std::chrono::duration<double, std::milli>(Clock::now() - filesStart).count();
+    const double ms = appliedMs + filesMs;
+    const auto settleStart = Clock::now();
+    const bool settled = vel::packet::SettleOutbox();
+    const double settleMs = std::chrono::duration<double, std::milli>(Clock::now() - settleStart).count();
     const double cpuMs = 1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     std::printf("%-10s %8s %12s %10s\n", "kind", "packets", "total ms", "ms each");
     for (const auto& [kind, v] : perKind)
         std::printf("%-10s %8d %12.1f %10.3f\n", kind.c_str(), v.first, v.second, v.second / v.first);
     const double goal = 10000.0 * static_cast<double>(all.size()) / 10000.0;
     if (batch > 1) std::printf("%-10s %8s %12.1f   (batches of %zu)\n", "commits", "", commitMs, batch);
+    std::printf("files      %8s %12.1f   (written after the last commit, in 'all')\n", "", filesMs);
     std::printf("all        %8zu %12.1f %10.3f   goal under %.0f ms; %d failed\n", all.size(), ms,
                 ms / static_cast<double>(all.size()), goal, failed);
+    std::printf("settling  %8s %12.1f   (the files synced and their rows removed, not in 'all')%s\n", "", settleMs,
+                settled ? "" : " FAILED");
     // The rest of the wall time is waiting for the disk: every packet is one
     // committed transaction (and its relay a file and the counter file).
     std::printf("cpu        %8s %12.1f %10.3f\n", "", cpuMs, cpuMs / static_cast<double>(all.size()));

@@ -56,6 +56,14 @@ inline void TouchProducts(CppSQLite3DB& c, const std::vector<std::pair<CString, 
                    L"ProdItemID='%s'),(SELECT COUNT(*) FROM T_ProdStock WHERE ProdID='%s' AND ProdItemID='%s')",
                    id.GetString(), itemID.GetString(), id.GetString(), itemID.GetString());
         c.execScalar(sql);
+        // The stock reports' index of the ledger holds every column a ledger
+        // row adds to it: its pages where the product's new rows go are read
+        // here too, or the first writer of a round (the save, or the plain
+        // statements) pays for loading them and the other does not.
+        sql.Format(L"SELECT SUM(Count) FROM T_ProdStock INDEXED BY PROD_STOCK_REPORTINDEX WHERE ProdID='%s' AND "
+                   L"ProdItemID='%s'",
+                   id.GetString(), itemID.GetString());
+        c.execScalar(sql);
     }
 }
 

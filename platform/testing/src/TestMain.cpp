@@ -8,6 +8,10 @@ int main(int argc, char** argv)
 {
     // Windows are real but need no display.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // A commit's packet files are written by a thread of their own; the
+    // tests look into the folders right after a save, so a commit waits for
+    // them here. The tests of that thread turn the wait off.
+    setenv("VEL_OUTBOX_AWAIT_FILES", "1", 0);
     std::setlocale(LC_ALL, "C.UTF-8");
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -179,8 +179,13 @@ protected:
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
             const std::string v(*e);
-            if (v.rfind("GTEST_", 0) != 0 && v.rfind("VEL_CHECKOUT_", 0) != 0) env.push_back(v);
+            if (v.rfind("GTEST_", 0) != 0 && v.rfind("VEL_CHECKOUT_", 0) != 0 &&
+                v.rfind("VEL_OUTBOX_AWAIT_FILES=", 0) != 0)
+                env.push_back(v);
         }
+        // The cashier commits as the program does: its files follow the
+        // commit on the outbox's thread, and the kill may come first.
+        env.push_back("VEL_OUTBOX_AWAIT_FILES=0");
         env.push_back("VEL_CHECKOUT_CHILD=" + m_folder);
         env.push_back("VEL_CHECKOUT_FD=" + std::to_string(kCheckoutChildFd));
         env.push_back("VEL_CHECKOUT_GO=" + std::to_string(kCheckoutGoFd));
