@@ -616,7 +616,7 @@ bool AwaitSyncThreadQuiet(std::chrono::milliseconds limit)
     if (!Usable(s)) return true;
     const auto deadline = std::chrono::steady_clock::now() + limit;
     std::unique_lock<std::mutex> g(s.lock);
-    const auto quiet = [&s] { return s.worker == nullptr || (!s.syncing && s.written.empty()); };
+    const auto quiet = [&s] { return s.syncer == nullptr || (!s.syncing && s.written.empty()); };
     // A settling empties the written list without a word to the thread's
     // waiters: looked at again now and then.
     while (!quiet()) {

@@ -156,9 +156,10 @@ TEST_F(UpdateApply, LooseFilesReplaceTheOldOnesOrNoneOfThem)
              vel::update::testing::CopyWithVersion(vel::update::testing::StandInClient(), newClient, "7.0.0.2");
              PendLoose({{"", "VelClient.exe", vel::testing::ReadFileBytes(newClient)},
                         {"Plugin\\Vel.Sale", "libsale.so", "new plug-in"},
-                        {"", "libbase.so", "new library"}});
+                        {"", "libbase.so", "new library"},
+                        {"Plugin\\Vel.New", "libnew.so", "a new plug-in"}});
          },
-         true, false, L"复制文件3/3 OK"},
+         true, false, L"复制文件3/4 OK"},
         {"a file altered in update after it was recorded",
          [&] {
              PendLoose({{"", "libbase.so", "new library"}, {"Plugin\\Vel.Sale", "libsale.so", "new plug-in"}});
