@@ -50,16 +50,35 @@ if [ -e "$TARGET" ] && { [ ! -d "$TARGET" ] || [ ! -O "$TARGET" ]; }; then
   echo "installer: $TARGET is not a folder of your own" >&2
   exit 2
 fi
-for exe in /proc/[0-9]*/exe; do
-  case "$(readlink "$exe" 2> /dev/null || true)" in
-    "$TARGET/VelClient" | "$TARGET/VelClient (deleted)")
-      echo "installer: VelClient of $TARGET is running: close it before installing." >&2
-      exit 1 ;;
-  esac
-done
+client_runs() {
+  local exe
+  for exe in /proc/[0-9]*/exe; do
+    case "$(readlink "$exe" 2> /dev/null || true)" in
+      "$TARGET/VelClient" | "$TARGET/VelClient (deleted)") return 0 ;;
+    esac
+  done
+  return 1
+}
+STAGE=""
+# Started by the updater, which ended the main program for it, the main
+# program comes back whether the install worked or not.
+finish() {
+  [ -n "$STAGE" ] && rm -rf "$STAGE"
+  if [ "$RESTART" = 1 ] && [ -x "$TARGET/VelClient" ]; then
+    cd "$TARGET" && setsid "$TARGET/VelClient" NORMALSTART < /dev/null > /dev/null 2>&1 &
+  fi
+}
+trap finish EXIT
+if [ "$RESTART" = 1 ]; then
+  # The updater has just ended it; give it a moment to be gone.
+  for _ in $(seq 100); do client_runs || break; sleep 0.1; done
+fi
+if client_runs; then
+  echo "installer: VelClient of $TARGET is running: close it before installing." >&2
+  exit 1
+fi
 mkdir -p "$TARGET"
 STAGE="$(mktemp -d "$TARGET/.velinstall.XXXXXX")"
-trap 'rm -rf "$STAGE"' EXIT
 start="$(awk '/^__VEL_ARCHIVE_BELOW__$/ { print NR + 1; exit }' "$SELF")"
 tail -n +"$start" "$SELF" | tar -xzf - -C "$STAGE" --no-same-owner
 # Each new file's data reaches the disk before it is renamed over the old.
@@ -73,6 +92,21 @@ for rel in "${files[@]}"; do
 done
 for rel in VelRptDesign VelUpdate VelClient; do
   [ -e "$STAGE/$rel" ] && ordered+=("$rel")
+done
+# A folder where a file goes (or a file where a folder is wanted) stops the
+# install before anything is moved.
+for rel in "${ordered[@]}"; do
+  part="$TARGET/$rel"
+  if [ -d "$part" ] && [ ! -L "$part" ]; then
+    echo "installer: $part is a folder, not a file: nothing was installed" >&2
+    exit 1
+  fi
+  while part="$(dirname "$part")"; [ "$part" != "$TARGET" ]; do
+    if [ -e "$part" ] && [ ! -d "$part" ]; then
+      echo "installer: $part is not a folder: nothing was installed" >&2
+      exit 1
+    fi
+  done
 done
 declare -A touched=()
 for rel in "${ordered[@]}"; do
@@ -91,10 +125,6 @@ HEADER
   cat <<'HEADER'
 ENTRY="$(write_desktop_entry "$TARGET")"
 echo "Installed into $TARGET; the desktop entry is $ENTRY"
-if [ "$RESTART" = 1 ]; then
-  cd "$TARGET"
-  setsid "$TARGET/VelClient" NORMALSTART < /dev/null > /dev/null 2>&1 &
-fi
 exit 0
 __VEL_ARCHIVE_BELOW__
 HEADER

@@ -117,6 +117,18 @@ else
   fail "the installer"
 fi
 
+# A folder standing where a file of the installer goes stops it before it
+# moves anything.
+BLOCKED="$T/blocked shop"
+mkdir -p "$BLOCKED/VelClient"
+printf 'kept' > "$BLOCKED/libVelBase.so"
+if HOME="$T/home2" XDG_DATA_HOME="" "$T/setup.run" "$BLOCKED" > "$T/installer.log" 2>&1; then
+  fail "installed with a folder where VelClient goes"
+fi
+grep -q "nothing was installed" "$T/installer.log" || fail "the refusal does not say why: $(tail -2 "$T/installer.log")"
+[ "$(cat "$BLOCKED/libVelBase.so")" = "kept" ] || fail "a refused installer replaced a file"
+compgen -G "$BLOCKED/.velinstall.*" > /dev/null && fail "a refused installer left its unpacked files"
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures failures"
   exit 1
