@@ -32,37 +32,7 @@ if [ -z "$BUILD" ]; then
 fi
 cmake --install "$BUILD" --prefix "$FOLDER"
 
-# The desktop entry. Exec quotes the program's path: inside the quotes \ " `
-# and $ take a backslash, and % is doubled; then every value escapes its
-# backslashes once more as the entry's strings do.
-string_value() { local v="${1//\\/\\\\}"; printf '%s' "$v"; }
-exec_path="${FOLDER//\\/\\\\}"
-exec_path="${exec_path//\"/\\\"}"
-exec_path="${exec_path//\`/\\\`}"
-exec_path="${exec_path//\$/\\\$}"
-exec_path="${exec_path//%/%%}"
-APPS="${XDG_DATA_HOME:-$HOME/.local/share}/applications"
-mkdir -p "$APPS"
-ENTRY="$APPS/brenmora.desktop"
-NEW="$(mktemp -d "$APPS/.brenmora.XXXXXX")"
-trap 'rm -rf "$NEW"' EXIT
-cat > "$NEW/brenmora.desktop" <<DESKTOP
-[Desktop Entry]
-Type=Application
-Version=1.0
-Name=Brenmora
-Name[zh_CN]=Brenmora
-GenericName=Shop management
-GenericName[zh_CN]=店铺管理
-Comment=Sales, stock, customers and accounts of a shop
-Comment[zh_CN]=销售、库存、客户与账目管理
-Exec=$(string_value "\"$exec_path/VelClient\"")
-Path=$(string_value "$FOLDER")
-Icon=$(string_value "$FOLDER/mainframe/skin/dialog/logo128.png")
-Terminal=false
-Categories=Office;Finance;
-StartupNotify=true
-DESKTOP
-desktop-file-validate "$NEW/brenmora.desktop"
-mv "$NEW/brenmora.desktop" "$ENTRY"
+# The desktop entry.
+source scripts/desktop-entry.sh
+ENTRY="$(write_desktop_entry "$FOLDER")"
 echo "Installed into $FOLDER; the desktop entry is $ENTRY"

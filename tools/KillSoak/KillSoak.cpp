@@ -52,6 +52,7 @@ const Scenario kScenarios[] = {
     {"client_cloud_tests", "OrderApplyKillTest.*", false},
     {"customer_pos_tests", "KeyboardCheckoutKillTest.KilledWhileCheckingOutLeavesOnlyWholeBills", false},
     {"customer_touchpos_tests", "TouchCheckoutKillTest.KilledWhileCheckingOutLeavesCouponsWithTheirBills", false},
+    {"update_tests", "UpdateApplyKillTest.KilledWhileApplyingLeavesEveryFileOldOrEveryFileNew", false},
     {"shared_tests", "DurableCommitTest.*", true},
     {"shared_tests", "*DiskError*", true},
     {"customer_pos_tests", "*DiskError*", true},

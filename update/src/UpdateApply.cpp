@@ -126,6 +126,13 @@ ApplyResult ReplaceFiles(const CString& folder, std::vector<Replacement>& files)
     std::error_code ec;
     fs::remove_all(aside, ec);
     fs::create_directories(aside, ec);
+    // The journal comes before the first new file beside a target, so that
+    // an updater ended while it writes them leaves none of them behind.
+    if (!WriteJournal(folder, files)) {
+        ApplyLog(L"散包升级失败，无法写入升级日志");
+        RemoveJournal(folder);
+        return ApplyResult::KeptPending;
+    }
     // Every new file is written and flushed beside its target first.
     for (Replacement& f : files) {
         const fs::path target(f.target);
@@ -136,14 +143,9 @@ ApplyResult ReplaceFiles(const CString& folder, std::vector<Replacement>& files)
         if (ec || !SyncPath(f.staged, false)) {
             ApplyLog(L"散包升级失败，copy文件失败：" + CString(target.filename().string()));
             UndoReplacements(files);
+            RemoveJournal(folder);
             return ApplyResult::KeptPending;
         }
-    }
-    if (!WriteJournal(folder, files)) {
-        ApplyLog(L"散包升级失败，无法写入升级日志");
-        UndoReplacements(files);
-        RemoveJournal(folder);
-        return ApplyResult::KeptPending;
     }
     // Then each old file goes aside and the new one takes its name.
     auto fail = [&](const std::string& target) {

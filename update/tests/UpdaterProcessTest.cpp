@@ -85,6 +85,7 @@ protected:
         if (pid == 0) {
             ::unsetenv("VEL_PROGRAM_FOLDER");
             ::setenv("HOME", (m_root + "/home").c_str(), 1);
+            ::setenv("XDG_DATA_HOME", (m_root + "/home/.local/share").c_str(), 1);
             ::setenv("VEL_REGISTRY_FILE", (m_root + "/registry.json").c_str(), 1);
             ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
             if (!std::freopen("/dev/null", "w", stdout) || !std::freopen((m_root + "/stderr.txt").c_str(), "a", stderr))
@@ -142,6 +143,22 @@ protected:
         ::WritePrivateProfileString(L"SYSCONFIG", L"VELPRODTYPE", L"STD", settings);
     }
     std::string Stderr() const { return vel::testing::ReadFileBytes(m_root + "/stderr.txt"); }
+    // The stand-in server offers `installer` as the full installer of 6.6.0.0.
+    static void OfferInstaller(vel::testing::StandInServer& server, const std::string& installer)
+    {
+        server.SetAnswer("/pkg/setup.run", {.body = installer, .contentType = "application/octet-stream"});
+        server.SetAnswer("/dodirUV/ajax_checkUpdate",
+                         {.body = "{\"updateType\":\"1\",\"softVersion\":\"6.6.0.0\",\"downloadUrl\":\"" +
+                                  server.Url("/pkg/setup.run") + "\",\"softMD5\":\"" +
+                                  vel::testing::StandInServer::Md5Hex(installer) + "\",\"remark\":\"新版本\"}"});
+    }
+    // The main window, in a process of its own, titled as the main program
+    // of a folder of 6.5.4.3 titles itself; it records each 9001 in `heard`.
+    bool StartMainWindow(const std::string& heard)
+    {
+        Run(VEL_STANDIN_MAIN_WINDOW, {"Brenmora V6.5.4.3", heard});
+        return PumpUntil([] { return ::FindWindow(nullptr, L"Brenmora V6.5.4.3") != nullptr; });
+    }
 
     std::string m_root, m_folder, m_oldRuntime;
     CString m_version;
@@ -234,16 +251,9 @@ TEST_F(UpdaterProcess, DownloadsAnInstallerRecordsItAndAnnouncesItToTheMainWindo
     vel::testing::StandInServer server;
     AskServer(server);
     const std::string installer = "#!/bin/sh\necho installer of 6.6\n";
-    server.SetAnswer("/pkg/setup.run", {.body = installer, .contentType = "application/octet-stream"});
-    server.SetAnswer("/dodirUV/ajax_checkUpdate",
-                     {.body = "{\"updateType\":\"1\",\"softVersion\":\"6.6.0.0\",\"downloadUrl\":\"" +
-                              server.Url("/pkg/setup.run") + "\",\"softMD5\":\"" +
-                              vel::testing::StandInServer::Md5Hex(installer) + "\",\"remark\":\"新版本\"}"});
-    // The main window, in a process of its own, titled as the main program
-    // of this folder titles itself.
+    OfferInstaller(server, installer);
     const std::string heard = m_root + "/announced.txt";
-    Run(VEL_STANDIN_MAIN_WINDOW, {"Brenmora V6.5.4.3", heard});
-    ASSERT_TRUE(PumpUntil([] { return ::FindWindow(nullptr, L"Brenmora V6.5.4.3") != nullptr; })) << Stderr();
+    ASSERT_TRUE(StartMainWindow(heard)) << Stderr();
 
     const pid_t updater = Run(m_folder + "/VelUpdate", {});
     EXPECT_EQ(0, WaitExit(updater)) << Stderr();
@@ -334,6 +344,75 @@ TEST_F(UpdaterProcess, ARealPackageIsFetchedThenInstalledOverTheInstalledFolder)
     // The installed folder it was hard-linked from is as it was: files are
     // renamed over, never written into.
     EXPECT_EQ(installedTemplate, vel::testing::ReadFileBytes(g_installed + "/Report/EMS.grf"));
+}
+
+TEST_F(UpdaterProcess, AnInstallerMadeFromAProgramFolderIsFetchedAnnouncedAndInstallsTheNewProgram)
+{
+    fs::remove(m_folder + "/VelClient");
+    vel::update::testing::CopyWithVersion(vel::update::testing::StandInClient(), m_folder + "/VelClient", "6.5.4.3");
+    // What the shop wrote: its database, its settings and an edited template.
+    vel::testing::WriteFileBytes(m_folder + "/VelDB.db", "shop data");
+    fs::remove(m_folder + "/Report/EMS.grf");
+    vel::testing::WriteFileBytes(m_folder + "/Report/EMS.grf", "edited by the shop");
+    const std::string installedTemplate = vel::testing::ReadFileBytes(g_installed + "/Report/EMS.grf");
+    vel::testing::StandInServer server;
+    AskServer(server);
+    const std::string settings = vel::testing::ReadFileBytes(m_folder + "/VelClient.ini");
+
+    // The new version's folder: the main program, a library and templates.
+    const std::string pack = m_root + "/new";
+    fs::create_directories(pack + "/Report");
+    vel::update::testing::CopyWithVersion(vel::update::testing::StandInClient(), pack + "/VelClient", "6.6.0.0");
+    const std::string library = vel::testing::ReadFileBytes(std::string(VEL_BUILD_FOLDER) + "/bin/libVelCommon.so");
+    vel::testing::WriteFileBytes(pack + "/libVelExtra.so", library);
+    vel::testing::WriteFileBytes(pack + "/Report/EMS.grf", "shipped template");
+    vel::testing::WriteFileBytes(pack + "/Report/Fresh.grf", "a new template");
+    const std::string made = m_root + "/setup.run";
+    const std::string command = "bash '" + std::string(VEL_SOURCE_FOLDER) + "/scripts/make-installer.sh' '" + pack +
+                                "' '" + made + "' 2>> '" + m_root + "/stderr.txt'";
+    ASSERT_EQ(0, std::system(command.c_str())) << Stderr();
+    const std::string installer = vel::testing::ReadFileBytes(made);
+    OfferInstaller(server, installer);
+    const std::string heard = m_root + "/announced.txt";
+    ASSERT_TRUE(StartMainWindow(heard)) << Stderr();
+
+    // The check fetches it and tells the main window.
+    const pid_t checker = Run(m_folder + "/VelUpdate", {});
+    EXPECT_EQ(0, WaitExit(checker)) << Stderr();
+    ASSERT_TRUE(PumpUntil([&] { return fs::exists(heard) && fs::file_size(heard) > 0; })) << "9001 reached it";
+    ASSERT_EQ(installer, vel::testing::ReadFileBytes(m_folder + "/update/VelUpdate.exe"));
+    ASSERT_TRUE(PumpUntil([&] { return StandInLines(m_folder).size() == 1; })) << "the old program was started";
+
+    // The person agrees: the main window starts the updater to show it,
+    // and "立即更新" starts the installer.
+    const pid_t updater = Run(m_folder + "/VelUpdate", {"SHOW"});
+    HWND window = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (window = ::FindWindow(nullptr, L"VelUpdate")) != nullptr; })) << Stderr();
+    ASSERT_TRUE(PumpUntil([&] { return ::kill(StandInPids(m_folder)[0], 0) != 0; })) << "the old program was ended";
+    ASSERT_TRUE(::PostMessage(window, WM_COMMAND, MAKEWPARAM(1001, 0), 0));
+    EXPECT_EQ(0, WaitExit(updater)) << Stderr();
+    ASSERT_TRUE(PumpUntil([&] { return StandInLines(m_folder).size() == 2; })) << Stderr();
+
+    std::istringstream words(StandInLines(m_folder)[1]);
+    std::string pid, version, argument;
+    words >> pid >> version >> argument;
+    EXPECT_EQ("6.6.0.0", version) << "the new program runs";
+    EXPECT_EQ("NORMALSTART", argument);
+    EXPECT_EQ(library, vel::testing::ReadFileBytes(m_folder + "/libVelExtra.so"));
+    EXPECT_EQ("shop data", vel::testing::ReadFileBytes(m_folder + "/VelDB.db"));
+    EXPECT_EQ(settings, vel::testing::ReadFileBytes(m_folder + "/VelClient.ini"));
+    EXPECT_EQ("edited by the shop", vel::testing::ReadFileBytes(m_folder + "/Report/EMS.grf"));
+    EXPECT_EQ("a new template", vel::testing::ReadFileBytes(m_folder + "/Report/Fresh.grf"));
+    EXPECT_EQ(0, vel::update::ReadRecord(Ini()).update) << "nothing pending";
+    for (const auto& e : fs::directory_iterator(m_folder))
+        EXPECT_EQ(std::string::npos, e.path().filename().string().find(".velinstall")) << "unpacked files left";
+    // The desktop entry, in the test's own home, starts the folder's program.
+    const std::string entry = vel::testing::ReadFileBytes(m_root + "/home/.local/share/applications/brenmora.desktop");
+    EXPECT_NE(std::string::npos, entry.find("\nExec=\"" + m_folder + "/VelClient\"\n")) << entry;
+    // Files are renamed into place, never written into: the installed folder
+    // the test's folder is hard-linked from is as it was.
+    EXPECT_EQ(installedTemplate, vel::testing::ReadFileBytes(g_installed + "/Report/EMS.grf"));
+    EXPECT_FALSE(fs::exists(g_installed + "/libVelExtra.so"));
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The install step on the test build: the folder's layout, an updater that
 # names no library of the suite, a desktop entry that validates, a second
-# install that keeps what the program wrote, and the refusal while the
-# folder's VelClient runs.
+# install that keeps what the program wrote, the refusal while the folder's
+# VelClient runs, and an installer made from the folder.
 #   install-test.sh <build folder> <source folder>
 set -uo pipefail
 BUILD="$1"
@@ -91,6 +91,43 @@ fi
 kill "$held"; wait "$held" 2>/dev/null; held=""
 install_shop || fail "the install after VelClient ended"
 cmp -s "$BUILD/bin/VelClient" "$SHOP/VelClient" || fail "VelClient not installed again"
+
+# A self-extracting installer made from the installed folder installs into
+# another folder as the install step does: what the program wrote in the
+# first folder is not packed, and the other folder keeps its own.
+bash "$SOURCE/scripts/make-installer.sh" "$SHOP" "$T/setup.run" > "$T/make.log" 2>&1 || { cat "$T/make.log"; fail "making an installer"; }
+OTHER="$T/other shop"
+mkdir -p "$OTHER/Report"
+printf 'their edit' > "$OTHER/Report/$template"
+printf 'their data' > "$OTHER/VelDB.db"
+if HOME="$T/home2" XDG_DATA_HOME="" "$T/setup.run" "$OTHER" > "$T/installer.log" 2>&1; then
+  while IFS= read -r -d '' f; do
+    cmp -s "$SHOP/$f" "$OTHER/$f" || fail "the installer did not put $f in place"
+  done < <(cd "$SHOP" && find . -type f ! -path './update/*' ! -path './userPicFolder/*' ! -name 'VelDB.db*' \
+             ! -name '*.ini' ! -path "./Report/$template" -print0)
+  for p in VelClient VelUpdate VelRptDesign; do [ -x "$OTHER/$p" ] || fail "$p installed by the installer is not a program"; done
+  for f in update userPicFolder VelClient.ini; do [ -e "$OTHER/$f" ] && fail "the installer carried $f of the first folder"; done
+  [ "$(cat "$OTHER/VelDB.db")" = "their data" ] || fail "the installer changed VelDB.db"
+  [ "$(cat "$OTHER/Report/$template")" = "their edit" ] || fail "the installer replaced an edited template"
+  compgen -G "$OTHER/.velinstall.*" > /dev/null && fail "the installer left its unpacked files"
+  grep -qx "Exec=\"$OTHER/VelClient\"" "$T/home2/.local/share/applications/brenmora.desktop" ||
+    fail "the installer's desktop entry: $(grep ^Exec "$T/home2/.local/share/applications/brenmora.desktop")"
+else
+  cat "$T/installer.log"
+  fail "the installer"
+fi
+
+# A folder standing where a file of the installer goes stops it before it
+# moves anything.
+BLOCKED="$T/blocked shop"
+mkdir -p "$BLOCKED/VelClient"
+printf 'kept' > "$BLOCKED/libVelBase.so"
+if HOME="$T/home2" XDG_DATA_HOME="" "$T/setup.run" "$BLOCKED" > "$T/installer.log" 2>&1; then
+  fail "installed with a folder where VelClient goes"
+fi
+grep -q "nothing was installed" "$T/installer.log" || fail "the refusal does not say why: $(tail -2 "$T/installer.log")"
+[ "$(cat "$BLOCKED/libVelBase.so")" = "kept" ] || fail "a refused installer replaced a file"
+compgen -G "$BLOCKED/.velinstall.*" > /dev/null && fail "a refused installer left its unpacked files"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failures"
