@@ -85,7 +85,8 @@ held=$!
 if install_shop; then
   fail "installed while VelClient ran"
 else
-  grep -q "is running" "$T/install.log" || fail "the refusal does not say why: $(tail -3 "$T/install.log")"
+  # CMake wraps a long refusal (the folder's path is in it): read it as one line.
+  tr -s '\n ' '  ' < "$T/install.log" | grep -q "is running" || fail "the refusal does not say why: $(tail -3 "$T/install.log")"
 fi
 [ "$(cat "$SHOP/VelDB.db")" = "shop data" ] || fail "VelDB.db changed by the refused install"
 kill "$held"; wait "$held" 2>/dev/null; held=""

@@ -42,10 +42,11 @@ TEST_F(PurBillCommandsTest, ToolBarItemsAndLinksOpenTheirWindows)
     // Confirming the split counts its use with the main window.
     CVelAccountEditDlg& split = *page.Splitter();
     Click(page.GetDlgItem(CSuppInStockDlg::IDC_ACCBTN)->m_hWnd);
-    // The split puts its editor in place a moment after it shows: the click
-    // on OK comes after that, as a user's would.
+    // The split gives its amount editor the keyboard as it shows, and the
+    // toolkit follows a moment later: a click on OK before that has its press
+    // taken away by the late focus. A user's click comes after it.
     ASSERT_TRUE(PumpUntil([&] { return split.IsWindowVisible() != FALSE; }));
-    ASSERT_TRUE(PumpUntilSettled(split.m_hWnd));
+    ASSERT_TRUE(PumpUntilKeyboardAt(::GetFocus()));
     Click(split.GetDlgItem(CVelAccountEditDlg::IDC_OK)->m_hWnd);
     EXPECT_FALSE(split.IsWindowVisible());
     EXPECT_TRUE(std::any_of(m_mainRec.m_messages.begin(), m_mainRec.m_messages.end(), [](const HostMessage& m) {
