@@ -116,7 +116,7 @@ protected:
     void Read(CVipCardDlg& w, const wchar_t* no, bool mouse = false)
     {
         w.CardBox().SetWindowTextW(no);
-        if (mouse) Click(w.GetDlgItem(CVipCardDlg::IDC_READ)->GetSafeHwnd());
+        if (mouse) ClickCtl(w, CVipCardDlg::IDC_READ); // after the card box took the keyboard back
         else w.SendMessage(WM_COMMAND, MAKEWPARAM(CVipCardDlg::IDC_READ, BN_CLICKED), 0);
         Pump();
     }
