@@ -4,6 +4,7 @@
 // an order's delivery note.
 #pragma once
 
+#include "BillListCore.h"
 #include "CustPluginDlg.h"
 #include "CustomerBLL.h"
 #include "OrderListRows.h"
@@ -22,9 +23,9 @@
 // The list with its cell texts readable. Its rows come from the page's kept
 // rows, each made when shown; ticks and the shown order live there too, so
 // that ticking, reading ticks and sorting never make every row.
-class COrderListCtrl : public CVelListCtrlNew {
+class COrderListCtrl : public CBillListCtrl {
 public:
-    CString Cell(int nRow, int nCol) const
+    CString Cell(int nRow, int nCol) const override
     {
         if (nRow < 0 || nRow >= RowCount()) return CString();
         return m_lines ? m_lines->Text(nRow, nCol) : CellText(nRow, nCol);
@@ -90,9 +91,7 @@ public:
     CVelToolBar& ToolBar() { return m_toolBar; }
     // Where the last load spent its time, in ms: the query to its first row,
     // reading and keeping the rows, handing them to the list, the whole.
-    struct LoadTimes {
-        double query = 0, rows = 0, list = 0, total = 0;
-    };
+    using LoadTimes = vel::billlist::FillTimes;
     const LoadTimes& LastLoadTimes() const { return m_times; }
 
 protected:
@@ -114,10 +113,10 @@ private:
     };
 
     bool DetailMode() const { return m_detail.GetCheck() != 0; }
-    bool Ticked(int nRow) { return m_list.GetCheckbox(nRow, COL_CHECK) == 1; }
+    bool Ticked(int nRow) { return vel::billlist::Ticked(m_list, nRow, COL_CHECK); }
     void SetColumnWidths();
-    bool Allowed(const wchar_t* priv);
-    void Tip(const CString& text);
+    bool Allowed(const wchar_t* priv) { return vel::billlist::Allowed(this, priv); }
+    void Tip(const CString& text) { vel::billlist::Tip(this, text); }
     // Opens the row's order in the order editor.
     void OpenOrder(int nRow);
     bool MakeOrderItemJson(const CString& code, const CString& name, const CString& skuVal, const CString& unit,

@@ -3,6 +3,7 @@
 // search text; opens, deletes and exports them.
 #pragma once
 
+#include "BillListCore.h"
 #include "CustPluginDlg.h"
 #include "CustomerBLL.h"
 #include "VelBtn.h"
@@ -14,10 +15,7 @@
 #include "VelToolBar.h"
 
 // The list with its cell texts readable.
-class COfferListCtrl : public CVelListCtrlNew {
-public:
-    CString Cell(int nRow, int nCol) const { return nRow >= 0 && nRow < RowCount() ? CellText(nRow, nCol) : CString(); }
-};
+class COfferListCtrl : public CBillListCtrl {};
 
 class CSaleOfferBillList : public CCustPluginDlg {
 public:
@@ -72,7 +70,7 @@ private:
     void OnQuery();
     void OnShowLinesClick();
     void SetColumnWidths();
-    void Tip(const CString& text);
+    void Tip(const CString& text) { vel::billlist::Tip(this, text); }
 
     CCustomerBLL m_bll;
     CFont m_font;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "BillExtendWnd.h"
+#include "BillListCore.h"
 #include "CustPluginDlg.h"
 #include "CustomerBLL.h"
 #include "VelBtn.h"
@@ -17,10 +18,7 @@
 #include "VelToolBar.h"
 
 // The list with its cell texts readable.
-class CSaleListCtrl : public CVelListCtrlNew {
-public:
-    CString Cell(int nRow, int nCol) const { return nRow >= 0 && nRow < RowCount() ? CellText(nRow, nCol) : CString(); }
-};
+class CSaleListCtrl : public CBillListCtrl {};
 
 class CSaleListDlg : public CCustPluginDlg {
 public:
@@ -62,9 +60,7 @@ public:
     // Where the last refresh spent its time, in ms: the query to its first
     // row, reading the rest into list rows, handing them to the list, and
     // the whole refresh.
-    struct RefreshTimes {
-        double query = 0, rows = 0, list = 0, total = 0;
-    };
+    using RefreshTimes = vel::billlist::FillTimes;
     const RefreshTimes& LastRefreshTimes() const { return m_times; }
 
 protected:
@@ -86,8 +82,8 @@ private:
     Filter ReadFilter() const;
     bool DetailMode() const { return m_detail.GetCheck() != 0; }
     void SetColumnWidths();
-    bool Allowed(const wchar_t* priv);
-    void Tip(const CString& text);
+    bool Allowed(const wchar_t* priv) { return vel::billlist::Allowed(this, priv); }
+    void Tip(const CString& text) { vel::billlist::Tip(this, text); }
     int Receive(int nRow);
     int Delete(int nRow);
     void ShowExtend(int nRow);

@@ -17,10 +17,7 @@
 #include "VelToolBar.h"
 
 // A purchase list with its cell texts readable.
-class CPurListCtrl : public CVelListCtrlNew {
-public:
-    CString Cell(int nRow, int nCol) const { return nRow >= 0 && nRow < RowCount() ? CellText(nRow, nCol) : CString(); }
-};
+class CPurListCtrl : public CBillListCtrl {};
 
 class CPurBillList : public CSuppPluginDlg {
 public:
@@ -60,9 +57,7 @@ public:
     // Where the last load spent its time, in ms: the query to its first
     // row, reading the rest into list rows, handing them to the list, and
     // the whole load.
-    struct LoadTimes {
-        double query = 0, rows = 0, list = 0, total = 0;
-    };
+    using LoadTimes = vel::billlist::FillTimes;
     const LoadTimes& LastLoadTimes() const { return m_times; }
 
 protected:
@@ -85,7 +80,7 @@ private:
     CppSQLite3Query RunQuery(const Filter& f);
     void SetColumnWidths();
     vel::purlist::FilterRow Filters();
-    bool Allowed(const wchar_t* priv);
+    bool Allowed(const wchar_t* priv) { return vel::billlist::Allowed(this, priv); }
     void Export();
     void Pay(int nRow);
     void Delete(int nRow);

@@ -62,10 +62,9 @@ protected:
 
 private:
     bool DetailMode() const { return m_detail.GetCheck() != 0; }
-    bool Ticked(int nRow) { return m_list.GetCheckbox(nRow, COL_CHECK) == 1; }
     void SetColumnWidths();
     vel::purlist::FilterRow Filters();
-    bool Allowed(const wchar_t* priv);
+    bool Allowed(const wchar_t* priv) { return vel::billlist::Allowed(this, priv); }
     void ShowExtend(int nRow);
 
     LRESULT OnToolBar(WPARAM wParam, LPARAM lParam);
