@@ -63,7 +63,7 @@ bool OrderShippedAny(const CString& orderID)
 
 } // namespace
 
-COrderListDlg::COrderListDlg() : CCustPluginDlg(IDD)
+COrderListDlg::COrderListDlg() : CBillListPage(IDD)
 {
     MapCommand(IDC_QUERY, &COrderListDlg::OnQuery);
     MapCommand(IDC_DETAIL, &COrderListDlg::OnShowDetail);
@@ -105,18 +105,8 @@ BOOL COrderListDlg::OnInitDialog()
     // held the window's memory long after it opened.
     m_prod.SetListData(CVelGetSelData::GetProdRows(db));
 
-    m_key.SubclassDlgItem(IDC_KEY, this);
-    m_key.SetTips(L"请输入单据号或备注或说明");
-    m_query.SubclassDlgItem(IDC_QUERY, this);
-    m_query.SetRedBtn(1);
-    m_start.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 98, 23), this, IDC_START);
-    m_end.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 98, 23), this, IDC_END);
-    const COleDateTime now = COleDateTime::GetCurrentTime();
-    m_start.SetTime(now - COleDateTimeSpan(7, 0, 0, 0));
-    m_end.SetTime(now);
-
-    m_toolBar.Create(CRect(0, 0, 100, 40), this, IDC_TOOLBAR);
-    m_toolBar.SetSaveBtn(0);
+    CreateFilterParts(IDC_KEY, L"请输入单据号或备注或说明", IDC_QUERY, IDC_START, IDC_END, 7, 98);
+    CreateToolBar(IDC_TOOLBAR);
     if (CDBAdapter::GetInstance()->CheckPrivilege(L"9904")) {
         m_toolBar.AddItem(101, L"新建订单", L"\\images\\toolbar\\add_red.png", L"新建订单", CSize(80, 27), 1, 0, 1);
         m_toolBar.AddItem(102, L"转销售单", L"\\images\\toolbar\\export.png", L"根据订单内容转为销售单出库", CSize(80, 27),
@@ -356,11 +346,9 @@ void COrderListDlg::OnSelectAll()
     m_list.Invalidate(FALSE);
 }
 
-void COrderListDlg::OnTimer(UINT_PTR nIDEvent)
+void COrderListDlg::OnPageTimer(UINT_PTR nIDEvent)
 {
-    KillTimer(nIDEvent);
-    if (nIDEvent == TIMER_LOAD) LoadOrderList();
-    else if (nIDEvent == TIMER_FOCUS) m_cust.SetEditFocus();
+    if (nIDEvent == TIMER_FOCUS) m_cust.SetEditFocus();
 }
 
 BOOL COrderListDlg::PreTranslateMessage(MSG* pMsg)

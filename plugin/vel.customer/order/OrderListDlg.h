@@ -5,6 +5,7 @@
 #pragma once
 
 #include "BillListCore.h"
+#include "BillListPage.h"
 #include "CustPluginDlg.h"
 #include "CustomerBLL.h"
 #include "OrderListRows.h"
@@ -50,7 +51,7 @@ private:
     COrderListRows* m_lines = nullptr;
 };
 
-class COrderListDlg : public CCustPluginDlg {
+class COrderListDlg : public CBillListPage<CCustPluginDlg> {
 public:
     enum { IDD = 2068 };
     enum {
@@ -82,13 +83,8 @@ public:
     COrderListCtrl& List() { return m_list; }
     CVelSelectWnd& Customer() { return m_cust; }
     CVelSelectWnd& Product() { return m_prod; }
-    CVelEdit& Keyword() { return m_key; }
-    CVelDateTime& StartDate() { return m_start; }
-    CVelDateTime& EndDate() { return m_end; }
-    CVelCheckBox& DetailCheck() { return m_detail; }
     CVelCheckBox& ClosedCheck() { return m_closed; }
     CVelCheckBox& AllCheck() { return m_all; }
-    CVelToolBar& ToolBar() { return m_toolBar; }
     // Where the last load spent its time, in ms: the query to its first row,
     // reading and keeping the rows, handing them to the list, the whole.
     using LoadTimes = vel::billlist::FillTimes;
@@ -100,10 +96,8 @@ protected:
     BOOL PreTranslateMessage(MSG* pMsg) override;
     void OnSize(UINT nType, int cx, int cy) override;
     void OnPaint() override;
-    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
-    void OnTimer(UINT_PTR nIDEvent) override;
-    void OnOK() override {}
-    void OnCancel() override {}
+    void Refill() override { LoadOrderList(); }
+    void OnPageTimer(UINT_PTR nIDEvent) override;
 
 private:
     // One sale line of a ticked order line, as the sale bill takes it.
@@ -112,7 +106,6 @@ private:
             discountPrice, amount, prodItemID, prodID, typeFlag;
     };
 
-    bool DetailMode() const { return m_detail.GetCheck() != 0; }
     bool Ticked(int nRow) { return vel::billlist::Ticked(m_list, nRow, COL_CHECK); }
     void SetColumnWidths();
     bool Allowed(const wchar_t* priv) { return vel::billlist::Allowed(this, priv); }
@@ -136,11 +129,7 @@ private:
 
     CCustomerBLL m_bll;
     CVelSelectWnd m_cust, m_prod;
-    CVelEdit m_key;
-    CVelDateTime m_start, m_end;
-    CVelBtn m_query;
-    CVelToolBar m_toolBar;
-    CVelCheckBox m_detail, m_closed, m_all;
+    CVelCheckBox m_closed, m_all;
     // The rows of the last fill, which the list shows (declared first: the
     // list goes before them).
     COrderListRows m_lines;

@@ -42,7 +42,7 @@ using OlCells = vel::db::QueryRowCells<OF_FIELDS>;
 
 } // namespace
 
-CSaleOfferBillList::CSaleOfferBillList() : CCustPluginDlg(IDD)
+CSaleOfferBillList::CSaleOfferBillList() : CBillListPage(IDD)
 {
     MapCommand(IDC_QUERY, &CSaleOfferBillList::OnQuery);
     MapCommand(IDC_LINES, &CSaleOfferBillList::OnShowLinesClick);
@@ -72,23 +72,14 @@ BOOL CSaleOfferBillList::OnInitDialog()
     m_cust.SetListSize(200, 200);
     CVelGetSelData::GetCustList(&CDBAdapter::GetInstance()->m_db, rows);
     m_cust.SetListData(rows);
-    m_search.SubclassDlgItem(IDC_SEARCH, this);
-    m_search.SetTips(L"请输入单号或货品名称等");
-    m_query.SubclassDlgItem(IDC_QUERY, this);
-    m_query.SetRedBtn(1);
-    m_start.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 95, 23), this, IDC_START);
-    m_end.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 95, 23), this, IDC_END);
-    m_start.SetTime(COleDateTime::GetCurrentTime() - COleDateTimeSpan(7, 0, 0, 0));
-    m_end.SetTime(COleDateTime::GetCurrentTime());
-
-    m_toolBar.Create(CRect(0, 0, 100, 40), this, IDC_TOOLBAR);
-    m_toolBar.SetSaveBtn(0);
+    CreateFilterParts(IDC_SEARCH, L"请输入单号或货品名称等", IDC_QUERY, IDC_START, IDC_END, 7);
+    CreateToolBar(IDC_TOOLBAR);
     m_toolBar.AddItem(101, L"新增报价单", L"\\images\\toolbar\\add_red.png", L"新增报价单", CSize(103, 27), 1, 0, 0);
     m_toolBar.AddItem(102, L"导出", L"\\images\\toolbar\\export.png", L"导出", CSize(66, 27), 0, 0, 0);
 
-    m_lines.SubclassDlgItem(IDC_LINES, this);
-    m_lines.SetCheck(vel::billlist::ReadViewSetting(L"OFFERLISTSHOWPROD", L"1"));
-    m_lines.SetBackColor(RGB(248, 249, 254));
+    m_detail.SubclassDlgItem(IDC_LINES, this);
+    m_detail.SetCheck(vel::billlist::ReadViewSetting(L"OFFERLISTSHOWPROD", L"1"));
+    m_detail.SetBackColor(RGB(248, 249, 254));
 
     vel::billlist::CreateList(m_list, this, IDC_LIST, kOlColumns);
     CRect rc;
@@ -102,7 +93,7 @@ CSaleOfferBillList::Filter CSaleOfferBillList::ReadFilter()
 {
     Filter f;
     f.cust = vel::billlist::SelectorText(m_cust);
-    f.search = m_search.GetWindowStr();
+    f.search = m_key.GetWindowStr();
     f.start = vel::billlist::PickerDate(m_start);
     f.end = vel::billlist::PickerDate(m_end);
     return f;
@@ -178,7 +169,7 @@ void CSaleOfferBillList::OnQuery()
 void CSaleOfferBillList::OnShowLinesClick()
 {
     CWaitCursorScope wait;
-    vel::billlist::SaveViewSetting(L"OFFERLISTSHOWPROD", m_lines);
+    vel::billlist::SaveViewSetting(L"OFFERLISTSHOWPROD", m_detail);
     SetRedraw(FALSE);
     SetColumnWidths();
     RefreshList();
@@ -296,12 +287,6 @@ BOOL CSaleOfferBillList::PreTranslateMessage(MSG* pMsg)
     return CCustPluginDlg::PreTranslateMessage(pMsg);
 }
 
-void CSaleOfferBillList::OnTimer(UINT_PTR nIDEvent)
-{
-    KillTimer(nIDEvent);
-    if (nIDEvent == TIMER_REFRESH) RefreshList();
-}
-
 void CSaleOfferBillList::SetColumnWidths()
 {
     CRect lc;
@@ -319,7 +304,7 @@ void CSaleOfferBillList::OnSize(UINT nType, int cx, int cy)
     x = 35;
     OlMove(&m_cust, x, y - 2, q - 40, 23);
     x += q - 40 + 10;
-    OlMove(&m_search, x, y, q, 23);
+    OlMove(&m_key, x, y, q, 23);
     x += q + 10;
     OlMove(GetDlgItem(IDC_START_LABEL), x, y + 3, 25, 16);
     x += 28;
@@ -331,7 +316,7 @@ void CSaleOfferBillList::OnSize(UINT nType, int cx, int cy)
     x += 105;
     OlMove(&m_query, x, y - 1, 70, 25);
     OlMove(&m_toolBar, -2, 59, 180, 40);
-    OlMove(&m_lines, 178, 71, 80, 16);
+    OlMove(&m_detail, 178, 71, 80, 16);
     m_list.MoveWindow(-2, 99, cx + 4, cy - 15 - 99 > 0 ? cy - 15 - 99 : 0);
     SetColumnWidths();
     Invalidate(FALSE);

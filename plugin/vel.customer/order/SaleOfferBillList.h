@@ -4,6 +4,7 @@
 #pragma once
 
 #include "BillListCore.h"
+#include "BillListPage.h"
 #include "CustPluginDlg.h"
 #include "CustomerBLL.h"
 #include "VelBtn.h"
@@ -17,7 +18,7 @@
 // The list with its cell texts readable.
 class COfferListCtrl : public CBillListCtrl {};
 
-class CSaleOfferBillList : public CCustPluginDlg {
+class CSaleOfferBillList : public CBillListPage<CCustPluginDlg> {
 public:
     enum { IDD = 2076 };
     enum {
@@ -36,15 +37,12 @@ public:
     int DeleteRow(int nRow);
     // A click on a link cell: column 12 opens, 13 deletes.
     int OnLink(int nRow, int nCol);
-    bool LineView() const { return m_lines.GetCheck() != 0; }
+    bool LineView() const { return DetailMode(); }
 
     COfferListCtrl& List() { return m_list; }
     CVelSelectWnd& Customer() { return m_cust; }
-    CVelEdit& Search() { return m_search; }
-    CVelDateTime& StartDate() { return m_start; }
-    CVelDateTime& EndDate() { return m_end; }
-    CVelCheckBox& LinesCheck() { return m_lines; }
-    CVelToolBar& ToolBar() { return m_toolBar; }
+    CVelEdit& Search() { return m_key; }
+    CVelCheckBox& LinesCheck() { return m_detail; }
 
 protected:
     BOOL OnInitDialog() override;
@@ -52,10 +50,7 @@ protected:
     BOOL PreTranslateMessage(MSG* pMsg) override;
     void OnSize(UINT nType, int cx, int cy) override;
     void OnPaint() override;
-    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
-    void OnTimer(UINT_PTR nIDEvent) override;
-    void OnOK() override {}
-    void OnCancel() override {}
+    void Refill() override { RefreshList(); }
 
 private:
     struct Filter {
@@ -74,11 +69,6 @@ private:
 
     CCustomerBLL m_bll;
     CFont m_font;
-    CVelToolBar m_toolBar;
     CVelSelectWnd m_cust;
-    CVelEdit m_search;
-    CVelDateTime m_start, m_end;
-    CVelBtn m_query;
-    CVelCheckBox m_lines;
     COfferListCtrl m_list;
 };

@@ -183,7 +183,7 @@ void ReadSaleListRows(CppSQLite3Query& q, const SaleListRowStyle& style, SaleLis
 
 } // namespace
 
-CSaleListDlg::CSaleListDlg() : CCustPluginDlg(IDD)
+CSaleListDlg::CSaleListDlg() : CBillListPage(IDD)
 {
     MapCommand(IDC_QUERY, &CSaleListDlg::OnQuery);
     MapCommand(IDC_DETAIL, &CSaleListDlg::OnDetail);
@@ -237,17 +237,8 @@ BOOL CSaleListDlg::OnInitDialog()
     CVelGetSelData::GetProdList(db, rows);
     m_prod.SetListData(rows);
 
-    m_key.SubclassDlgItem(IDC_KEY, this);
-    m_key.SetTips(L" 关键字");
-    m_query.SubclassDlgItem(IDC_QUERY, this);
-    m_query.SetRedBtn(1);
-    m_start.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 95, 23), this, IDC_START);
-    m_end.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 95, 23), this, IDC_END);
-    m_start.SetTime(COleDateTime::GetCurrentTime() - COleDateTimeSpan(7, 0, 0, 0));
-    m_end.SetTime(COleDateTime::GetCurrentTime());
-
-    m_toolBar.Create(CRect(0, 0, 100, 40), this, IDC_TOOLBAR);
-    m_toolBar.SetSaveBtn(0);
+    CreateFilterParts(IDC_KEY, L" 关键字", IDC_QUERY, IDC_START, IDC_END, 7);
+    CreateToolBar(IDC_TOOLBAR);
     m_toolBar.AddItem(101, L"新增销售单", L"\\images\\toolbar\\add_red.png", L"新增销售单", CSize(103, 27), 1, 0, 0);
     m_toolBar.AddItem(103, L"导出", L"\\images\\toolbar\\export.png", L"导出", CSize(66, 27), 0, 0, 0);
     m_toolBar.AddItem(106, L"查看销售报表", L"\\images\\toolbar\\rpt.png", L"查看销售报表", CSize(112, 27), 0, 0, 0);
@@ -603,11 +594,9 @@ void CSaleListDlg::OnPrintCheck()
     vel::billlist::SaveViewSetting(L"SALEBILLPRINTIM", m_print);
 }
 
-void CSaleListDlg::OnTimer(UINT_PTR nIDEvent)
+void CSaleListDlg::OnPageTimer(UINT_PTR nIDEvent)
 {
-    KillTimer(nIDEvent);
-    if (nIDEvent == TIMER_REFRESH) Refresh();
-    else if (nIDEvent == TIMER_FOCUS) m_cust.SetEditFocus();
+    if (nIDEvent == TIMER_FOCUS) m_cust.SetEditFocus();
 }
 
 BOOL CSaleListDlg::PreTranslateMessage(MSG* pMsg)

@@ -6,6 +6,7 @@
 
 #include "BillExtendWnd.h"
 #include "BillListCore.h"
+#include "BillListPage.h"
 #include "CustPluginDlg.h"
 #include "CustomerBLL.h"
 #include "VelBtn.h"
@@ -20,7 +21,7 @@
 // The list with its cell texts readable.
 class CSaleListCtrl : public CBillListCtrl {};
 
-class CSaleListDlg : public CCustPluginDlg {
+class CSaleListDlg : public CBillListPage<CCustPluginDlg> {
 public:
     enum { IDD = 2033 };
     enum {
@@ -44,12 +45,7 @@ public:
 
     CSaleListCtrl& List() { return m_list; }
     CVelSelectWnd& Selector(UINT nID);
-    CVelEdit& Keyword() { return m_key; }
-    CVelDateTime& StartDate() { return m_start; }
-    CVelDateTime& EndDate() { return m_end; }
-    CVelCheckBox& DetailCheck() { return m_detail; }
     CVelCheckBox& OweCheck() { return m_owe; }
-    CVelToolBar& ToolBar() { return m_toolBar; }
     CString PeriodText() const;
     CString TotalSale() const { return m_strTotalSale; }
     CString TotalOwe() const { return m_strTotalOwe; }
@@ -69,10 +65,8 @@ protected:
     BOOL PreTranslateMessage(MSG* pMsg) override;
     void OnSize(UINT nType, int cx, int cy) override;
     void OnPaint() override;
-    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
-    void OnTimer(UINT_PTR nIDEvent) override;
-    void OnOK() override {}
-    void OnCancel() override {}
+    void Refill() override { Refresh(); }
+    void OnPageTimer(UINT_PTR nIDEvent) override;
 
 private:
     struct Filter {
@@ -80,7 +74,6 @@ private:
         int owe = 0, kind = 0;
     };
     Filter ReadFilter() const;
-    bool DetailMode() const { return m_detail.GetCheck() != 0; }
     void SetColumnWidths();
     bool Allowed(const wchar_t* priv) { return vel::billlist::Allowed(this, priv); }
     void Tip(const CString& text) { vel::billlist::Tip(this, text); }
@@ -104,12 +97,8 @@ private:
             m_strTotalBonus = L"0.00";
     CFont m_font;
     CVelSelectWnd m_kind, m_cust, m_user, m_prod;
-    CVelEdit m_key;
-    CVelDateTime m_start, m_end;
-    CVelBtn m_query;
     CBillExtendWnd m_extend;
-    CVelToolBar m_toolBar;
-    CVelCheckBox m_detail, m_owe, m_print;
+    CVelCheckBox m_owe, m_print;
     CVelStatic m_period;
     CSaleListCtrl m_list;
     RefreshTimes m_times;

@@ -124,7 +124,7 @@ void ReadPurBillRows(CppSQLite3Query& q, bool detail, int countDot, int priceDot
 
 } // namespace
 
-CPurBillList::CPurBillList() : CSuppPluginDlg(IDD)
+CPurBillList::CPurBillList() : CBillListPage(IDD)
 {
     MapCommand(IDC_QUERY, &CPurBillList::OnSearch);
     MapCommand(IDC_DETAIL, &CPurBillList::OnShowDetail);
@@ -155,19 +155,11 @@ BOOL CPurBillList::OnInitDialog()
     m_prod.Create(this, IDC_PROD, 1, 0);
     m_prod.SetListData(CVelGetSelData::GetPurProdRows(db));
 
-    m_key.SubclassDlgItem(IDC_KEY, this);
-    m_key.SetTips(L"请输入单据号或备注或说明");
-    m_query.SubclassDlgItem(IDC_QUERY, this);
-    m_query.SetRedBtn(1);
-    m_start.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 95, 23), this, IDC_START);
-    m_end.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 95, 23), this, IDC_END);
-    m_start.SetTime(COleDateTime::GetCurrentTime());
-    m_end.SetTime(COleDateTime::GetCurrentTime());
+    CreateFilterParts(IDC_KEY, L"请输入单据号或备注或说明", IDC_QUERY, IDC_START, IDC_END, 0);
 
     vel::billlist::CreateExtend(m_extend, this, IDC_EXTEND, L"进货单", true);
 
-    m_toolBar.Create(CRect(0, 0, 100, 40), this, IDC_TOOLBAR);
-    m_toolBar.SetSaveBtn(0);
+    CreateToolBar(IDC_TOOLBAR);
     m_toolBar.AddItem(101, L"新增进货单", L"\\images\\toolbar\\add_red.png", L"新增进货单", CSize(103, 27), 1, 0, 0);
     m_toolBar.AddItem(103, L"导出", L"\\images\\toolbar\\export.png", L"导出", CSize(66, 27), 0, 0, 0);
     m_toolBar.AddItem(107, L"锁定", L"\\images\\toolbar\\bal.png", L"锁定", CSize(66, 27), 0, 0, 0);
@@ -418,12 +410,6 @@ void CPurBillList::OnShowDetail()
     SetColumnWidths();
     SetRedraw(TRUE);
     LoadBillList();
-}
-
-void CPurBillList::OnTimer(UINT_PTR nIDEvent)
-{
-    KillTimer(nIDEvent);
-    if (nIDEvent == TIMER_LOAD) LoadBillList();
 }
 
 BOOL CPurBillList::PreTranslateMessage(MSG* pMsg)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "BillExtendWnd.h"
+#include "BillListPage.h"
 #include "PurListCommon.h"
 #include "SuppPluginDlg.h"
 #include "SupplierBll.h"
@@ -19,7 +20,7 @@
 // A purchase list with its cell texts readable.
 class CPurListCtrl : public CBillListCtrl {};
 
-class CPurBillList : public CSuppPluginDlg {
+class CPurBillList : public CBillListPage<CSuppPluginDlg> {
 public:
     enum { IDD = 8013 };
     enum {
@@ -42,11 +43,6 @@ public:
     CPurListCtrl& List() { return m_list; }
     CVelSelectWnd& Supplier() { return m_supp; }
     CVelSelectWnd& Product() { return m_prod; }
-    CVelEdit& Keyword() { return m_key; }
-    CVelDateTime& StartDate() { return m_start; }
-    CVelDateTime& EndDate() { return m_end; }
-    CVelCheckBox& DetailCheck() { return m_detail; }
-    CVelToolBar& ToolBar() { return m_toolBar; }
     CBillExtendWnd& Extend() { return m_extend; }
     CString PeriodText() const;
     CString TotalPurchase() const { return m_strTotalPur; }
@@ -66,17 +62,13 @@ protected:
     BOOL PreTranslateMessage(MSG* pMsg) override;
     void OnSize(UINT nType, int cx, int cy) override;
     void OnPaint() override;
-    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
-    void OnTimer(UINT_PTR nIDEvent) override;
-    void OnOK() override {}
-    void OnCancel() override {}
+    void Refill() override { LoadBillList(); }
 
 private:
     struct Filter {
         CString start, end, supp, prod, key;
     };
     Filter ReadFilter() const;
-    bool DetailMode() const { return m_detail.GetCheck() != 0; }
     CppSQLite3Query RunQuery(const Filter& f);
     void SetColumnWidths();
     vel::purlist::FilterRow Filters();
@@ -97,12 +89,7 @@ private:
     CString m_strPickedProdText, m_strPickedProdID, m_strPickedItemID;
     CString m_strTotalPur = L"0.00", m_strTotalOwe = L"0.00", m_strTotalCount = L"0.00";
     CVelSelectWnd m_supp, m_prod;
-    CVelEdit m_key;
-    CVelDateTime m_start, m_end;
-    CVelBtn m_query;
     CBillExtendWnd m_extend;
-    CVelToolBar m_toolBar;
-    CVelCheckBox m_detail;
     CVelStatic m_period;
     CPurListCtrl m_list;
     LoadTimes m_times;

@@ -149,7 +149,7 @@ void ReadOrderRows(CppSQLite3Query& q, bool detail, int countDot, int priceDot, 
 
 } // namespace
 
-CSPOrderBillListDlg::CSPOrderBillListDlg() : CSuppPluginDlg(IDD)
+CSPOrderBillListDlg::CSPOrderBillListDlg() : CBillListPage(IDD)
 {
     MapCommand(IDC_QUERY, &CSPOrderBillListDlg::OnSearch);
     MapCommand(IDC_DETAIL, &CSPOrderBillListDlg::OnShowDetail);
@@ -183,17 +183,8 @@ BOOL CSPOrderBillListDlg::OnInitDialog()
     m_prod.SetListSize(500, 200);
     m_prod.SetListData(CVelGetSelData::GetPurProdRows(db));
 
-    m_key.SubclassDlgItem(IDC_KEY, this);
-    m_key.SetTips(L"请输入单据号或备注或说明");
-    m_query.SubclassDlgItem(IDC_QUERY, this);
-    m_query.SetRedBtn(1);
-    m_start.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 95, 23), this, IDC_START);
-    m_end.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 95, 23), this, IDC_END);
-    m_start.SetTime(COleDateTime::GetCurrentTime());
-    m_end.SetTime(COleDateTime::GetCurrentTime());
-
-    m_toolBar.Create(CRect(0, 0, 100, 40), this, IDC_TOOLBAR);
-    m_toolBar.SetSaveBtn(0);
+    CreateFilterParts(IDC_KEY, L"请输入单据号或备注或说明", IDC_QUERY, IDC_START, IDC_END, 0);
+    CreateToolBar(IDC_TOOLBAR);
     m_toolBar.AddItem(101, L"新建订单", L"\\images\\toolbar\\add_red.png", L"新建订单", CSize(80, 27), 1, 0, 0);
     m_toolBar.AddItem(102, L"签收订单", L"\\images\\toolbar\\import.png", L"根据订单内容转为进货单入库", CSize(80, 27), 0, 0, 0);
     m_toolBar.AddItem(103, L"关闭订单", L"\\images\\toolbar\\bal.png", L"订单完成处理后关闭", CSize(80, 27), 0, 0, 0);
@@ -470,12 +461,6 @@ void CSPOrderBillListDlg::OnSelectAll()
     const int state = m_all.GetCheck() ? 1 : 0;
     for (int row = 0; row < m_list.GetItemCount(); ++row) m_list.SetCheckbox(row, COL_CHECK, state);
     m_list.Invalidate(FALSE);
-}
-
-void CSPOrderBillListDlg::OnTimer(UINT_PTR nIDEvent)
-{
-    KillTimer(nIDEvent);
-    if (nIDEvent == TIMER_LOAD) LoadOrderList();
 }
 
 BOOL CSPOrderBillListDlg::PreTranslateMessage(MSG* pMsg)

@@ -15,7 +15,7 @@
 #include "VelSelectWnd.h"
 #include "VelToolBar.h"
 
-class CSPOrderBillListDlg : public CSuppPluginDlg {
+class CSPOrderBillListDlg : public CBillListPage<CSuppPluginDlg> {
 public:
     enum { IDD = 8021 };
     enum {
@@ -41,12 +41,7 @@ public:
     CPurListCtrl& List() { return m_list; }
     CVelSelectWnd& Supplier() { return m_supp; }
     CVelSelectWnd& Product() { return m_prod; }
-    CVelEdit& Keyword() { return m_key; }
-    CVelDateTime& StartDate() { return m_start; }
-    CVelDateTime& EndDate() { return m_end; }
-    CVelCheckBox& DetailCheck() { return m_detail; }
     CVelCheckBox& ClosedCheck() { return m_closed; }
-    CVelToolBar& ToolBar() { return m_toolBar; }
     const CPurBillList::LoadTimes& LastLoadTimes() const { return m_times; }
 
 protected:
@@ -55,13 +50,9 @@ protected:
     BOOL PreTranslateMessage(MSG* pMsg) override;
     void OnSize(UINT nType, int cx, int cy) override;
     void OnPaint() override;
-    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
-    void OnTimer(UINT_PTR nIDEvent) override;
-    void OnOK() override {}
-    void OnCancel() override {}
+    void Refill() override { LoadOrderList(); }
 
 private:
-    bool DetailMode() const { return m_detail.GetCheck() != 0; }
     void SetColumnWidths();
     vel::purlist::FilterRow Filters();
     bool Allowed(const wchar_t* priv) { return vel::billlist::Allowed(this, priv); }
@@ -78,12 +69,8 @@ private:
 
     CSupplierBll m_bll;
     CVelSelectWnd m_supp, m_prod;
-    CVelEdit m_key;
-    CVelDateTime m_start, m_end;
-    CVelBtn m_query;
     CBillExtendWnd m_extend;
-    CVelToolBar m_toolBar;
-    CVelCheckBox m_detail, m_all, m_closed;
+    CVelCheckBox m_all, m_closed;
     CPurListCtrl m_list;
     CPurBillList::LoadTimes m_times;
 };
