@@ -68,6 +68,18 @@ CString PickerDate(const CVelDateTime& d);
 int ReadViewSetting(const wchar_t* key, const wchar_t* fallback);
 void SaveViewSetting(const wchar_t* key, const CVelCheckBox& box);
 
+// Whether the focus lies in the window or one of its children.
+bool HasFocusIn(const CWnd& w, HWND focus);
+// Enter in the filter row: the first step whose window holds the focus runs.
+struct EnterStep {
+    const CWnd* from;
+    std::function<void()> go;
+};
+// The keys of a filter row: Esc is swallowed; Enter in a selector whose
+// pick list is open is the pick's (FALSE), else runs its step and is
+// swallowed. -1 for any other message, else the pre-translation's answer.
+int FilterKeys(const MSG* pMsg, std::initializer_list<CVelSelectWnd*> selectors, std::initializer_list<EnterStep> steps);
+
 // The no-right and other tips of a list page.
 void Tip(CWnd* page, const CString& text);
 // Whether the operator holds the right; a refusal shows the no-right tip.

@@ -86,6 +86,27 @@ void SaveViewSetting(const wchar_t* key, const CVelCheckBox& box)
     CUtil::SetVelClientINIVal(L"BILLSETTING", key, box.GetCheck() ? L"1" : L"0");
 }
 
+bool HasFocusIn(const CWnd& w, HWND focus)
+{
+    return w.m_hWnd && focus && (focus == w.m_hWnd || ::IsChild(w.m_hWnd, focus));
+}
+
+int FilterKeys(const MSG* pMsg, std::initializer_list<CVelSelectWnd*> selectors, std::initializer_list<EnterStep> steps)
+{
+    if (pMsg->message != WM_KEYDOWN) return -1;
+    if (pMsg->wParam == VK_ESCAPE) return TRUE;
+    if (pMsg->wParam != VK_RETURN) return -1;
+    const HWND focus = ::GetFocus();
+    for (CVelSelectWnd* s : selectors)
+        if (HasFocusIn(*s, focus) && s->IsListShown() && s->GetDropWnd().IsWindowVisible()) return FALSE;
+    for (const EnterStep& step : steps) {
+        if (!HasFocusIn(*step.from, focus)) continue;
+        if (step.go) step.go();
+        break;
+    }
+    return TRUE;
+}
+
 void Tip(CWnd* page, const CString& text) { ShowToolTips(text, page, 96, 0, 0, 1000, 380, 32); }
 
 bool Allowed(CWnd* page, const wchar_t* priv)

@@ -38,8 +38,6 @@ CString OrderWindowText(CVelSelectWnd& w)
     return s;
 }
 
-bool FocusIn(const CWnd& w, HWND focus) { return w.m_hWnd && (focus == w.m_hWnd || ::IsChild(w.m_hWnd, focus)); }
-
 // Whether anything of the order went out: a shipped count, or a sale bill
 // line that points at one of its lines. A check that cannot be made says
 // yes, so that the order is kept.
@@ -353,17 +351,12 @@ void COrderListDlg::OnPageTimer(UINT_PTR nIDEvent)
 
 BOOL COrderListDlg::PreTranslateMessage(MSG* pMsg)
 {
-    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE) return TRUE;
-    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN) {
-        const HWND focus = ::GetFocus();
-        // An open pick list takes Enter as its pick.
-        for (CVelSelectWnd* s : {&m_cust, &m_prod})
-            if (FocusIn(*s, focus) && s->IsListShown() && s->GetDropWnd().IsWindowVisible()) return FALSE;
-        if (FocusIn(m_start, focus)) m_end.SetFocus();
-        else if (FocusIn(m_cust, focus) || FocusIn(m_end, focus)) m_query.SetFocus();
-        else if (FocusIn(m_query, focus)) LoadOrderList();
-        return TRUE;
-    }
+    const int taken = vel::billlist::FilterKeys(pMsg, {&m_cust, &m_prod},
+                                                {{&m_start, [this] { m_end.SetFocus(); }},
+                                                 {&m_cust, [this] { m_query.SetFocus(); }},
+                                                 {&m_end, [this] { m_query.SetFocus(); }},
+                                                 {&m_query, [this] { LoadOrderList(); }}});
+    if (taken >= 0) return taken;
     return CDialog::PreTranslateMessage(pMsg);
 }
 

@@ -272,18 +272,14 @@ LRESULT CSaleOfferBillList::OnToolBar(WPARAM wParam, LPARAM)
 
 BOOL CSaleOfferBillList::PreTranslateMessage(MSG* pMsg)
 {
-    if (pMsg->message != WM_KEYDOWN) return CCustPluginDlg::PreTranslateMessage(pMsg);
-    const HWND focus = ::GetFocus();
-    auto in = [focus](const CWnd& w) { return w.m_hWnd && (focus == w.m_hWnd || ::IsChild(w.m_hWnd, focus)); };
-    switch (pMsg->wParam) {
-    case VK_ESCAPE: return TRUE;
-    case VK_RETURN:
-        if (m_cust.IsListShown()) return FALSE;
-        if (in(m_start)) m_end.SetFocus();
-        else if (in(m_end) || in(m_cust)) m_query.SetFocus();
-        else if (in(m_query)) RefreshList();
-        return TRUE;
-    }
+    // The customer's open pick list takes Enter, wherever the focus is.
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN && m_cust.IsListShown()) return FALSE;
+    const int taken = vel::billlist::FilterKeys(pMsg, {},
+                                                {{&m_start, [this] { m_end.SetFocus(); }},
+                                                 {&m_end, [this] { m_query.SetFocus(); }},
+                                                 {&m_cust, [this] { m_query.SetFocus(); }},
+                                                 {&m_query, [this] { RefreshList(); }}});
+    if (taken >= 0) return taken;
     return CCustPluginDlg::PreTranslateMessage(pMsg);
 }
 

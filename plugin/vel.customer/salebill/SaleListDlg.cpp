@@ -601,20 +601,13 @@ void CSaleListDlg::OnPageTimer(UINT_PTR nIDEvent)
 
 BOOL CSaleListDlg::PreTranslateMessage(MSG* pMsg)
 {
-    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE) return TRUE;
-    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN) {
-        const HWND focus = ::GetFocus();
-        auto in = [focus](const CWnd& w) { return w.m_hWnd && (focus == w.m_hWnd || ::IsChild(w.m_hWnd, focus)); };
-        // An open pick list takes Enter as its pick.
-        for (CVelSelectWnd* s : {&m_cust, &m_prod, &m_user, &m_kind})
-            if (in(*s) && s->IsListShown() && s->GetDropWnd().IsWindowVisible()) return FALSE;
-        if (in(m_cust)) m_prod.SetEditFocus();
-        else if (in(m_prod)) m_query.SetFocus();
-        else if (in(m_start)) m_end.SetFocus();
-        else if (in(m_end)) m_query.SetFocus();
-        else if (in(m_query)) OnQuery();
-        return TRUE;
-    }
+    const int taken = vel::billlist::FilterKeys(pMsg, {&m_cust, &m_prod, &m_user, &m_kind},
+                                                {{&m_cust, [this] { m_prod.SetEditFocus(); }},
+                                                 {&m_prod, [this] { m_query.SetFocus(); }},
+                                                 {&m_start, [this] { m_end.SetFocus(); }},
+                                                 {&m_end, [this] { m_query.SetFocus(); }},
+                                                 {&m_query, [this] { OnQuery(); }}});
+    if (taken >= 0) return taken;
     return CDialog::PreTranslateMessage(pMsg);
 }
 

@@ -24,11 +24,6 @@ CString Money(double v, const wchar_t* unit)
     return s;
 }
 
-bool HasFocusIn(const CWnd& w, HWND focus)
-{
-    return w.m_hWnd && focus && (focus == w.m_hWnd || ::IsChild(w.m_hWnd, focus));
-}
-
 void LogFailure(const wchar_t* source, const wchar_t* operation, int line)
 {
     CString text;
@@ -69,25 +64,20 @@ void LayoutFilterRow(const FilterRow& f, int cx)
 int FilterRowKey(const FilterRow& f, const MSG* pMsg, CWnd* afterSupplier, CWnd* afterProduct,
                  const std::function<void()>& search)
 {
-    if (pMsg->message != WM_KEYDOWN) return -1;
-    if (pMsg->wParam == VK_ESCAPE) return TRUE;
-    if (pMsg->wParam != VK_RETURN) return -1;
-    const HWND focus = ::GetFocus();
-    for (CVelSelectWnd* s : {f.supp, f.prod})
-        if (HasFocusIn(*s, focus) && s->IsListShown() && s->GetDropWnd().IsWindowVisible()) return FALSE;
-    if (HasFocusIn(*f.supp, focus)) {
-        if (afterSupplier == f.prod) f.prod->SetEditFocus();
-        else afterSupplier->SetFocus();
-    } else if (HasFocusIn(*f.prod, focus)) {
-        if (afterProduct) afterProduct->SetFocus();
-    } else if (HasFocusIn(*f.end, focus)) {
-        f.query->SetFocus();
-    } else if (HasFocusIn(*f.start, focus)) {
-        f.end->SetFocus();
-    } else if (HasFocusIn(*f.query, focus)) {
-        search();
-    }
-    return TRUE;
+    return vel::billlist::FilterKeys(
+        pMsg, {f.supp, f.prod},
+        {{f.supp,
+          [&] {
+              if (afterSupplier == f.prod) f.prod->SetEditFocus();
+              else afterSupplier->SetFocus();
+          }},
+         {f.prod,
+          [&] {
+              if (afterProduct) afterProduct->SetFocus();
+          }},
+         {f.end, [&] { f.query->SetFocus(); }},
+         {f.start, [&] { f.end->SetFocus(); }},
+         {f.query, search}});
 }
 
 } // namespace vel::purlist

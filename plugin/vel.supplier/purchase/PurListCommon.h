@@ -28,8 +28,7 @@ inline CString WindowText(const CVelSelectWnd& w) { return vel::billlist::Select
 using vel::billlist::PickerDate;
 // "%.02lf" and a unit.
 CString Money(double v, const wchar_t* unit);
-// Whether the focus lies in the window or one of its children.
-bool HasFocusIn(const CWnd& w, HWND focus);
+using vel::billlist::HasFocusIn;
 // "%s %s %s 出错" with the source, the operation and the line, to the log.
 void LogFailure(const wchar_t* source, const wchar_t* operation, int line);
 // The purchase lists' band above the list is a shade apart from the sales lists'.
