@@ -14,7 +14,10 @@
 template <class Base>
 class CBillListPage : public Base {
 public:
-    explicit CBillListPage(UINT nIDTemplate) : Base(nIDTemplate) {}
+    explicit CBillListPage(UINT nIDTemplate) : Base(nIDTemplate)
+    {
+        this->MapMessage(CVelListCtrlBase::MSG_DBLCLK, &CBillListPage::OnListDblClk);
+    }
 
     CVelEdit& Keyword() { return m_key; }
     CVelDateTime& StartDate() { return m_start; }
@@ -30,6 +33,8 @@ protected:
     virtual void Refill() = 0;
     // A timer of the page's own.
     virtual void OnPageTimer(UINT_PTR) {}
+    // A double click on a row opens its bill; the answer goes back to the list.
+    virtual int OpenRow(int nRow) = 0;
 
     void OnTimer(UINT_PTR nIDEvent) override
     {
@@ -69,4 +74,7 @@ protected:
     CVelBtn m_query;
     CVelToolBar m_toolBar;
     CVelCheckBox m_detail;
+
+private:
+    LRESULT OnListDblClk(WPARAM wParam, LPARAM) { return OpenRow(static_cast<int>(wParam)); }
 };

@@ -71,7 +71,6 @@ COrderListDlg::COrderListDlg() : CBillListPage(IDD)
     MapMessage(CVelSelectWnd::MSG_PICK, &COrderListDlg::OnSelOK);
     MapMessage(CVelListCtrlBase::MSG_CLICK_ACTIVE, &COrderListDlg::OnListClick);
     MapMessage(CVelListCtrlBase::MSG_CLICK, &COrderListDlg::OnListClick);
-    MapMessage(CVelListCtrlBase::MSG_DBLCLK, &COrderListDlg::OnListDblClk);
 }
 
 COrderListDlg::~COrderListDlg() = default;
@@ -211,9 +210,9 @@ LRESULT COrderListDlg::OnListClick(WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-LRESULT COrderListDlg::OnListDblClk(WPARAM wParam, LPARAM)
+int COrderListDlg::OpenRow(int nRow)
 {
-    OpenOrder(static_cast<int>(wParam));
+    OpenOrder(nRow);
     return 0;
 }
 

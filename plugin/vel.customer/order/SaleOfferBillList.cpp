@@ -49,7 +49,6 @@ CSaleOfferBillList::CSaleOfferBillList() : CBillListPage(IDD)
     MapMessage(CVelToolBar::MSG_COMMAND, &CSaleOfferBillList::OnToolBar);
     MapMessage(CVelSelectWnd::MSG_PICK, &CSaleOfferBillList::OnPick);
     MapMessage(CVelListCtrlBase::MSG_CLICK_ACTIVE, &CSaleOfferBillList::OnListLink);
-    MapMessage(CVelListCtrlBase::MSG_DBLCLK, &CSaleOfferBillList::OnListDblClk);
 }
 
 CSaleOfferBillList::~CSaleOfferBillList() = default;
@@ -256,10 +255,7 @@ LRESULT CSaleOfferBillList::OnListLink(WPARAM wParam, LPARAM lParam)
     return OnLink(static_cast<int>(wParam), static_cast<int>(lParam));
 }
 
-LRESULT CSaleOfferBillList::OnListDblClk(WPARAM wParam, LPARAM)
-{
-    return OnLink(static_cast<int>(wParam), COL_OPEN);
-}
+int CSaleOfferBillList::OpenRow(int nRow) { return OnLink(nRow, COL_OPEN); }
 
 LRESULT CSaleOfferBillList::OnToolBar(WPARAM wParam, LPARAM)
 {

@@ -48,6 +48,7 @@ protected:
     BOOL OnInitDialog() override;
     DialogTemplate GetTemplate() const override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    int OpenRow(int nRow) override;
     void OnSize(UINT nType, int cx, int cy) override;
     void OnPaint() override;
     void Refill() override { RefreshList(); }
@@ -60,7 +61,6 @@ private:
     CppSQLite3Query RunQuery(const Filter& f);
     LRESULT OnToolBar(WPARAM wParam, LPARAM lParam);
     LRESULT OnListLink(WPARAM wParam, LPARAM lParam);
-    LRESULT OnListDblClk(WPARAM wParam, LPARAM lParam);
     LRESULT OnPick(WPARAM, LPARAM) { return 0; }
     void OnQuery();
     void OnShowLinesClick();

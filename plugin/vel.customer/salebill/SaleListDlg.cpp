@@ -192,7 +192,6 @@ CSaleListDlg::CSaleListDlg() : CBillListPage(IDD)
     MapMessage(CVelToolBar::MSG_COMMAND, &CSaleListDlg::OnToolBar);
     MapMessage(CVelSelectWnd::MSG_PICK, &CSaleListDlg::OnPick);
     MapMessage(CVelListCtrlBase::MSG_CLICK_ACTIVE, &CSaleListDlg::OnListLink);
-    MapMessage(CVelListCtrlBase::MSG_DBLCLK, &CSaleListDlg::OnListDblClk);
 }
 
 CSaleListDlg::~CSaleListDlg() = default;
@@ -481,7 +480,7 @@ LRESULT CSaleListDlg::OnListLink(WPARAM wParam, LPARAM lParam)
     return OnLink(static_cast<int>(wParam), static_cast<int>(lParam));
 }
 
-LRESULT CSaleListDlg::OnListDblClk(WPARAM wParam, LPARAM) { return OnLink(static_cast<int>(wParam), COL_OPEN); }
+int CSaleListDlg::OpenRow(int nRow) { return OnLink(nRow, COL_OPEN); }
 
 int CSaleListDlg::OnLink(int nRow, int nCol)
 {

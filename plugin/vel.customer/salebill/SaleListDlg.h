@@ -63,6 +63,7 @@ protected:
     BOOL OnInitDialog() override;
     DialogTemplate GetTemplate() const override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    int OpenRow(int nRow) override;
     void OnSize(UINT nType, int cx, int cy) override;
     void OnPaint() override;
     void Refill() override { Refresh(); }
@@ -84,7 +85,6 @@ private:
     LRESULT OnToolBar(WPARAM wParam, LPARAM lParam);
     LRESULT OnPick(WPARAM wParam, LPARAM lParam);
     LRESULT OnListLink(WPARAM wParam, LPARAM lParam);
-    LRESULT OnListDblClk(WPARAM wParam, LPARAM lParam);
     void OnQuery();
     void OnDetail();
     void OnOweOnly();

@@ -131,7 +131,6 @@ CPurBillList::CPurBillList() : CBillListPage(IDD)
     MapMessage(CVelToolBar::MSG_COMMAND, &CPurBillList::OnToolBar);
     MapMessage(CVelSelectWnd::MSG_PICK, &CPurBillList::OnSelOK);
     MapMessage(CVelListCtrlBase::MSG_CLICK_ACTIVE, &CPurBillList::OnListLink);
-    MapMessage(CVelListCtrlBase::MSG_DBLCLK, &CPurBillList::OnListDblClk);
 }
 
 CPurBillList::~CPurBillList() = default;
@@ -332,9 +331,9 @@ LRESULT CPurBillList::OnListLink(WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-LRESULT CPurBillList::OnListDblClk(WPARAM wParam, LPARAM)
+int CPurBillList::OpenRow(int nRow)
 {
-    OnLink(static_cast<int>(wParam), COL_OPEN);
+    OnLink(nRow, COL_OPEN);
     return 0;
 }
 

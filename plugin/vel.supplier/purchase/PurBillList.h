@@ -60,6 +60,7 @@ protected:
     BOOL OnInitDialog() override;
     DialogTemplate GetTemplate() const override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    int OpenRow(int nRow) override;
     void OnSize(UINT nType, int cx, int cy) override;
     void OnPaint() override;
     void Refill() override { LoadBillList(); }
@@ -81,7 +82,6 @@ private:
     LRESULT OnToolBar(WPARAM wParam, LPARAM lParam);
     LRESULT OnSelOK(WPARAM wParam, LPARAM lParam);
     LRESULT OnListLink(WPARAM wParam, LPARAM lParam);
-    LRESULT OnListDblClk(WPARAM wParam, LPARAM lParam);
     void OnSearch();
     void OnShowDetail();
 

@@ -159,7 +159,6 @@ CSPOrderBillListDlg::CSPOrderBillListDlg() : CBillListPage(IDD)
     MapMessage(CVelSelectWnd::MSG_PICK, &CSPOrderBillListDlg::OnSelOK);
     MapMessage(CVelListCtrlBase::MSG_CLICK_ACTIVE, &CSPOrderBillListDlg::OnListClick);
     MapMessage(CVelListCtrlBase::MSG_CLICK, &CSPOrderBillListDlg::OnListClick);
-    MapMessage(CVelListCtrlBase::MSG_DBLCLK, &CSPOrderBillListDlg::OnListDblClk);
 }
 
 CSPOrderBillListDlg::~CSPOrderBillListDlg() = default;
@@ -290,9 +289,9 @@ LRESULT CSPOrderBillListDlg::OnListClick(WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-LRESULT CSPOrderBillListDlg::OnListDblClk(WPARAM wParam, LPARAM)
+int CSPOrderBillListDlg::OpenRow(int nRow)
 {
-    const CString purID = m_list.Cell(static_cast<int>(wParam), COL_ID);
+    const CString purID = m_list.Cell(nRow, COL_ID);
     if (purID.IsEmpty()) return 0;
     if (!Allowed(L"020701")) return 0;
     HostCommand(106, Arg(CString(L"020701")));
