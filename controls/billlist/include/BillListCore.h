@@ -103,6 +103,10 @@ private:
     Clock::time_point m_began = Now(), m_queried = m_began, m_read = m_began, m_handed = m_began;
 };
 
+// The totals row: "合计" under the row numbers and each figure right-aligned
+// under its column.
+void WriteTotalsRow(CVelListCtrlNew& list, std::initializer_list<std::pair<int, CString>> figures);
+
 // Ticks: whether a row is ticked, the ticked rows, and the first line of a
 // bill in the lines view ticking or clearing all the bill's lines.
 bool Ticked(CBillListCtrl& list, int row, int checkCol);

@@ -122,6 +122,14 @@ FillTimes FillClock::Times() const
     return {ms(m_queried - m_began), ms(m_read - m_queried), ms(m_handed - m_read), ms(Now() - m_began)};
 }
 
+void WriteTotalsRow(CVelListCtrlNew& list, std::initializer_list<std::pair<int, CString>> figures)
+{
+    const COLORREF text = RGB(60, 60, 60);
+    list.ClearSumList();
+    list.SetSumText(0, L"合计", text, 0, DT_CENTER);
+    for (const auto& [col, figure] : figures) list.SetSumText(col, figure, text, 0, DT_RIGHT);
+}
+
 bool Ticked(CBillListCtrl& list, int row, int checkCol) { return list.GetCheckbox(row, checkCol) == 1; }
 
 std::vector<int> TickedRows(CBillListCtrl& list, int checkCol)

@@ -16,7 +16,6 @@
 
 namespace {
 
-const COLORREF kOrderRowText = RGB(60, 60, 60);
 
 const vel::billlist::Column kOrderListColumns[COrderListDlg::COL_COUNT] = {
     {L"行号", LVCFMT_CENTER, 0.05, 0.05}, {L"选择", LVCFMT_LEFT, 0.05, 0.05},     {L"单据日期", LVCFMT_LEFT, 0.14, 0.14},
@@ -175,14 +174,12 @@ void COrderListDlg::LoadOrderList()
     m_list.ShowRows(&m_lines);
     clock.Handed();
     const COrderListRows::Totals& totals = m_lines.Sums();
-    m_list.ClearSumList();
-    m_list.SetSumText(0, L"合计", kOrderRowText, 0, DT_CENTER);
-    m_list.SetSumText(7, CUtil::GetFormatString(totals.ordered, style.countDot), kOrderRowText, 0, DT_RIGHT);
-    m_list.SetSumText(8, CUtil::GetFormatString(totals.received, style.countDot), kOrderRowText, 0, DT_RIGHT);
-    m_list.SetSumText(10, style.prices ? CUtil::GetFormatString(totals.amount, 2) : CString(L"*"), kOrderRowText, 0,
-                      DT_RIGHT);
-    m_list.SetSumText(11, style.prices ? CUtil::GetFormatString(totals.deposit, 2) : CString(L"*"), kOrderRowText, 0,
-                      DT_RIGHT);
+    // Without the right to see prices the money totals are masked.
+    auto money = [&](double v) { return style.prices ? CUtil::GetFormatString(v, 2) : CString(L"*"); };
+    vel::billlist::WriteTotalsRow(m_list, {{7, CUtil::GetFormatString(totals.ordered, style.countDot)},
+                                           {8, CUtil::GetFormatString(totals.received, style.countDot)},
+                                           {10, money(totals.amount)},
+                                           {11, money(totals.deposit)}});
     m_list.Invalidate(FALSE);
     if (!read) Tip(L"查询出现错误！");
     m_times = clock.Times();

@@ -256,12 +256,10 @@ void CSPOrderBillListDlg::LoadOrderList()
     }
     clock.Handed();
     const int cd = CUtil::GetCountDecimalDot();
-    m_list.ClearSumList();
-    m_list.SetSumText(0, L"合计", kListText, 0, DT_CENTER);
-    m_list.SetSumText(7, CUtil::GetFormatString(totals.ordered, cd), kListText, 0, DT_RIGHT);
-    m_list.SetSumText(8, CUtil::GetFormatString(totals.received, cd), kListText, 0, DT_RIGHT);
-    m_list.SetSumText(10, CUtil::GetFormatString(totals.amount, 2), kListText, 0, DT_RIGHT);
-    m_list.SetSumText(11, CUtil::GetFormatString(totals.deposit, 2), kListText, 0, DT_RIGHT);
+    vel::billlist::WriteTotalsRow(m_list, {{7, CUtil::GetFormatString(totals.ordered, cd)},
+                                           {8, CUtil::GetFormatString(totals.received, cd)},
+                                           {10, CUtil::GetFormatString(totals.amount, 2)},
+                                           {11, CUtil::GetFormatString(totals.deposit, 2)}});
     m_times = clock.Times();
 }
 
