@@ -35,6 +35,8 @@ protected:
     virtual void OnPageTimer(UINT_PTR) {}
     // A double click on a row opens its bill; the answer goes back to the list.
     virtual int OpenRow(int nRow) = 0;
+    // Each column's width for the view shown.
+    virtual void SetColumnWidths() = 0;
 
     void OnTimer(UINT_PTR nIDEvent) override
     {
@@ -61,6 +63,17 @@ protected:
         const COleDateTime now = COleDateTime::GetCurrentTime();
         m_start.SetTime(daysBack ? now - COleDateTimeSpan(daysBack, 0, 0, 0) : now);
         m_end.SetTime(now);
+    }
+    // The view box was clicked: keeps the view under key, then sets the
+    // columns and fills the list unseen, and shows the page once.
+    void SwitchView(const wchar_t* key)
+    {
+        vel::billlist::SaveViewSetting(key, m_detail);
+        this->SetRedraw(FALSE);
+        SetColumnWidths();
+        Refill();
+        this->SetRedraw(TRUE);
+        this->Invalidate(FALSE);
     }
     // The tool bar without its save button; the page adds its items.
     void CreateToolBar(UINT id)

@@ -320,12 +320,7 @@ void COrderListDlg::OnQuery()
 
 void COrderListDlg::OnShowDetail()
 {
-    vel::billlist::SaveViewSetting(L"SaleORDERLIST", m_detail);
-    SetRedraw(FALSE);
-    SetColumnWidths();
-    LoadOrderList();
-    SetRedraw(TRUE);
-    Invalidate(FALSE);
+    SwitchView(L"SaleORDERLIST");
 }
 
 void COrderListDlg::OnShowClosed()

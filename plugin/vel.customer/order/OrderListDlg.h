@@ -108,7 +108,7 @@ private:
     };
 
     bool Ticked(int nRow) { return vel::billlist::Ticked(m_list, nRow, COL_CHECK); }
-    void SetColumnWidths();
+    void SetColumnWidths() override;
     bool Allowed(const wchar_t* priv) { return vel::billlist::Allowed(this, priv); }
     void Tip(const CString& text) { vel::billlist::Tip(this, text); }
     // Opens the row's order in the order editor.

@@ -168,12 +168,7 @@ void CSaleOfferBillList::OnQuery()
 void CSaleOfferBillList::OnShowLinesClick()
 {
     CWaitCursorScope wait;
-    vel::billlist::SaveViewSetting(L"OFFERLISTSHOWPROD", m_detail);
-    SetRedraw(FALSE);
-    SetColumnWidths();
-    RefreshList();
-    SetRedraw(TRUE);
-    Invalidate(FALSE);
+    SwitchView(L"OFFERLISTSHOWPROD");
 }
 
 int CSaleOfferBillList::Export()

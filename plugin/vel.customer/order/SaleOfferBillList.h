@@ -64,7 +64,7 @@ private:
     LRESULT OnPick(WPARAM, LPARAM) { return 0; }
     void OnQuery();
     void OnShowLinesClick();
-    void SetColumnWidths();
+    void SetColumnWidths() override;
     void Tip(const CString& text) { vel::billlist::Tip(this, text); }
 
     CCustomerBLL m_bll;

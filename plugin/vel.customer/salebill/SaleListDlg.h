@@ -75,7 +75,7 @@ private:
         int owe = 0, kind = 0;
     };
     Filter ReadFilter() const;
-    void SetColumnWidths();
+    void SetColumnWidths() override;
     bool Allowed(const wchar_t* priv) { return vel::billlist::Allowed(this, priv); }
     void Tip(const CString& text) { vel::billlist::Tip(this, text); }
     int Receive(int nRow);

@@ -71,7 +71,7 @@ private:
     };
     Filter ReadFilter() const;
     CppSQLite3Query RunQuery(const Filter& f);
-    void SetColumnWidths();
+    void SetColumnWidths() override;
     vel::purlist::FilterRow Filters();
     bool Allowed(const wchar_t* priv) { return vel::billlist::Allowed(this, priv); }
     void Export();

@@ -439,12 +439,7 @@ void CSPOrderBillListDlg::OnSearch()
 
 void CSPOrderBillListDlg::OnShowDetail()
 {
-    vel::billlist::SaveViewSetting(L"PURORDERLIST", m_detail);
-    SetRedraw(FALSE);
-    SetColumnWidths();
-    LoadOrderList();
-    SetRedraw(TRUE);
-    Invalidate(FALSE);
+    SwitchView(L"PURORDERLIST");
 }
 
 void CSPOrderBillListDlg::OnShowClosed()

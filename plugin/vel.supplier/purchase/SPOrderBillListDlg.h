@@ -54,7 +54,7 @@ protected:
     void Refill() override { LoadOrderList(); }
 
 private:
-    void SetColumnWidths();
+    void SetColumnWidths() override;
     vel::purlist::FilterRow Filters();
     bool Allowed(const wchar_t* priv) { return vel::billlist::Allowed(this, priv); }
     void ShowExtend(int nRow);
