@@ -1,5 +1,6 @@
 #include "OrderEditDlg.h"
 
+#include "BillSheet.h"
 #include "CharsetTransfer.h"
 #include "DBAdapter.h"
 #include "JsonHelper.h"
@@ -30,7 +31,6 @@ const wchar_t kOeNoRight[] = L"您没有权限，请联系管理员！";
 const wchar_t kOeNoTemplate[] = L"您选择的默认打印模板[%s]不存在，请重新选择打印模板！";
 const wchar_t kOeSaveFirst[] = L"请先保存订单！";
 const COLORREF kOeLink = 14916170;
-const COLORREF kOeTotals = 3506974;
 const int kOeOrderCodeType = 16;
 
 struct OeColumn {
@@ -892,34 +892,12 @@ void COrderEditDlg::OnPaint()
     CRect rc;
     GetClientRect(&rc);
     CMemDC mem(&dc, rc);
-    mem.FillSolidRect(rc, RGB(236, 240, 245));
-    CVelImageMgr* images = CVelImageMgr::GetInstance();
-    const CRect sheet(rc.left + 5, rc.top + 60, rc.right - 5, rc.bottom - 15);
-    if (CVelImage* bk = images->GetImage(L"\\images\\salebill\\bill_top_bk.png"))
-        bk->Draw9grid(mem.m_hDC, sheet, CRect(10, 10, 10, 10));
-    else
-        mem.FillSolidRect(sheet, RGB(255, 255, 255));
-    if (CVelImage* pin = images->GetImage(L"\\images\\customer\\Pin.png")) pin->Draw(mem.m_hDC, 5, 52, 24, 24);
-    const CRect band(rc.left + 5, rc.bottom - 85, rc.right - 5, rc.bottom - 18);
-    if (CVelImage* b = images->GetImage(L"\\images\\customer\\common_top_bg.png"))
-        b->Draw9grid(mem.m_hDC, band, CRect(5, 5, 5, 5));
-    // The totals bar under the list.
-    const CRect totals(rc.left + 5, rc.bottom - 110, rc.right - 5, rc.bottom - 83);
-    mem.FillSolidRect(totals, RGB(245, 248, 252));
-    CFont* of = mem.SelectObject(&m_fontSum);
-    mem.SetBkMode(TRANSPARENT);
-    mem.SetTextColor(kOeTotals);
-    const UINT fmt = DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
-    CRect label(totals.left + 15, totals.top, totals.left + 120, totals.bottom);
-    mem.DrawText(L"合计", -1, &label, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    vel::billedit::DrawSheet(mem, rc, 5);
+    // The totals bar under the list, its places along the list's width.
     CRect lr;
     m_list.GetClientRect(&lr);
-    const int w = lr.Width();
-    CRect cnt(totals.left + static_cast<int>(0.32 * w), totals.top, totals.left + static_cast<int>(0.44 * w), totals.bottom);
-    mem.DrawText(m_strTotalCount, -1, &cnt, fmt);
-    CRect amt(totals.left + static_cast<int>(0.58 * w), totals.top, totals.left + static_cast<int>(0.72 * w), totals.bottom);
-    mem.DrawText(m_strTotalAmount, -1, &amt, fmt);
-    mem.SelectObject(of);
+    vel::billedit::DrawTotals(mem, vel::billedit::TotalsBand(rc, 5), lr.Width(), m_fontSum, m_strTotalCount,
+                              m_strTotalAmount, {0.32, 0.44, 0.58, 0.72});
 }
 
 CString COrderEditDlg::GetBillContentKey() const

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "AfxWin.h"
+#include "BillSheet.h"
 #include "JsonHelper.h"
 #include "PurLineEditor.h"
 #include "VelEditPanel.h"
@@ -37,9 +38,7 @@ namespace vel::purbill {
 
 // Where the totals line shows the count and the amount, as fractions of the
 // page width less 16.
-struct TotalsPlaces {
-    double countFrom, countTo, amountFrom, amountTo;
-};
+using vel::billedit::TotalsPlaces;
 
 // The background, the sheet with its pin and lower band, and the totals
 // line ("合计", count, amount) of an editor page. The skinned controls read
