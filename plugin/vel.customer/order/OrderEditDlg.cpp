@@ -17,7 +17,6 @@
 #include "VelImage.h"
 #include "VelImageMgr.h"
 #include "salebill/VelBillEditDLg.h"
-#include "saleeditor/BillPageParts.h"
 #include "saleeditor/SaleBillLines.h"
 
 #include <cwchar>
@@ -266,16 +265,12 @@ void COrderEditDlg::Tip(const CString& text, int ms) { ShowToolTips(text, this, 
 
 void COrderEditDlg::Bubble(CWnd& at, const CString& text)
 {
-    CRect rc;
-    at.GetWindowRect(&rc);
-    ShowPopupTips(text, this, rc.left + 15, rc.bottom - 10, ARROW_TOP_LEFT, L"", 2000);
+    vel::billedit::Bubble(this, at, text, true, -10);
 }
 
 CString COrderEditDlg::LabelText(UINT nID) const
 {
-    CString s;
-    if (CWnd* w = const_cast<COrderEditDlg*>(this)->GetDlgItem(nID)) w->GetWindowText(s);
-    return s;
+    return vel::billedit::ItemText(*this, nID);
 }
 
 CString COrderEditDlg::CustomerName() const
@@ -287,9 +282,7 @@ CString COrderEditDlg::CustomerName() const
 
 COleDateTime COrderEditDlg::PickedDate()
 {
-    COleDateTime t;
-    m_date.GetTime(t);
-    return t;
+    return vel::billedit::PickedDate(m_date);
 }
 
 CVelNumberEdit& COrderEditDlg::Amount(UINT nID)
@@ -305,19 +298,12 @@ CVelNumberEdit& COrderEditDlg::Amount(UINT nID)
 // Writes a field without its change handling running back.
 void COrderEditDlg::SetQuiet(CWnd& e, const CString& text)
 {
-    const int was = m_bLoading;
-    m_bLoading = 1;
-    e.SetWindowText(text);
-    m_bLoading = was;
+    vel::billedit::Quietly(m_bLoading, [&] { e.SetWindowText(text); });
 }
 
 void COrderEditDlg::ShowBillNo()
 {
-    CString no;
-    no.Format(L"No：%s", (m_strShownCode.IsEmpty() ? m_strBillCode : m_strShownCode).GetString());
-    if (m_bLocked) no += L"(锁定)";
-    m_billNo.SetWindowTextW(no);
-    m_billNo.StaticUpdata();
+    vel::billedit::ShowBillNumber(m_billNo, m_strShownCode.IsEmpty() ? m_strBillCode : m_strShownCode, m_bLocked != 0);
 }
 
 // The currency chosen as the user would (its rate reaches the link), without
@@ -442,7 +428,7 @@ void COrderEditDlg::SetBillLockState()
         else m_bLocked = m_nOrderStatus == 1 || m_nOrderStatus == 5;
     }
     ShowBillNo();
-    vel::billpage::EnableForLock(this, m_bLocked != 0);
+    vel::billedit::EnableForLock(*this, m_bLocked != 0);
     m_toolBar.EnableWindow(TRUE);
 }
 
@@ -560,7 +546,7 @@ void COrderEditDlg::OnLineCommand(int nCmd)
 void COrderEditDlg::OnListRClick(NMHDR*, LRESULT* pResult)
 {
     *pResult = 0;
-    vel::billpage::ShowRowMenu(this);
+    vel::billedit::ShowRowMenu(this);
 }
 
 LRESULT COrderEditDlg::OnListLink(WPARAM wParam, LPARAM lParam)
@@ -758,7 +744,7 @@ void COrderEditDlg::OnCustSelected(UINT nID, const CString& text)
 
 int COrderEditDlg::OnDateChange()
 {
-    const CString text = CUtil::COleDateTime2CString(vel::billpage::KeepBillDateInRange(m_date), 0);
+    const CString text = CUtil::COleDateTime2CString(vel::billedit::KeepBillDateInRange(m_date), 0);
     if (text.Left(7) == m_strLastDate.Left(7)) return 0;
     m_strLastDate = text;
     m_strShownCode.Empty();

@@ -8,7 +8,7 @@
 #include "CustPluginDlg.h"
 #include "CustomerBLL.h"
 #include "OrderLines.h"
-#include "saleeditor/BillPageParts.h"
+#include "BillPage.h"
 #include "VelBtn.h"
 #include "VelDateTime.h"
 #include "VelEdit.h"
@@ -44,8 +44,8 @@ public:
     enum { MSG_LINE = 3024, MSG_SHOW_LINE = 3025, MSG_NOTIFY = 3030, MSG_HEIGHT = 3032, MSG_LINK = 4078,
            MSG_CELL_CLICK = 4079, MSG_DBLCLICK = 4085, MSG_NEWLINE = 4086, MSG_TABS = 7107, MSG_RELAY = 9026,
            MSG_PANEL_CLOSE = 9027, MSG_IGNORED = 9025 };
-    enum { ID_ADD_ROW = vel::billpage::ID_ADD_ROW, ID_EDIT_ROW = vel::billpage::ID_EDIT_ROW,
-           ID_DELETE_ROW = vel::billpage::ID_DELETE_ROW, ID_CLEAR_ROW = vel::billpage::ID_CLEAR_ROW };
+    enum { ID_ADD_ROW = vel::billedit::ID_ADD_ROW, ID_EDIT_ROW = vel::billedit::ID_EDIT_ROW,
+           ID_DELETE_ROW = vel::billedit::ID_DELETE_ROW, ID_CLEAR_ROW = vel::billedit::ID_CLEAR_ROW };
     enum { TIMER_FOCUS = 1 };
     // Source kinds of a new order.
     enum { SOURCE_NONE = 0, SOURCE_CLOUD = 9 };

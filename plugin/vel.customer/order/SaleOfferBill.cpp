@@ -1,5 +1,6 @@
 #include "SaleOfferBill.h"
 
+#include "BillPage.h"
 #include "BillSheet.h"
 #include "DBAdapter.h"
 #include "ProductBLL.h"
@@ -14,7 +15,6 @@
 #include "VelGetSelData.h"
 #include "VelImage.h"
 #include "VelImageMgr.h"
-#include "saleeditor/BillPageParts.h"
 #include "saleeditor/SaleBillLines.h"
 
 #include <algorithm>
@@ -208,9 +208,7 @@ void CSaleOfferBill::Tip(const CString& text, int ms) { ShowToolTips(text, this,
 
 CString CSaleOfferBill::LabelText(UINT nID) const
 {
-    CString s;
-    if (CWnd* w = const_cast<CSaleOfferBill*>(this)->GetDlgItem(nID)) w->GetWindowText(s);
-    return s;
+    return vel::billedit::ItemText(*this, nID);
 }
 
 CString CSaleOfferBill::CustomerText() const
@@ -222,26 +220,18 @@ CString CSaleOfferBill::CustomerText() const
 
 COleDateTime CSaleOfferBill::PickedDate()
 {
-    COleDateTime t;
-    m_date.GetTime(t);
-    return t;
+    return vel::billedit::PickedDate(m_date);
 }
 
 // Writes a field without its change handling running back.
 void CSaleOfferBill::SetQuiet(CWnd& e, const CString& text)
 {
-    const int was = m_bBusy;
-    m_bBusy = 1;
-    e.SetWindowText(text);
-    m_bBusy = was;
+    vel::billedit::Quietly(m_bBusy, [&] { e.SetWindowText(text); });
 }
 
 void CSaleOfferBill::ShowBillNo(const CString& code)
 {
-    CString no;
-    no.Format(L"No：%s", code.GetString());
-    m_billNo.SetWindowTextW(no);
-    m_billNo.StaticUpdata();
+    vel::billedit::ShowBillNumber(m_billNo, code);
 }
 
 // ---- loading ----
@@ -567,7 +557,7 @@ void CSaleOfferBill::OnLineCommand(int nCmd)
 void CSaleOfferBill::OnListRClick(NMHDR*, LRESULT* pResult)
 {
     *pResult = 0;
-    vel::billpage::ShowRowMenu(this);
+    vel::billedit::ShowRowMenu(this);
 }
 
 LRESULT CSaleOfferBill::OnListLink(WPARAM wParam, LPARAM lParam)
@@ -688,7 +678,7 @@ void CSaleOfferBill::OnDebtClick()
 
 int CSaleOfferBill::OnDateChange()
 {
-    const CString text = CUtil::COleDateTime2CString(vel::billpage::KeepBillDateInRange(m_date), 0);
+    const CString text = CUtil::COleDateTime2CString(vel::billedit::KeepBillDateInRange(m_date), 0);
     if (text.Left(7) == m_strLastDate.Left(7)) return 0;
     m_strLastDate = text;
     // Back in its own month a stored quotation takes its own number again.

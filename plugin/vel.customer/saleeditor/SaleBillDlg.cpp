@@ -1,6 +1,6 @@
 #include "SaleBillDlg.h"
 
-#include "BillPageParts.h"
+#include "BillPage.h"
 
 #include "CustomerApp.h"
 #include "DBAdapter.h"
@@ -333,9 +333,7 @@ void CSaleBillDlg::Tip(const CString& text) { ShowToolTips(text, this, 96, 0, 0,
 
 void CSaleBillDlg::Bubble(CWnd& at, const CString& text, int size)
 {
-    CRect rc;
-    at.GetWindowRect(&rc);
-    ShowPopupTips(text, this, rc.left + 15, rc.bottom - 10, ARROW_TOP_LEFT, L"", 2000);
+    vel::billedit::Bubble(this, at, text, true, -10);
     (void)size;
 }
 
@@ -343,16 +341,12 @@ void CSaleBillDlg::SetText(CWnd& w, const CString& text) { w.SetWindowText(text)
 
 CString CSaleBillDlg::Text(const CWnd& w) const
 {
-    CString s;
-    const_cast<CWnd&>(w).GetWindowText(s);
-    return s;
+    return vel::billedit::WindowText(w);
 }
 
 CString CSaleBillDlg::LabelText(UINT nID) const
 {
-    CString s;
-    if (CWnd* w = const_cast<CSaleBillDlg*>(this)->GetDlgItem(nID)) w->GetWindowText(s);
-    return s;
+    return vel::billedit::ItemText(*this, nID);
 }
 
 CString CSaleBillDlg::CustomerName() const
@@ -364,9 +358,7 @@ CString CSaleBillDlg::CustomerName() const
 
 COleDateTime CSaleBillDlg::PickedDate()
 {
-    COleDateTime t;
-    m_date.GetTime(t);
-    return t;
+    return vel::billedit::PickedDate(m_date);
 }
 
 CVelNumberEdit& CSaleBillDlg::Amount(UINT nID)
@@ -393,10 +385,7 @@ CBillExtendWnd& CSaleBillDlg::Extension(UINT nID)
 // Writes an amount edit without its change handling running back.
 void CSaleBillDlg::SetNumberQuiet(CVelNumberEdit& e, const CString& text)
 {
-    const int was = m_bLoading;
-    m_bLoading = 1;
-    e.SetWindowTextW(text);
-    m_bLoading = was;
+    vel::billedit::Quietly(m_bLoading, [&] { e.SetWindowTextW(text); });
 }
 
 // ---- host commands ----
@@ -470,13 +459,7 @@ int CSaleBillDlg::OnHostCommand(int nCmd, INT_PTR, INT_PTR p2, INT_PTR p3, INT_P
         if (m_pEditor) m_pEditor->RefreshProdList();
         return 0;
     case 118: {
-        if (!m_lines.AnyProduct() || !IsBillModified()) return 0;
-        // Only 否 lets the tab go unsaved; a box closed unanswered keeps it.
-        switch (AskSaveBill(this)) {
-        case BACK_TO_BILL: return 1;
-        case DISCARD_BILL: return 0;
-        case SAVE_BILL: break;
-        }
+        if (const auto answer = vel::billedit::AskBeforeClose(this, m_lines.AnyProduct(), IsBillModified())) return *answer;
         if (!CDBAdapter::GetInstance()->CheckPrivilege(L"010302")) {
             // The tab stays: closing would lose the bill the user wants kept.
             Tip(kSbdNoRight);
@@ -870,7 +853,7 @@ LRESULT CSaleBillDlg::OnDateChanged(WPARAM, LPARAM) { return OnBillDateChanged()
 
 int CSaleBillDlg::OnBillDateChanged()
 {
-    const CString text = SbdDateText(vel::billpage::KeepBillDateInRange(m_date));
+    const CString text = SbdDateText(vel::billedit::KeepBillDateInRange(m_date));
     if (text.Left(7) == m_strBillDate.Left(7)) return 0;
     m_strBillDate = text;
     if (!m_strOrigBillDate.IsEmpty() && text.Left(7) == m_strOrigBillDate.Left(7)) m_strBillCode = m_strOrigBillCode;
@@ -1171,7 +1154,7 @@ void CSaleBillDlg::OnTimer(UINT_PTR nIDEvent)
 void CSaleBillDlg::OnListRClick(NMHDR*, LRESULT* pResult)
 {
     *pResult = 0;
-    vel::billpage::ShowRowMenu(this);
+    vel::billedit::ShowRowMenu(this);
 }
 
 LRESULT CSaleBillDlg::OnBtnHover(WPARAM wParam, LPARAM lParam)
@@ -1538,7 +1521,7 @@ void CSaleBillDlg::ApplyLockState()
         m_billNo.SetWindowTextW(LabelText(IDC_BILLNO) + L"(锁定)");
         m_billNo.StaticUpdata();
     }
-    vel::billpage::EnableForLock(this, m_bLocked != 0);
+    vel::billedit::EnableForLock(*this, m_bLocked != 0);
     m_toolBar.EnableWindow(TRUE);
 }
 

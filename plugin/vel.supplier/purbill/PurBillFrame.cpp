@@ -71,18 +71,6 @@ bool FillPrintTable(const std::function<int(std::vector<CString>&)>& make)
     return CPrintDBAdapter::GetInstance()->ExecSqlList(sql) != 0;
 }
 
-void EnableForLock(CWnd& page, bool locked)
-{
-    static const wchar_t* const kinds[] = {L"Button", L"Edit", L"SysDateTimePick32", L"SysListView32", L"VelSelectWnd",
-                                           L"VelEditPanel"};
-    for (CWnd* w = page.GetWindow(GW_CHILD); w; w = w->GetWindow(GW_HWNDNEXT)) {
-        wchar_t cls[64] = {};
-        ::GetClassName(w->m_hWnd, cls, 64);
-        for (const wchar_t* k : kinds)
-            if (CString(cls).CompareNoCase(k) == 0) w->EnableWindow(!locked);
-    }
-}
-
 void SelectLastRow(CVelListCtrlNew& list)
 {
     const int last = list.GetItemCount() - 1;

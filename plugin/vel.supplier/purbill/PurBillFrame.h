@@ -66,11 +66,6 @@ std::vector<CString> AddPrintTools(CVelToolBar& bar, const CString& code, const 
 // printable row or the print database refuses them: nothing may print then.
 bool FillPrintTable(const std::function<int(std::vector<CString>&)>& make);
 
-// Every edit, button, date picker, grid, selector and edit panel directly
-// on the page enabled, or disabled for a locked document; the rest (the
-// tool bar) stays as it is.
-void EnableForLock(CWnd& page, bool locked);
-
 void SelectLastRow(CVelListCtrlNew& list);
 
 // The grid's rows from the lines (Row(r).col of each): number, picture,

@@ -1,5 +1,6 @@
 #include "SuppInStockDlg.h"
 
+#include "BillPage.h"
 #include "CustomerBLL.h"
 #include "DBAdapter.h"
 #include "JsonHelper.h"
@@ -259,16 +260,12 @@ BOOL CSuppInStockDlg::OnInitDialog()
 
 void CSuppInStockDlg::Bubble(CWnd& at, const CString& text)
 {
-    CRect rc;
-    at.GetWindowRect(&rc);
-    ShowPopupTips(text, this, rc.left + 15, rc.top - 10, ARROW_TOP_LEFT, L"", 2000);
+    vel::billedit::Bubble(this, at, text, false, -10);
 }
 
 CString CSuppInStockDlg::LabelText(UINT nID) const
 {
-    CString s;
-    if (CWnd* w = const_cast<CSuppInStockDlg*>(this)->GetDlgItem(nID)) w->GetWindowText(s);
-    return s;
+    return vel::billedit::ItemText(*this, nID);
 }
 
 CString CSuppInStockDlg::SupplierName() const
@@ -280,9 +277,7 @@ CString CSuppInStockDlg::SupplierName() const
 
 COleDateTime CSuppInStockDlg::PickedDate()
 {
-    COleDateTime t;
-    m_date.GetTime(t);
-    return t;
+    return vel::billedit::PickedDate(m_date);
 }
 
 CVelNumberEdit& CSuppInStockDlg::Amount(UINT nID)
@@ -308,18 +303,12 @@ CBillExtendWnd& CSuppInStockDlg::Extension(UINT nID)
 // Writes an amount edit without its change handler writing the others back.
 void CSuppInStockDlg::SetNumberQuiet(CVelNumberEdit& e, const CString& text)
 {
-    const int was = m_bLoading;
-    m_bLoading = 1;
-    e.SetWindowTextW(text);
-    m_bLoading = was;
+    vel::billedit::Quietly(m_bLoading, [&] { e.SetWindowTextW(text); });
 }
 
 void CSuppInStockDlg::ShowBillNumber()
 {
-    CString no;
-    no.Format(L"No：%s", m_strBillCode.GetString());
-    m_billNo.SetWindowTextW(no);
-    m_billNo.StaticUpdata();
+    vel::billedit::ShowBillNumber(m_billNo, m_strBillCode);
 }
 
 void CSuppInStockDlg::ReloadSplit(double dAmount)
@@ -357,13 +346,7 @@ int CSuppInStockDlg::OnHostCommand(int nCmd, INT_PTR, INT_PTR p2, INT_PTR p3, IN
         if (m_pEditor) m_pEditor->RefreshProdList();
         return 0;
     case 118: {
-        if (!m_lines.AnyProduct() || !IsBillModified()) return 0;
-        // Only 否 lets the tab go unsaved; a box closed unanswered keeps it.
-        switch (AskSaveBill(this)) {
-        case BACK_TO_BILL: return 1;
-        case DISCARD_BILL: return 0;
-        case SAVE_BILL: break;
-        }
+        if (const auto answer = vel::billedit::AskBeforeClose(this, m_lines.AnyProduct(), IsBillModified())) return *answer;
         if (!CDBAdapter::GetInstance()->CheckPrivilege(L"020302")) {
             Tip(L"您没有权限，请联系管理员！");
             return 0;
@@ -1114,7 +1097,7 @@ void CSuppInStockDlg::UpdateLockState()
         m_billNo.SetWindowTextW(LabelText(IDC_BILLNO) + L"(锁定)");
         m_billNo.StaticUpdata();
     }
-    vel::purbill::EnableForLock(*this, m_bLocked != 0);
+    vel::billedit::EnableForLock(*this, m_bLocked != 0);
 }
 
 CString CSuppInStockDlg::GetBillContentKey() const

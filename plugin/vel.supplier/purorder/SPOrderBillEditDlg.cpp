@@ -1,5 +1,6 @@
 #include "SPOrderBillEditDlg.h"
 
+#include "BillPage.h"
 #include "DBAdapter.h"
 #include "MenuMgr.h"
 #include "PluginMain.h"
@@ -230,16 +231,12 @@ BOOL CSPOrderBillEditDlg::OnInitDialog()
 
 void CSPOrderBillEditDlg::Bubble(CWnd& at, const CString& text)
 {
-    CRect rc;
-    at.GetWindowRect(&rc);
-    ShowPopupTips(text, this, rc.left + 15, rc.bottom + 2, ARROW_TOP_LEFT, L"", 2000);
+    vel::billedit::Bubble(this, at, text, true, 2);
 }
 
 CString CSPOrderBillEditDlg::LabelText(UINT nID) const
 {
-    CString s;
-    if (CWnd* w = const_cast<CSPOrderBillEditDlg*>(this)->GetDlgItem(nID)) w->GetWindowText(s);
-    return s;
+    return vel::billedit::ItemText(*this, nID);
 }
 
 CString CSPOrderBillEditDlg::SupplierName() const
@@ -251,9 +248,7 @@ CString CSPOrderBillEditDlg::SupplierName() const
 
 COleDateTime CSPOrderBillEditDlg::PickedDate()
 {
-    COleDateTime t;
-    m_date.GetTime(t);
-    return t;
+    return vel::billedit::PickedDate(m_date);
 }
 
 CVelNumberEdit& CSPOrderBillEditDlg::Amount(UINT nID)
@@ -269,18 +264,12 @@ CVelNumberEdit& CSPOrderBillEditDlg::Amount(UINT nID)
 // Writes an amount edit without its change handler writing the others back.
 void CSPOrderBillEditDlg::SetNumberQuiet(CVelNumberEdit& e, const CString& text)
 {
-    const int was = m_bLoading;
-    m_bLoading = 1;
-    e.SetWindowTextW(text);
-    m_bLoading = was;
+    vel::billedit::Quietly(m_bLoading, [&] { e.SetWindowTextW(text); });
 }
 
 void CSPOrderBillEditDlg::ShowBillNumber(const CString& code)
 {
-    CString no;
-    no.Format(L"No：%s", code.GetString());
-    m_billNo.SetWindowTextW(no);
-    m_billNo.StaticUpdata();
+    vel::billedit::ShowBillNumber(m_billNo, code);
 }
 
 void CSPOrderBillEditDlg::ChooseCurrency(const CString& name)
@@ -321,13 +310,7 @@ int CSPOrderBillEditDlg::OnHostCommand(int nCmd, INT_PTR, INT_PTR p2, INT_PTR p3
         if (m_pEditor) m_pEditor->RefreshProdList();
         return 0;
     case 118: {
-        if (!m_lines.AnyProduct() || !IsContentChanged()) return 0;
-        // Only 否 lets the tab go unsaved; a box closed unanswered keeps it.
-        switch (AskSaveBill(this)) {
-        case BACK_TO_BILL: return 1;
-        case DISCARD_BILL: return 0;
-        case SAVE_BILL: break;
-        }
+        if (const auto answer = vel::billedit::AskBeforeClose(this, m_lines.AnyProduct(), IsContentChanged())) return *answer;
         if (!CDBAdapter::GetInstance()->CheckPrivilege(L"020702")) {
             Tip(L"您没有权限，请联系管理员！");
             return 0;
@@ -466,20 +449,7 @@ void CSPOrderBillEditDlg::CommitCellEdit()
 void CSPOrderBillEditDlg::OnListRClick(NMHDR*, LRESULT* pResult)
 {
     *pResult = 0;
-    CMenu menu;
-    menu.CreatePopupMenu();
-    const std::pair<UINT, const wchar_t*> items[] = {
-        {ID_ADD_ROW, L"新增空白行"}, {ID_EDIT_ROW, L"修改当前行"}, {ID_DELETE_ROW, L"删除当前行"}, {ID_CLEAR_ROW, L"清空当前行"}};
-    for (const auto& [id, text] : items) {
-        if (id != ID_ADD_ROW) menu.AppendMenu(MF_SEPARATOR);
-        menu.AppendMenu(MF_STRING, id, text);
-    }
-    CPoint pt;
-    ::GetCursorPos(&pt);
-    CMenuMgr::GetInstance()->EnableSkinMenu(1, menu.m_hMenu, m_hWnd);
-    menu.TrackPopupMenu(TPM_LEFTBUTTON, pt.x, pt.y, this);
-    CMenuMgr::GetInstance()->EnableSkinMenu(0, menu.m_hMenu, m_hWnd);
-    menu.DestroyMenu();
+    vel::billedit::ShowRowMenu(this);
 }
 
 void CSPOrderBillEditDlg::OnLineCommand(int nCmd)
@@ -885,7 +855,7 @@ void CSPOrderBillEditDlg::ApplyLockState()
         m_billNo.SetWindowTextW(LabelText(IDC_BILLNO) + L"(锁定)");
         m_billNo.StaticUpdata();
     }
-    vel::purbill::EnableForLock(*this, m_bLocked != 0);
+    vel::billedit::EnableForLock(*this, m_bLocked != 0);
 }
 
 CString CSPOrderBillEditDlg::GetBillContentKey() const

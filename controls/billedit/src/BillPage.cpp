@@ -1,10 +1,11 @@
-#include "BillPageParts.h"
+#include "BillPage.h"
 
 #include "MenuMgr.h"
+#include "VelControlApi.h"
 
 #include <utility>
 
-namespace vel::billpage {
+namespace vel::billedit {
 
 void ShowRowMenu(CWnd* owner)
 {
@@ -24,11 +25,11 @@ void ShowRowMenu(CWnd* owner)
     menu.DestroyMenu();
 }
 
-void EnableForLock(CWnd* page, bool locked)
+void EnableForLock(CWnd& page, bool locked)
 {
     static const wchar_t* const kinds[] = {L"Button", L"Edit", L"SysDateTimePick32", L"SysListView32", L"VelSelectWnd",
                                            L"VelEditPanel"};
-    for (CWnd* w = page->GetWindow(GW_CHILD); w; w = w->GetWindow(GW_HWNDNEXT)) {
+    for (CWnd* w = page.GetWindow(GW_CHILD); w; w = w->GetWindow(GW_HWNDNEXT)) {
         wchar_t cls[64] = {};
         ::GetClassName(w->m_hWnd, cls, 64);
         for (const wchar_t* k : kinds)
@@ -38,8 +39,7 @@ void EnableForLock(CWnd* page, bool locked)
 
 COleDateTime KeepBillDateInRange(CVelDateTime& picker)
 {
-    COleDateTime t;
-    picker.GetTime(t);
+    COleDateTime t = PickedDate(picker);
     if (t.GetStatus() != COleDateTime::valid || t.GetYear() < 2000) {
         t = COleDateTime(2000, 1, 1, 0, 0, 0);
         picker.SetTime(t);
@@ -50,4 +50,51 @@ COleDateTime KeepBillDateInRange(CVelDateTime& picker)
     return t;
 }
 
-} // namespace vel::billpage
+COleDateTime PickedDate(CVelDateTime& picker)
+{
+    COleDateTime t;
+    picker.GetTime(t);
+    return t;
+}
+
+CString WindowText(const CWnd& w)
+{
+    CString s;
+    const_cast<CWnd&>(w).GetWindowText(s);
+    return s;
+}
+
+CString ItemText(const CWnd& page, UINT nID)
+{
+    CWnd* w = const_cast<CWnd&>(page).GetDlgItem(nID);
+    return w ? WindowText(*w) : CString();
+}
+
+void ShowBillNumber(CVelStatic& label, const CString& code, bool locked)
+{
+    CString no;
+    no.Format(L"No：%s", code.GetString());
+    if (locked) no += L"(锁定)";
+    label.SetWindowTextW(no);
+    label.StaticUpdata();
+}
+
+void Bubble(CWnd* page, CWnd& at, const CString& text, bool fromBottom, int dy)
+{
+    CRect rc;
+    at.GetWindowRect(&rc);
+    ShowPopupTips(text, page, rc.left + 15, (fromBottom ? rc.bottom : rc.top) + dy, ARROW_TOP_LEFT, L"", 2000);
+}
+
+std::optional<int> AskBeforeClose(CWnd* page, bool anyProduct, bool changed)
+{
+    if (!anyProduct || !changed) return CLOSE_TAB;
+    switch (AskSaveBill(page)) {
+    case BACK_TO_BILL: return KEEP_TAB;
+    case DISCARD_BILL: return CLOSE_TAB;
+    case SAVE_BILL: break;
+    }
+    return std::nullopt;
+}
+
+} // namespace vel::billedit

@@ -1,0 +1,66 @@
+// What a bill editor page does alike with its own windows: the tip bubble
+// at a field, reading a field or label, the bill date (kept in range), a
+// field written without its change handling running, the bill number line,
+// the fields enabled by the lock, the line grid's row menu and the question
+// asked before the page's tab closes.
+#pragma once
+
+#include "AfxWin.h"
+#include "VelDateTime.h"
+#include "VelStatic.h"
+
+#include <optional>
+
+namespace vel::billedit {
+
+// The row menu's commands, sent to its owner.
+enum { ID_ADD_ROW = 1001, ID_EDIT_ROW = 1002, ID_DELETE_ROW = 1003, ID_CLEAR_ROW = 1004 };
+
+// The skinned menu of a line grid at the cursor; the choice comes to the
+// owner as a command (ID_ADD_ROW .. ID_CLEAR_ROW).
+void ShowRowMenu(CWnd* owner);
+
+// Buttons, edits, date pickers, lists, selectors and the line editor's
+// panel directly on the page enabled when it is not locked; labels, the
+// tool bar and the extension panels keep their state.
+void EnableForLock(CWnd& page, bool locked);
+
+// The picker's date kept between 2000-01-01 and 2099-12-31 (set back into
+// the picker when it was outside), and returned.
+COleDateTime KeepBillDateInRange(CVelDateTime& picker);
+// The picker's date as it stands.
+COleDateTime PickedDate(CVelDateTime& picker);
+
+// The text of a window, or of the page's item nID ("" when there is none).
+CString WindowText(const CWnd& w);
+CString ItemText(const CWnd& page, UINT nID);
+
+// Runs write (a field written) while busy is set, so that the field's
+// change handling, which returns early while the page is busy, does not
+// write the others back.
+template <class Write>
+void Quietly(int& busy, Write&& write)
+{
+    const int was = busy;
+    busy = 1;
+    write();
+    busy = was;
+}
+
+// "No：<code>" on the bill number line, "(锁定)" after it for a locked bill.
+void ShowBillNumber(CVelStatic& label, const CString& code, bool locked = false);
+
+// A tip bubble pointing at a field from below its left corner: dy pixels
+// from its top edge, or from its bottom edge when fromBottom is set.
+void Bubble(CWnd* page, CWnd& at, const CString& text, bool fromBottom, int dy);
+
+// What the page tells its host when its tab is to close.
+enum { CLOSE_TAB = 0, KEEP_TAB = 1 };
+// The question before a tab with an unsaved bill closes. Nothing to keep
+// (no product, nothing changed) closes; otherwise the user is asked: 否
+// closes without saving, a box closed unanswered keeps the tab, and 是
+// returns no answer: the page runs its save (its right and its own checks
+// first) and answers by that.
+std::optional<int> AskBeforeClose(CWnd* page, bool anyProduct, bool changed);
+
+} // namespace vel::billedit
