@@ -27,7 +27,6 @@ using namespace vel::order;
 namespace {
 
 const wchar_t kOeNoRight[] = L"您没有权限，请联系管理员！";
-const wchar_t kOeNoTemplate[] = L"您选择的默认打印模板[%s]不存在，请重新选择打印模板！";
 const wchar_t kOeSaveFirst[] = L"请先保存订单！";
 const COLORREF kOeLink = 14916170;
 const int kOeOrderCodeType = 16;

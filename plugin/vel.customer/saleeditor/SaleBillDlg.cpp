@@ -1,6 +1,7 @@
 #include "SaleBillDlg.h"
 
 #include "BillPage.h"
+#include "BillSave.h"
 
 #include "CustomerApp.h"
 #include "DBAdapter.h"
@@ -33,7 +34,6 @@ namespace {
 const wchar_t kSbdNoRight[] = L"您没有权限，请联系管理员！";
 const wchar_t kSbdDefaultCust[] = L"默认客户";
 const wchar_t kSbdSaveFirst[] = L"请先保存单据！";
-const wchar_t kSbdNoTemplate[] = L"您选择的默认打印模板[%s]不存在，请重新选择打印模板！";
 const COLORREF kSbdTotals = 0x35831E;
 const COLORREF kSbdLink = 0xE39A4A;
 
@@ -969,9 +969,7 @@ LRESULT CSaleBillDlg::OnToolBar(WPARAM wParam, LPARAM lParam)
         const auto* choice = reinterpret_cast<const tagToolBarDropDown*>(lParam);
         const CString name = choice->strText;
         if (!CUtil::CheckRptFileExist(name)) {
-            CString msg;
-            msg.Format(kSbdNoTemplate, name.GetString());
-            Tip(msg);
+            Tip(vel::billedit::NoTemplateText(name));
             return 0;
         }
         if (name.IsEmpty()) return 0;
@@ -1036,36 +1034,25 @@ void CSaleBillDlg::NewBill()
 
 int CSaleBillDlg::Print(bool preview)
 {
-    if (IsNewBill()) {
-        Tip(kSbdSaveFirst);
-        return 0;
-    }
-    if (!CUtil::CheckRptFileExist(m_strPrintTemplate)) {
-        CString msg;
-        msg.Format(kSbdNoTemplate, m_strPrintTemplate.GetString());
-        Tip(msg);
-        return 0;
-    }
     // Rows that could not be made or staged must not print the bill staged
     // before them.
-    CStringArray sql;
-    if (m_bll.MakeSaleBillPrintData(sql, m_strBillCode) <= 0 || sql.GetSize() == 0 ||
-        !CPrintDBAdapter::GetInstance()->ExecSqlList(sql)) {
-        Tip(L"生产打印数据失败，请联系客服！");
-        return 0;
-    }
-    int copies = 1;
-    for (const wchar_t* mark : {L"小票", L"58", L"76", L"80"})
-        if (m_strPrintTemplate.Find(mark) >= 0) {
-            copies = static_cast<int>(std::wcstol(CUtil::GetMemoryValue(L"_SalePrintN"), nullptr, 10));
-            if (copies < 1) copies = 1;
-            break;
-        }
-    HostCommand(preview ? 115 : 114, Arg(m_strPrintTemplate), copies);
-    CString remark;
-    remark.Format(L"单据号：%s", m_strBillCode.GetString());
-    CDBAdapter::GetInstance()->WriteOperateLog(L"客户", L"记销售", preview ? L"预览" : L"打印", remark);
-    return 1;
+    auto fill = [this] {
+        return vel::billedit::FillPrintRows([this](CStringArray& sql) { return m_bll.MakeSaleBillPrintData(sql, m_strBillCode); });
+    };
+    // A ticket template prints the shop's number of copies.
+    auto send = [this](int command, const CString& name) {
+        int copies = 1;
+        for (const wchar_t* mark : {L"小票", L"58", L"76", L"80"})
+            if (name.Find(mark) >= 0) {
+                copies = static_cast<int>(std::wcstol(CUtil::GetMemoryValue(L"_SalePrintN"), nullptr, 10));
+                if (copies < 1) copies = 1;
+                break;
+            }
+        HostCommand(command, Arg(name), copies);
+    };
+    return vel::billedit::PrintBill({!IsNewBill(), m_strPrintTemplate, m_strBillCode, L"客户", L"记销售", fill,
+                                     L"生产打印数据失败，请联系客服！"},
+                                    preview, [this](const CString& text) { Tip(text); }, send);
 }
 
 void CSaleBillDlg::RunImport()

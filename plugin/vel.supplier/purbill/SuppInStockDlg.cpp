@@ -1,6 +1,7 @@
 #include "SuppInStockDlg.h"
 
 #include "BillPage.h"
+#include "BillSave.h"
 #include "CustomerBLL.h"
 #include "DBAdapter.h"
 #include "JsonHelper.h"
@@ -24,7 +25,6 @@ namespace {
 
 const wchar_t kSisCode[] = L"FGYSJHD01";
 const wchar_t kSisKind[] = L"进货单";
-const wchar_t kSisNoTemplate[] = L"您选择的默认打印模板[%s]不存在，请重新选择打印模板！";
 const wchar_t kSisSuppliers[] = L" And CustType=2 ";
 const COLORREF kSisLink = 14916170;
 
@@ -819,9 +819,7 @@ LRESULT CSuppInStockDlg::OnToolBar(WPARAM wParam, LPARAM lParam)
         const auto* choice = reinterpret_cast<const tagToolBarDropDown*>(lParam);
         const CString name = choice->strText;
         if (!CUtil::CheckRptFileExist(name)) {
-            CString msg;
-            msg.Format(kSisNoTemplate, name.GetString());
-            Tip(msg);
+            Tip(vel::billedit::NoTemplateText(name));
             return 0;
         }
         if (name.IsEmpty()) return 0;
