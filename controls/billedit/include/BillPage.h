@@ -9,7 +9,9 @@
 #include "VelDateTime.h"
 #include "VelStatic.h"
 
+#include <initializer_list>
 #include <optional>
+#include <utility>
 
 namespace vel::billedit {
 
@@ -34,6 +36,23 @@ COleDateTime PickedDate(CVelDateTime& picker);
 // The text of a window, or of the page's item nID ("" when there is none).
 CString WindowText(const CWnd& w);
 CString ItemText(const CWnd& page, UINT nID);
+// The text of a control that keeps its own (a selector's edit).
+template <class Control>
+CString TextOf(const Control& c)
+{
+    CString s;
+    c.GetWindowTextW(s);
+    return s;
+}
+
+// The page's field of the id nID in table; otherwise when it is none of them.
+template <class Field>
+Field& ById(UINT nID, std::initializer_list<std::pair<UINT, Field*>> table, Field& otherwise)
+{
+    for (const auto& [id, field] : table)
+        if (id == nID) return *field;
+    return otherwise;
+}
 
 // Runs write (a field written) while busy is set, so that the field's
 // change handling, which returns early while the page is busy, does not

@@ -47,5 +47,15 @@ TEST_F(BillPageTest, AQuietWriteRunsBusyAndLeavesTheFlagAsItWas)
     }
 }
 
+TEST_F(BillPageTest, AFieldIsFoundByItsIdOrTheOtherwiseOne)
+{
+    int rate = 0, paid = 0, discounted = 0;
+    auto pick = [&](UINT id) -> int* { return &ById<int>(id, {{2037, &rate}, {2054, &paid}}, discounted); };
+    EXPECT_EQ(&rate, pick(2037));
+    EXPECT_EQ(&paid, pick(2054));
+    EXPECT_EQ(&discounted, pick(2052));
+    EXPECT_EQ(&discounted, pick(0));
+}
+
 } // namespace
 } // namespace vel::testing

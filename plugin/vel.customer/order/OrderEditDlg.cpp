@@ -262,42 +262,10 @@ void COrderEditDlg::InitPrintButtons()
 
 void COrderEditDlg::Tip(const CString& text, int ms) { ShowToolTips(text, this, 96, 0, 0, ms, 380, 32); }
 
-void COrderEditDlg::Bubble(CWnd& at, const CString& text)
-{
-    vel::billedit::Bubble(this, at, text, true, -10);
-}
-
-CString COrderEditDlg::LabelText(UINT nID) const
-{
-    return vel::billedit::ItemText(*this, nID);
-}
-
-CString COrderEditDlg::CustomerName() const
-{
-    CString name;
-    m_cust.GetWindowTextW(name);
-    return name;
-}
-
-COleDateTime COrderEditDlg::PickedDate()
-{
-    return vel::billedit::PickedDate(m_date);
-}
-
 CVelNumberEdit& COrderEditDlg::Amount(UINT nID)
 {
-    switch (nID) {
-    case IDC_RATE: return m_rate;
-    case IDC_DEPOSIT: return m_deposit;
-    case IDC_EXRATE_EDIT: return m_exRateEdit;
-    default: return m_amount;
-    }
-}
-
-// Writes a field without its change handling running back.
-void COrderEditDlg::SetQuiet(CWnd& e, const CString& text)
-{
-    vel::billedit::Quietly(m_bLoading, [&] { e.SetWindowText(text); });
+    return vel::billedit::ById<CVelNumberEdit>(nID, {{IDC_RATE, &m_rate}, {IDC_DEPOSIT, &m_deposit}, {IDC_EXRATE_EDIT, &m_exRateEdit}},
+                                          m_amount);
 }
 
 void COrderEditDlg::ShowBillNo()

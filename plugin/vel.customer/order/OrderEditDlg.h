@@ -83,7 +83,7 @@ public:
     CVelBtn& AddLineButton() { return m_addLine; }
     CVelBillEditDLg* LineEditor() { return m_pEditor.get(); }
     CVelEditPanel& Panel() { return m_panel; }
-    CString LabelText(UINT nID) const;
+    CString LabelText(UINT nID) const { return vel::billedit::ItemText(*this, nID); }
     CString OrderID() const { return m_strOrderID; }
     CString BillCode() const { return m_strBillCode; }
     CString FileKey() const { return m_strFileKey; }
@@ -136,10 +136,14 @@ private:
     int Print(bool preview);
     void InitPrintButtons();
     void Tip(const CString& text, int ms = 1000);
-    void Bubble(CWnd& at, const CString& text);
-    CString CustomerName() const;
-    COleDateTime PickedDate();
-    void SetQuiet(CWnd& e, const CString& text);
+    void Bubble(CWnd& at, const CString& text) { vel::billedit::Bubble(this, at, text, true, -10); }
+    CString CustomerName() const { return vel::billedit::TextOf(m_cust); }
+    COleDateTime PickedDate() { return vel::billedit::PickedDate(m_date); }
+    // Writes a field without its change handling running back.
+    void SetQuiet(CWnd& e, const CString& text)
+    {
+        vel::billedit::Quietly(m_bLoading, [&] { e.SetWindowText(text); });
+    }
     void ShowBillNo();
     void ChooseCurrency(const CString& name);
     bool IsNewOrder() const { return m_strOrderID.IsEmpty() || m_strOrderID == L"0"; }

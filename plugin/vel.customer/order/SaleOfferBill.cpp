@@ -206,34 +206,6 @@ void CSaleOfferBill::OnDestroy()
 
 void CSaleOfferBill::Tip(const CString& text, int ms) { ShowToolTips(text, this, 96, 0, 0, ms, 380, 32); }
 
-CString CSaleOfferBill::LabelText(UINT nID) const
-{
-    return vel::billedit::ItemText(*this, nID);
-}
-
-CString CSaleOfferBill::CustomerText() const
-{
-    CString name;
-    m_cust.GetWindowTextW(name);
-    return name;
-}
-
-COleDateTime CSaleOfferBill::PickedDate()
-{
-    return vel::billedit::PickedDate(m_date);
-}
-
-// Writes a field without its change handling running back.
-void CSaleOfferBill::SetQuiet(CWnd& e, const CString& text)
-{
-    vel::billedit::Quietly(m_bBusy, [&] { e.SetWindowText(text); });
-}
-
-void CSaleOfferBill::ShowBillNo(const CString& code)
-{
-    vel::billedit::ShowBillNumber(m_billNo, code);
-}
-
 // ---- loading ----
 
 void CSaleOfferBill::LoadOffer()

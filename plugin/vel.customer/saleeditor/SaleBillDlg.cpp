@@ -331,61 +331,17 @@ void CSaleBillDlg::InitPrintButtons(const CString& code)
 
 void CSaleBillDlg::Tip(const CString& text) { ShowToolTips(text, this, 96, 0, 0, 1000, 380, 32); }
 
-void CSaleBillDlg::Bubble(CWnd& at, const CString& text, int size)
-{
-    vel::billedit::Bubble(this, at, text, true, -10);
-    (void)size;
-}
-
 void CSaleBillDlg::SetText(CWnd& w, const CString& text) { w.SetWindowText(text); }
-
-CString CSaleBillDlg::Text(const CWnd& w) const
-{
-    return vel::billedit::WindowText(w);
-}
-
-CString CSaleBillDlg::LabelText(UINT nID) const
-{
-    return vel::billedit::ItemText(*this, nID);
-}
-
-CString CSaleBillDlg::CustomerName() const
-{
-    CString name;
-    m_cust.GetWindowTextW(name);
-    return name;
-}
-
-COleDateTime CSaleBillDlg::PickedDate()
-{
-    return vel::billedit::PickedDate(m_date);
-}
 
 CVelNumberEdit& CSaleBillDlg::Amount(UINT nID)
 {
-    switch (nID) {
-    case IDC_RATE: return m_rate;
-    case IDC_DOSES: return m_doses;
-    case IDC_RECEIVED: return m_received;
-    case IDC_EXRATE_EDIT: return m_exRateEdit;
-    default: return m_discAmt;
-    }
+    return vel::billedit::ById<CVelNumberEdit>(
+        nID, {{IDC_RATE, &m_rate}, {IDC_DOSES, &m_doses}, {IDC_RECEIVED, &m_received}, {IDC_EXRATE_EDIT, &m_exRateEdit}}, m_discAmt);
 }
 
 CBillExtendWnd& CSaleBillDlg::Extension(UINT nID)
 {
-    switch (nID) {
-    case IDC_DATEBTN: return m_extDate;
-    case IDC_FEEBTN: return m_extFee;
-    case IDC_BALBTN: return m_extBal;
-    default: return m_extText;
-    }
-}
-
-// Writes an amount edit without its change handling running back.
-void CSaleBillDlg::SetNumberQuiet(CVelNumberEdit& e, const CString& text)
-{
-    vel::billedit::Quietly(m_bLoading, [&] { e.SetWindowTextW(text); });
+    return vel::billedit::ById<CBillExtendWnd>(nID, {{IDC_DATEBTN, &m_extDate}, {IDC_FEEBTN, &m_extFee}, {IDC_BALBTN, &m_extBal}}, m_extText);
 }
 
 // ---- host commands ----

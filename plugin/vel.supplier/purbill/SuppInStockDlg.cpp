@@ -258,57 +258,14 @@ BOOL CSuppInStockDlg::OnInitDialog()
 
 // ---- helpers ----
 
-void CSuppInStockDlg::Bubble(CWnd& at, const CString& text)
-{
-    vel::billedit::Bubble(this, at, text, false, -10);
-}
-
-CString CSuppInStockDlg::LabelText(UINT nID) const
-{
-    return vel::billedit::ItemText(*this, nID);
-}
-
-CString CSuppInStockDlg::SupplierName() const
-{
-    CString name;
-    m_supp.GetWindowTextW(name);
-    return name;
-}
-
-COleDateTime CSuppInStockDlg::PickedDate()
-{
-    return vel::billedit::PickedDate(m_date);
-}
-
 CVelNumberEdit& CSuppInStockDlg::Amount(UINT nID)
 {
-    switch (nID) {
-    case IDC_RATE: return m_rate;
-    case IDC_PAID: return m_paid;
-    case IDC_EXRATE_EDIT: return m_exRateEdit;
-    default: return m_discAmt;
-    }
+    return vel::billedit::ById<CVelNumberEdit>(nID, {{IDC_RATE, &m_rate}, {IDC_PAID, &m_paid}, {IDC_EXRATE_EDIT, &m_exRateEdit}}, m_discAmt);
 }
 
 CBillExtendWnd& CSuppInStockDlg::Extension(UINT nID)
 {
-    switch (nID) {
-    case IDC_DATEBTN: return m_extDate;
-    case IDC_FEEBTN: return m_extFee;
-    case IDC_BALBTN: return m_extBal;
-    default: return m_extText;
-    }
-}
-
-// Writes an amount edit without its change handler writing the others back.
-void CSuppInStockDlg::SetNumberQuiet(CVelNumberEdit& e, const CString& text)
-{
-    vel::billedit::Quietly(m_bLoading, [&] { e.SetWindowTextW(text); });
-}
-
-void CSuppInStockDlg::ShowBillNumber()
-{
-    vel::billedit::ShowBillNumber(m_billNo, m_strBillCode);
+    return vel::billedit::ById<CBillExtendWnd>(nID, {{IDC_DATEBTN, &m_extDate}, {IDC_FEEBTN, &m_extFee}, {IDC_BALBTN, &m_extBal}}, m_extText);
 }
 
 void CSuppInStockDlg::ReloadSplit(double dAmount)

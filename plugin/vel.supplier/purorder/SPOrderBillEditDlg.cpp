@@ -229,47 +229,10 @@ BOOL CSPOrderBillEditDlg::OnInitDialog()
 
 // ---- helpers ----
 
-void CSPOrderBillEditDlg::Bubble(CWnd& at, const CString& text)
-{
-    vel::billedit::Bubble(this, at, text, true, 2);
-}
-
-CString CSPOrderBillEditDlg::LabelText(UINT nID) const
-{
-    return vel::billedit::ItemText(*this, nID);
-}
-
-CString CSPOrderBillEditDlg::SupplierName() const
-{
-    CString name;
-    m_supp.GetWindowTextW(name);
-    return name;
-}
-
-COleDateTime CSPOrderBillEditDlg::PickedDate()
-{
-    return vel::billedit::PickedDate(m_date);
-}
-
 CVelNumberEdit& CSPOrderBillEditDlg::Amount(UINT nID)
 {
-    switch (nID) {
-    case IDC_RATE: return m_rate;
-    case IDC_DEPOSIT: return m_deposit;
-    case IDC_EXRATE_EDIT: return m_exRateEdit;
-    default: return m_orderAmt;
-    }
-}
-
-// Writes an amount edit without its change handler writing the others back.
-void CSPOrderBillEditDlg::SetNumberQuiet(CVelNumberEdit& e, const CString& text)
-{
-    vel::billedit::Quietly(m_bLoading, [&] { e.SetWindowTextW(text); });
-}
-
-void CSPOrderBillEditDlg::ShowBillNumber(const CString& code)
-{
-    vel::billedit::ShowBillNumber(m_billNo, code);
+    return vel::billedit::ById<CVelNumberEdit>(nID, {{IDC_RATE, &m_rate}, {IDC_DEPOSIT, &m_deposit}, {IDC_EXRATE_EDIT, &m_exRateEdit}},
+                                          m_orderAmt);
 }
 
 void CSPOrderBillEditDlg::ChooseCurrency(const CString& name)
