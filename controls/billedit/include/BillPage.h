@@ -7,6 +7,8 @@
 
 #include "AfxWin.h"
 #include "VelDateTime.h"
+#include "VelListCtrlNew.h"
+#include "VelNumberEdit.h"
 #include "VelStatic.h"
 
 #include <initializer_list>
@@ -14,6 +16,32 @@
 #include <utility>
 
 namespace vel::billedit {
+
+// A column of a bill page's line grid: its title, its alignment and its
+// share of the grid's width (0: hidden, or laid out by the page's own rule).
+struct GridColumn {
+    const wchar_t* title;
+    int align;
+    double width;
+};
+
+// The line grid of a bill page: report style with one selected row, the
+// columns (0 wide until the page lays them out), 40-pixel rows under a
+// 24-pixel header, no sorting, the product's picture in picColumn, and the
+// add-line button riding on it.
+void CreateLineGrid(CVelListCtrlNew& grid, CWnd* page, UINT nID, const GridColumn* columns, int count, int picColumn,
+                    CWnd& addLine);
+template <size_t N>
+void CreateLineGrid(CVelListCtrlNew& grid, CWnd* page, UINT nID, const GridColumn (&columns)[N], int picColumn,
+                    CWnd& addLine)
+{
+    CreateLineGrid(grid, page, nID, columns, static_cast<int>(N), picColumn, addLine);
+}
+
+// The number editor a grid's cell is typed into, hidden until a cell is
+// edited. A child of the page over the grid, so that its focus loss reaches
+// the page; counts take the shop's count decimals.
+void CreateCellEditor(CVelNumberEdit& cell, CWnd* page, UINT nID);
 
 // The row menu's commands, sent to its owner.
 enum { ID_ADD_ROW = 1001, ID_EDIT_ROW = 1002, ID_DELETE_ROW = 1003, ID_CLEAR_ROW = 1004 };

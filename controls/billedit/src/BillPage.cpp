@@ -1,11 +1,31 @@
 #include "BillPage.h"
 
 #include "MenuMgr.h"
+#include "Util.h"
 #include "VelControlApi.h"
 
 #include <utility>
 
 namespace vel::billedit {
+
+void CreateLineGrid(CVelListCtrlNew& grid, CWnd* page, UINT nID, const GridColumn* columns, int count, int picColumn,
+                    CWnd& addLine)
+{
+    grid.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL, CRect(0, 0, 100, 100), page, nID);
+    for (int i = 0; i < count; ++i) grid.InsertColumn(i, columns[i].title, columns[i].align, 0);
+    grid.SetItemHeight(40);
+    grid.SetHeaderShow(1, 24);
+    grid.SetSortEnable(0);
+    grid.SetShowProdPic(picColumn, 1);
+    addLine.SetParent(&grid);
+}
+
+void CreateCellEditor(CVelNumberEdit& cell, CWnd* page, UINT nID)
+{
+    cell.Create(WS_CHILD | ES_AUTOHSCROLL | ES_RIGHT, CRect(0, 0, 60, 28), page, nID);
+    cell.SetDecimalDigits(static_cast<unsigned>(CUtil::GetCountDecimalDot()));
+    cell.ShowWindow(SW_HIDE);
+}
 
 void ShowRowMenu(CWnd* owner)
 {

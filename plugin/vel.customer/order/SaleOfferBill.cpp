@@ -27,12 +27,7 @@ namespace {
 const COLORREF kQbLink = 14916170;
 const int kQbCodeType = 18;
 
-struct QbColumn {
-    const wchar_t* title;
-    int align;
-    double width;
-};
-const QbColumn kQbColumns[QC_COUNT_ALL] = {
+const vel::billedit::GridColumn kQbColumns[QC_COUNT_ALL] = {
     {L"行号", LVCFMT_CENTER, 0.06}, {L"货品", LVCFMT_LEFT, 0.06},   {L"货品", LVCFMT_LEFT, 0.2},
     {L"属性", LVCFMT_LEFT, 0},      {L"基本数量", LVCFMT_LEFT, 0}, {L"数量", LVCFMT_RIGHT, 0.1},
     {L"数量", LVCFMT_LEFT, 0},      {L"数量", LVCFMT_CENTER, 0.04}, {L"换算率", LVCFMT_LEFT, 0},
@@ -155,17 +150,8 @@ BOOL CSaleOfferBill::OnInitDialog()
     m_panel.ShowWindowEx(FALSE);
     SetEditorLists();
 
-    m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL, CRect(0, 0, 100, 100), this, IDC_LIST);
-    for (int i = 0; i < QC_COUNT_ALL; ++i) m_list.InsertColumn(i, kQbColumns[i].title, kQbColumns[i].align, 0);
-    m_list.SetItemHeight(40);
-    m_list.SetHeaderShow(1, 24);
-    m_list.SetSortEnable(0);
-    m_list.SetShowProdPic(QC_PIC, 1);
-    m_addLine.SetParent(&m_list);
-    // A child of the page over the list, so that its focus loss reaches the page.
-    m_cell.Create(WS_CHILD | ES_AUTOHSCROLL | ES_RIGHT, CRect(0, 0, 60, 28), this, IDC_CELL);
-    m_cell.SetDecimalDigits(static_cast<unsigned>(CUtil::GetCountDecimalDot()));
-    m_cell.ShowWindow(SW_HIDE);
+    vel::billedit::CreateLineGrid(m_list, this, IDC_LIST, kQbColumns, QC_PIC, m_addLine);
+    vel::billedit::CreateCellEditor(m_cell, this, IDC_CELL);
 
     m_strOfferID = L"0";
     LoadOffer();

@@ -37,12 +37,7 @@ const wchar_t kSbdSaveFirst[] = L"请先保存单据！";
 const COLORREF kSbdTotals = 0x35831E;
 const COLORREF kSbdLink = 0xE39A4A;
 
-struct SbdColumn {
-    const wchar_t* title;
-    int align;
-    double width;
-};
-const SbdColumn kSbdColumns[COL_COUNT_ALL] = {
+const vel::billedit::GridColumn kSbdColumns[COL_COUNT_ALL] = {
     {L"行号", LVCFMT_CENTER, 0.058}, {L"货品", LVCFMT_LEFT, 0.06},    {L"货品", LVCFMT_LEFT, 0.2},
     {L"属性", LVCFMT_LEFT, 0},       {L"基本数量", LVCFMT_LEFT, 0},  {L"数量", LVCFMT_RIGHT, 0.1},
     {L"数量", LVCFMT_LEFT, 0},       {L"数量", LVCFMT_CENTER, 0.04}, {L"换算率", LVCFMT_LEFT, 0},
@@ -266,13 +261,7 @@ BOOL CSaleBillDlg::OnInitDialog()
     m_date.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 150, 23), this, IDC_DATE);
     m_date.SetFormat(L"yyyy-MM-dd HH:mm:ss");
 
-    m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL, CRect(0, 0, 100, 100), this, IDC_LIST);
-    for (int i = 0; i < COL_COUNT_ALL; ++i) m_list.InsertColumn(i, kSbdColumns[i].title, kSbdColumns[i].align, 0);
-    m_list.SetItemHeight(40);
-    m_list.SetHeaderShow(1, 24);
-    m_list.SetSortEnable(0);
-    m_list.SetShowProdPic(COL_PIC, 1);
-    m_addLine.SetParent(&m_list);
+    vel::billedit::CreateLineGrid(m_list, this, IDC_LIST, kSbdColumns, COL_PIC, m_addLine);
 
     m_panel.Create(L"记销售", this, m_pPluginMain ? m_pPluginMain->m_hMainWnd : nullptr, IDC_PANEL);
     m_pEditor = std::make_unique<CVelBillEditDLg>();
@@ -280,10 +269,7 @@ BOOL CSaleBillDlg::OnInitDialog()
     m_panel.SetWnd(m_pEditor.get());
     m_panel.ShowWindowEx(FALSE);
 
-    // A child of the page over the list, so that its focus loss reaches the page.
-    m_cell.Create(WS_CHILD | ES_AUTOHSCROLL | ES_RIGHT, CRect(0, 0, 60, 28), this, IDC_CELL);
-    m_cell.SetDecimalDigits(static_cast<unsigned>(CUtil::GetCountDecimalDot()));
-    m_cell.ShowWindow(SW_HIDE);
+    vel::billedit::CreateCellEditor(m_cell, this, IDC_CELL);
 
     m_pAccounts = std::make_unique<CCustAccountEditDlg>(this);
     m_pAccounts->Create(CCustAccountEditDlg::IDD, m_pPluginMain ? CWnd::FromHandle(m_pPluginMain->m_hMainWnd) : nullptr);

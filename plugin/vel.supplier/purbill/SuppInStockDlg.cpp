@@ -28,17 +28,13 @@ const wchar_t kSisKind[] = L"进货单";
 const wchar_t kSisSuppliers[] = L" And CustType=2 ";
 const COLORREF kSisLink = 14916170;
 
-struct SisColumn {
-    const wchar_t* title;
-    int align;
-};
-const SisColumn kSisColumns[COL_COUNT_ALL] = {
-    {L"行号", LVCFMT_CENTER}, {L"货品", LVCFMT_LEFT},     {L"货品", LVCFMT_LEFT},     {L"属性", LVCFMT_LEFT},
-    {L"基本数量", LVCFMT_LEFT}, {L"数量", LVCFMT_RIGHT},  {L"数量", LVCFMT_LEFT},     {L"数量", LVCFMT_CENTER},
-    {L"换算率", LVCFMT_LEFT}, {L"基本单价", LVCFMT_LEFT}, {L"单价", LVCFMT_RIGHT},    {L"折后价", LVCFMT_RIGHT},
-    {L"折扣率", LVCFMT_RIGHT}, {L"金额", LVCFMT_RIGHT},   {L"备注", LVCFMT_LEFT},     {L"操作", LVCFMT_LEFT},
-    {L"操作", LVCFMT_LEFT},   {L"操作", LVCFMT_LEFT},     {L"ItemID", LVCFMT_LEFT},   {L"ProdID", LVCFMT_LEFT},
-    {L"", LVCFMT_LEFT},       {L"", LVCFMT_LEFT},         {L"串号标志", LVCFMT_LEFT}, {L"串号", LVCFMT_LEFT},
+const vel::billedit::GridColumn kSisColumns[COL_COUNT_ALL] = {
+    {L"行号", LVCFMT_CENTER, 0}, {L"货品", LVCFMT_LEFT, 0},     {L"货品", LVCFMT_LEFT, 0},     {L"属性", LVCFMT_LEFT, 0},
+    {L"基本数量", LVCFMT_LEFT, 0}, {L"数量", LVCFMT_RIGHT, 0},  {L"数量", LVCFMT_LEFT, 0},     {L"数量", LVCFMT_CENTER, 0},
+    {L"换算率", LVCFMT_LEFT, 0}, {L"基本单价", LVCFMT_LEFT, 0}, {L"单价", LVCFMT_RIGHT, 0},    {L"折后价", LVCFMT_RIGHT, 0},
+    {L"折扣率", LVCFMT_RIGHT, 0}, {L"金额", LVCFMT_RIGHT, 0},   {L"备注", LVCFMT_LEFT, 0},     {L"操作", LVCFMT_LEFT, 0},
+    {L"操作", LVCFMT_LEFT, 0},   {L"操作", LVCFMT_LEFT, 0},     {L"ItemID", LVCFMT_LEFT, 0},   {L"ProdID", LVCFMT_LEFT, 0},
+    {L"", LVCFMT_LEFT, 0},       {L"", LVCFMT_LEFT, 0},         {L"串号标志", LVCFMT_LEFT, 0}, {L"串号", LVCFMT_LEFT, 0},
 };
 
 double SisNum(const CString& s) { return std::wcstod(s.GetString(), nullptr); }
@@ -200,13 +196,7 @@ BOOL CSuppInStockDlg::OnInitDialog()
     if (m_pEditor && m_pEditor->Window()) m_panel.SetWnd(m_pEditor->Window());
     m_panel.ShowWindowEx(FALSE);
 
-    m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL, CRect(0, 0, 100, 100), this, IDC_LIST);
-    for (int i = 0; i < COL_COUNT_ALL; ++i) m_list.InsertColumn(i, kSisColumns[i].title, kSisColumns[i].align, 0);
-    m_list.SetItemHeight(40);
-    m_list.SetHeaderShow(1, 24);
-    m_list.SetSortEnable(0);
-    m_list.SetShowProdPic(COL_PIC, 1);
-    m_addLine.SetParent(&m_list);
+    vel::billedit::CreateLineGrid(m_list, this, IDC_LIST, kSisColumns, COL_PIC, m_addLine);
 
     m_pAccounts = std::make_unique<CVelAccountEditDlg>(CWnd::FromHandle(CUtil::GetVelMainDlgHwnd()));
     m_pAccounts->Create(CVelAccountEditDlg::IDD, m_pPluginMain ? CWnd::FromHandle(m_pPluginMain->m_hMainWnd) : nullptr);
@@ -243,10 +233,7 @@ BOOL CSuppInStockDlg::OnInitDialog()
     m_extBal.Create(L"扣供应商余额", this, IDC_EXT_BAL);
     m_extBal.SetJsonVal(GetBalanceExtendJson(), true);
 
-    // A child of the page over the grid, so that its focus loss reaches the page.
-    m_cell.Create(WS_CHILD | ES_AUTOHSCROLL | ES_RIGHT, CRect(0, 0, 60, 28), this, IDC_CELL);
-    m_cell.SetDecimalDigits(static_cast<unsigned>(CUtil::GetCountDecimalDot()));
-    m_cell.ShowWindow(SW_HIDE);
+    vel::billedit::CreateCellEditor(m_cell, this, IDC_CELL);
 
     LoadBill();
     CRect rc;

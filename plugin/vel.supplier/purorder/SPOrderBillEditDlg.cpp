@@ -24,11 +24,7 @@ const wchar_t kOeSuppliers[] = L" And CustType=2 ";
 const COLORREF kOeLink = 14916170;
 const int kOeCodeType = 15;
 
-struct OeColumn {
-    const wchar_t* title;
-    int align;
-};
-const OeColumn kOeColumns[OC_COUNT_ALL] = {
+const vel::billedit::GridColumn kOeColumns[OC_COUNT_ALL] = {
     {L"行号", LVCFMT_CENTER}, {L"货品", LVCFMT_LEFT},   {L"货品", LVCFMT_LEFT},   {L"属性", LVCFMT_LEFT},
     {L"基本数量", LVCFMT_LEFT}, {L"数量", LVCFMT_RIGHT}, {L"数量", LVCFMT_LEFT},   {L"数量", LVCFMT_CENTER},
     {L"换算率", LVCFMT_LEFT}, {L"基本单价", LVCFMT_LEFT}, {L"单位价", LVCFMT_LEFT}, {L"单价", LVCFMT_RIGHT},
@@ -200,23 +196,14 @@ BOOL CSPOrderBillEditDlg::OnInitDialog()
     if (m_pEditor && m_pEditor->Window()) m_panel.SetWnd(m_pEditor->Window());
     m_panel.ShowWindowEx(FALSE);
 
-    m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL, CRect(0, 0, 100, 100), this, IDC_LIST);
-    for (int i = 0; i < OC_COUNT_ALL; ++i) m_list.InsertColumn(i, kOeColumns[i].title, kOeColumns[i].align, 0);
-    m_list.SetItemHeight(40);
-    m_list.SetHeaderShow(1, 24);
-    m_list.SetSortEnable(0);
-    m_list.SetShowProdPic(OC_PIC, 1);
-    m_addLine.SetParent(&m_list);
+    vel::billedit::CreateLineGrid(m_list, this, IDC_LIST, kOeColumns, OC_PIC, m_addLine);
 
     m_extText.Create(L"文本信息", this, IDC_EXT_TEXT);
     m_extText.SetJsonVal(CVelDataCommon::GetBillExtend(L"", kOeKind, 1), true);
     m_extDate.Create(L"日期信息", this, IDC_EXT_DATE);
     m_extDate.SetJsonVal(CVelDataCommon::GetBillExtend(L"", kOeKind, 2), true);
 
-    // A child of the page over the grid, so that its focus loss reaches the page.
-    m_cell.Create(WS_CHILD | ES_AUTOHSCROLL | ES_RIGHT, CRect(0, 0, 60, 28), this, IDC_CELL);
-    m_cell.SetDecimalDigits(static_cast<unsigned>(CUtil::GetCountDecimalDot()));
-    m_cell.ShowWindow(SW_HIDE);
+    vel::billedit::CreateCellEditor(m_cell, this, IDC_CELL);
 
     LoadOrder();
     CRect rc;
