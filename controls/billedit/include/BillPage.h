@@ -43,6 +43,20 @@ void CreateLineGrid(CVelListCtrlNew& grid, CWnd* page, UINT nID, const GridColum
 // the page; counts take the shop's count decimals.
 void CreateCellEditor(CVelNumberEdit& cell, CWnd* page, UINT nID);
 
+// A bill page over its plug-in's page class: it paints its whole ground
+// itself (nothing to erase first), and Enter or Escape typed on it neither
+// saves nor closes it.
+template <class PluginPage>
+class CBillPage : public PluginPage {
+public:
+    explicit CBillPage(UINT nIDTemplate) : PluginPage(nIDTemplate) {}
+
+protected:
+    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+    void OnOK() override {}
+    void OnCancel() override {}
+};
+
 // The row menu's commands, sent to its owner.
 enum { ID_ADD_ROW = 1001, ID_EDIT_ROW = 1002, ID_DELETE_ROW = 1003, ID_CLEAR_ROW = 1004 };
 

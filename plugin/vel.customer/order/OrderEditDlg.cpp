@@ -59,7 +59,7 @@ void OeMove(CWnd* w, int x, int y, int cx, int cy)
 
 } // namespace
 
-COrderEditDlg::COrderEditDlg() : CCustPluginDlg(IDD)
+COrderEditDlg::COrderEditDlg() : CBillPage(IDD)
 {
     MapMessage(CVelToolBar::MSG_COMMAND, &COrderEditDlg::OnToolBar);
     MapMessage(CVelSelectWnd::MSG_PICK, &COrderEditDlg::OnPick);

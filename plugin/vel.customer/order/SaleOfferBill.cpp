@@ -50,7 +50,7 @@ void QbMove(CWnd* w, int x, int y, int cx, int cy)
 
 } // namespace
 
-CSaleOfferBill::CSaleOfferBill() : CCustPluginDlg(IDD)
+CSaleOfferBill::CSaleOfferBill() : CBillPage(IDD)
 {
     MapMessage(CVelToolBar::MSG_COMMAND, &CSaleOfferBill::OnToolBar);
     MapMessage(CVelSelectWnd::MSG_PICK, &CSaleOfferBill::OnPick);

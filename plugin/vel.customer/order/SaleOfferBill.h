@@ -58,7 +58,7 @@ private:
 
 } // namespace vel::offer
 
-class CSaleOfferBill : public CCustPluginDlg {
+class CSaleOfferBill : public vel::billedit::CBillPage<CCustPluginDlg> {
 public:
     enum { IDD = 2075 };
     enum {
@@ -116,11 +116,8 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnSize(UINT nType, int cx, int cy) override;
     void OnPaint() override;
-    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
     void OnTimer(UINT_PTR nIDEvent) override;
     void OnDestroy() override;
-    void OnOK() override {}
-    void OnCancel() override {}
 
 private:
     LRESULT OnToolBar(WPARAM wParam, LPARAM lParam);

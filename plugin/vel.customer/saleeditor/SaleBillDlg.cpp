@@ -79,7 +79,7 @@ CString SbdJsonStr(const Json::Value& v, const char* key)
 
 } // namespace
 
-CSaleBillDlg::CSaleBillDlg() : CCustPluginDlg(IDD)
+CSaleBillDlg::CSaleBillDlg() : CBillPage(IDD)
 {
     MapMessage(CVelToolBar::MSG_COMMAND, &CSaleBillDlg::OnToolBar);
     MapMessage(CVelSelectWnd::MSG_PICK, &CSaleBillDlg::OnPick);

@@ -50,7 +50,7 @@ CString SisArg(INT_PTR p) { return p ? CString(reinterpret_cast<const wchar_t*>(
 
 } // namespace
 
-CSuppInStockDlg::CSuppInStockDlg() : CSuppPluginDlg(IDD)
+CSuppInStockDlg::CSuppInStockDlg() : CBillPage(IDD)
 {
     MapMessage(CVelToolBar::MSG_COMMAND, &CSuppInStockDlg::OnToolBar);
     MapMessage(CVelSelectWnd::MSG_PICK, &CSuppInStockDlg::OnPick);

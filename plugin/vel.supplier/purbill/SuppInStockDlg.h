@@ -26,7 +26,7 @@
 class CPurLineEditor;
 class CVelAccountEditDlg;
 
-class CSuppInStockDlg : public CSuppPluginDlg {
+class CSuppInStockDlg : public vel::billedit::CBillPage<CSuppPluginDlg> {
 public:
     enum { IDD = 8003 };
     enum {
@@ -97,10 +97,7 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnSize(UINT nType, int cx, int cy) override;
     void OnPaint() override;
-    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
     void OnTimer(UINT_PTR nIDEvent) override;
-    void OnOK() override {}
-    void OnCancel() override {}
 
 private:
     LRESULT OnLineMessage(UINT message, WPARAM wParam, LPARAM lParam);

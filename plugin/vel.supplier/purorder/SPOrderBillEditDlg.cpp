@@ -52,7 +52,7 @@ CString OeRate(double fraction)
 
 } // namespace
 
-CSPOrderBillEditDlg::CSPOrderBillEditDlg() : CSuppPluginDlg(IDD)
+CSPOrderBillEditDlg::CSPOrderBillEditDlg() : CBillPage(IDD)
 {
     MapMessage(CVelToolBar::MSG_COMMAND, &CSPOrderBillEditDlg::OnToolBar);
     MapMessage(CVelSelectWnd::MSG_PICK, &CSPOrderBillEditDlg::OnPick);

@@ -25,7 +25,7 @@
 
 class CPurLineEditor;
 
-class CSPOrderBillEditDlg : public CSuppPluginDlg {
+class CSPOrderBillEditDlg : public vel::billedit::CBillPage<CSuppPluginDlg> {
 public:
     enum { IDD = 8020 };
     enum {
@@ -100,10 +100,7 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnSize(UINT nType, int cx, int cy) override;
     void OnPaint() override;
-    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
     void OnTimer(UINT_PTR nIDEvent) override;
-    void OnOK() override {}
-    void OnCancel() override {}
 
 private:
     LRESULT OnLineMessage(UINT message, WPARAM wParam, LPARAM lParam);
