@@ -113,18 +113,19 @@ void EnsureJournal(CDBAdapter& db)
 
 // The packet's own unit of work: a transaction, or inside a batch a
 // savepoint, so a failing packet takes nothing of the others with it. The
-// savepoint statements go through ExecDML, which ties the files a packet
-// writes to its savepoint: undone with it, published with the batch.
+// savepoint statements are kept prepared and go through ExecBound, which,
+// as ExecDML, ties the files a packet writes to its savepoint: undone with
+// it, published with the batch.
 
 void OpenPacket(CDBAdapter& db, bool inBatch)
 {
-    if (inBatch) db.ExecDML(L"SAVEPOINT SyncApplyPacket");
+    if (inBatch) db.ExecBound(L"SAVEPOINT SyncApplyPacket", {});
     else db.BeginTransaction();
 }
 
 void ClosePacket(CDBAdapter& db, bool inBatch)
 {
-    if (inBatch) db.ExecDML(L"RELEASE SAVEPOINT SyncApplyPacket");
+    if (inBatch) db.ExecBound(L"RELEASE SAVEPOINT SyncApplyPacket", {});
     else db.CommitTransaction();
 }
 
@@ -135,8 +136,8 @@ void UndoPacket(CDBAdapter& db, bool inBatch)
         db.RollbackTransaction();
         return;
     }
-    db.ExecDML(L"ROLLBACK TO SAVEPOINT SyncApplyPacket");
-    db.ExecDML(L"RELEASE SAVEPOINT SyncApplyPacket");
+    db.ExecBound(L"ROLLBACK TO SAVEPOINT SyncApplyPacket", {});
+    db.ExecBound(L"RELEASE SAVEPOINT SyncApplyPacket", {});
 }
 
 // The store value for the time of one packet; the previous value comes back.
