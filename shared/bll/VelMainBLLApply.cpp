@@ -8,6 +8,7 @@
 #include "SupplierBll.h"
 #include "MainBLLSupport.h"
 #include "SuperLog.h"
+#include "CodePage.h"
 #include "Util.h"
 #include "VelDataCommonPacket.h"
 #include "VelMainBLL.h"
@@ -203,12 +204,21 @@ int CVelMainBLL::ApplySyncFile(CString strText, CString strFileName)
 
 int CVelMainBLL::ApplySyncFile(CString strText, CString strFileName, bool& bDatabaseFailed)
 {
+    return ApplySyncFileUtf8(strText.ToUtf8(), strFileName, bDatabaseFailed);
+}
+
+int CVelMainBLL::ApplySyncFileUtf8(const std::string& bytes, CString strFileName, bool& bDatabaseFailed)
+{
     bDatabaseFailed = false;
     // Code under the steps catches its own exceptions and answers a plain
     // failure: the database's failures on this thread are counted instead.
     const unsigned long long storageFailures = CDBAdapter::StorageFailuresOnThread();
     const CString name = PacketName(strFileName);
-    const std::string utf8 = strText.ToUtf8();
+    // Text that is not UTF-8 reads (and is journalled) as it did through the
+    // wide text: each bad sequence a replacement character.
+    std::string mended;
+    if (!vel::IsValidUtf8(bytes)) mended = CString(bytes).ToUtf8();
+    const std::string& utf8 = mended.empty() ? bytes : mended;
     CDBAdapter& db = *CDBAdapter::GetInstance();
 
     // Read and check everything before the database is touched.
