@@ -7,7 +7,9 @@
 #include "BenchDatabase.h"
 #include "CardRecordsBench.h"
 #include "BenchFolder.h"
+#include "BenchHost.h"
 #include "BenchMemory.h"
+#include "BenchTiming.h"
 #include "CustomerApp.h"
 #include "DBAdapter.h"
 #include "PluginMain.h"
@@ -26,7 +28,8 @@
 #include <functional>
 #include <vector>
 
-using Clock = std::chrono::steady_clock;
+using vel::bench::Clock;
+using vel::bench::Ms;
 
 namespace {
 
@@ -36,13 +39,6 @@ const int kSaleLines = vel::bench::Sized(2000, 50);
 const int kRuns = vel::bench::Sized(5, 2);
 const int kCards = vel::bench::Sized(100000, 200);
 const int kCardOpts = vel::bench::Sized(1000000, 1000);
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-class CBenchHost : public CPluginMain {
-public:
-    int OnPluginCommand(int, INT_PTR, INT_PTR, INT_PTR, INT_PTR) override { return 0; }
-};
 
 void MakeShop(CDBAdapter& db)
 {
@@ -154,17 +150,7 @@ void MakeCards(CDBAdapter& db)
     c.execDML(L"ANALYZE");
 }
 
-double Median(const std::function<void()>& run)
-{
-    std::vector<double> times;
-    for (int i = 0; i < kRuns; ++i) {
-        const auto t0 = Clock::now();
-        run();
-        times.push_back(Ms(Clock::now() - t0));
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+double Median(const std::function<void()>& run) { return vel::bench::MedianMs(kRuns, run); }
 
 } // namespace
 
@@ -186,7 +172,7 @@ int main(int argc, char** argv)
     CWnd content;
     content.CreateEx(0, nullptr, L"content", WS_POPUP | WS_VISIBLE, 0, 0, 1200, 800, nullptr, nullptr);
     CUtil::SetVelMainDlgHwnd(content.GetSafeHwnd());
-    CBenchHost host;
+    vel::bench::CQuietBenchHost host;
     host.m_hMainWnd = content.GetSafeHwnd();
     auto* card = dynamic_cast<CCustEditDlg*>(CVelCustomerApp::Get().LoadPluginItem(&host, L"FKHGLXZ01"));
     if (!card) return 2;

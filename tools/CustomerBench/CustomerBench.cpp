@@ -5,7 +5,9 @@
 // goal is missed.
 #include "BenchDatabase.h"
 #include "BenchFolder.h"
+#include "BenchHost.h"
 #include "BenchMemory.h"
+#include "BenchTiming.h"
 #include "CustListDlg.h"
 #include "CustRecPayDlg.h"
 #include "CustomerApp.h"
@@ -22,20 +24,14 @@
 #include <functional>
 #include <vector>
 
-using Clock = std::chrono::steady_clock;
+using vel::bench::Clock;
+using vel::bench::Ms;
 
 namespace {
 
 const int kCustomers = vel::bench::Sized(100000, 2000);
 const int kOwedBills = vel::bench::Sized(5000, 50);
 const int kRuns = vel::bench::Sized(5, 2);
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-class CBenchHost : public CPluginMain {
-public:
-    int OnPluginCommand(int, INT_PTR, INT_PTR, INT_PTR, INT_PTR) override { return 0; }
-};
 
 // The receive-payment dialog, shown and filled without a modal loop.
 class CBenchRecPay : public CCustRecPayDlg {
@@ -84,17 +80,7 @@ void MakeShop(CDBAdapter& db)
     c.execDML(L"ANALYZE");
 }
 
-double Median(const std::function<void()>& run)
-{
-    std::vector<double> times;
-    for (int i = 0; i < kRuns; ++i) {
-        const auto t0 = Clock::now();
-        run();
-        times.push_back(Ms(Clock::now() - t0));
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+double Median(const std::function<void()>& run) { return vel::bench::MedianMs(kRuns, run); }
 
 } // namespace
 
@@ -115,7 +101,7 @@ int main(int argc, char** argv)
 
     CWnd content;
     content.CreateEx(0, nullptr, L"content", WS_POPUP | WS_VISIBLE, 0, 0, 1200, 800, nullptr, nullptr);
-    CBenchHost host;
+    vel::bench::CQuietBenchHost host;
     host.m_hMainWnd = content.GetSafeHwnd();
     auto* list = dynamic_cast<CCustListDlg*>(CVelCustomerApp::Get().LoadPluginItem(&host, L"FKHGLLB01"));
     if (!list) return 2;
