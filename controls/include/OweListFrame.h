@@ -7,9 +7,14 @@
 #include "Dialog.h"
 #include "PartnerMoneyRows.h"
 
+class CDialog;
+class CVelBtn;
+class CVelCheckBox;
 class CVelDateTime;
 class CVelImage;
 class CVelListCtrl;
+class CVelStatic;
+class CVelToolBar;
 
 namespace vel::controls {
 
@@ -19,6 +24,20 @@ enum class OweSide { Receivable, Payable };
 // A 1000 × 640 child page in pixels: the partner's caption (2106), "截止日期"
 // (7031), the owner-drawn "查询" button and the due-only check box.
 DialogTemplate OweListTemplate(const wchar_t* partnerCaption, int queryId, int dueId);
+// The controls of the page's top: the template's captions, 查询 (red) and
+// due-only box, the date box (today) and the tool bar without a save
+// button, made or subclassed in that order; the ids of the four.
+struct OweListTop {
+    CVelStatic& partnerLabel;
+    CVelStatic& dateLabel;
+    CVelBtn& query;
+    CVelCheckBox& due;
+    CVelDateTime& date;
+    CVelToolBar& toolBar;
+    int queryId, dueId, dateId, toolBarId;
+};
+// Sets up the top of a created page titled `title`; the band's picture.
+CVelImage* SetUpOweListTop(CDialog& page, const wchar_t* title, const OweListTop& top);
 // The list of twelve columns (row number, type, date, bill, currency, the
 // three amounts, the two links, the hidden bill id and kind) with its
 // header and totals row.

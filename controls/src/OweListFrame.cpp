@@ -3,10 +3,15 @@
 #include "MemDC.h"
 #include "PaintDC.h"
 #include "Util.h"
+#include "VelBtn.h"
+#include "VelCheckBox.h"
 #include "VelControlApi.h"
 #include "VelDateTime.h"
 #include "VelImage.h"
+#include "VelImageMgr.h"
 #include "VelListCtrl.h"
+#include "VelStatic.h"
+#include "VelToolBar.h"
 
 #include <array>
 
@@ -47,6 +52,22 @@ DialogTemplate OweListTemplate(const wchar_t* partnerCaption, int queryId, int d
     t.items.push_back({L"BUTTON", L"查询", queryId, CRect(0, 0, 10, 10), vis | BS_OWNERDRAW});
     t.items.push_back({L"BUTTON", L"仅显示到期结算单据 ", dueId, CRect(0, 0, 10, 10), vis | BS_AUTOCHECKBOX});
     return t;
+}
+
+CVelImage* SetUpOweListTop(CDialog& page, const wchar_t* title, const OweListTop& top)
+{
+    page.SetWindowText(title);
+    CVelImage* band = CVelImageMgr::GetInstance()->GetImage(L"\\images\\customer\\common_top_bg.png");
+    top.partnerLabel.SubclassDlgItem(2106, &page);
+    top.dateLabel.SubclassDlgItem(7031, &page);
+    top.query.SubclassDlgItem(top.queryId, &page);
+    top.query.SetRedBtn(1);
+    top.due.SubclassDlgItem(top.dueId, &page);
+    top.date.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 10, 10), &page, top.dateId);
+    top.date.SetTime(CUtil::CString2COleDateTime(CUtil::GetCurDateTimeString()));
+    top.toolBar.Create(CRect(0, 0, 100, 40), &page, top.toolBarId);
+    top.toolBar.SetSaveBtn(0);
+    return band;
 }
 
 void CreateOweList(CVelListCtrl& list, CWnd* parent, UINT id, OweSide side)

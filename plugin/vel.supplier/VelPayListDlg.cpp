@@ -28,17 +28,9 @@ DialogTemplate CVelPayListDlg::GetTemplate() const
 BOOL CVelPayListDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    SetWindowText(L"供应商应付欠款");
-    m_pTop = CVelImageMgr::GetInstance()->GetImage(L"\\images\\customer\\common_top_bg.png");
-    m_supplierLabel.SubclassDlgItem(2106, this);
-    m_dateLabel.SubclassDlgItem(7031, this);
-    m_btnQuery.SubclassDlgItem(IDC_QUERY, this);
-    m_btnQuery.SetRedBtn(1);
-    m_due.SubclassDlgItem(IDC_DUE, this);
-    m_date.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 10, 10), this, IDC_DATE);
-    m_date.SetTime(CUtil::CString2COleDateTime(CUtil::GetCurDateTimeString()));
-    m_toolBar.Create(CRect(0, 0, 100, 40), this, IDC_TOOLBAR);
-    m_toolBar.SetSaveBtn(0);
+    m_pTop = vel::controls::SetUpOweListTop(
+        *this, L"供应商应付欠款",
+        {m_supplierLabel, m_dateLabel, m_btnQuery, m_due, m_date, m_toolBar, IDC_QUERY, IDC_DUE, IDC_DATE, IDC_TOOLBAR});
     m_toolBar.AddItem(101, L"付款", L"\\images\\toolbar\\rec.png", L"合并付款", CSize(80, 27), 0, 0, 0);
     m_toolBar.AddItem(103, L"打印", L"\\images\\toolbar\\print.png", L"打印", CSize(106, 27), 0, 0, 0);
     m_toolBar.AddItem(104, L"预览", L"", L"预览", CSize(66, 27), 0, 0, 0);
