@@ -71,18 +71,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const std::string folder = PrepareProgramFolder(argc, argv, "pureditorbench");
     if (folder.empty()) return 2;
-    const auto t0 = Clock::now();
-    bool started = false;
-    const bool built = StartShop(
-        folder,
-        MakePurchaseShop,
-        started);
-    if (!started) return 2;
-    CUtil::CreateMemoryMapping(L"_CURLOGIN", L"1");
-    CUtil::CreateMemoryMapping(L"_ISADMIN", L"1");
+    if (!StartPurchaseShop(folder)) return 2;
     CDBAdapter& db = *CDBAdapter::GetInstance();
-    std::printf("shop: %d products, %d purchase lines in %d bills, %s in %.0f ms\n", kProducts, kPurBills * kLinesPerBill,
-                kPurBills, built ? "built" : "copied", Ms(Clock::now() - t0));
     CString purID = StoreBigBill();
     if (purID.IsEmpty()) return 2;
     // A question would wait for a user: count it and answer "no".

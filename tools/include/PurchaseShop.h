@@ -3,8 +3,11 @@
 // bills of 20 lines and 5,000 orders. Runs inside the caller's transaction.
 #pragma once
 
+#include "BenchDatabase.h"
+#include "BenchTiming.h"
 #include "PurHistoryBuilder.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <vector>
@@ -27,6 +30,21 @@ inline void MakePurchaseShop(CDBAdapter& db)
     MakeProducts(db.m_db);
     MakePurchaseHistory(db.m_db);
     db.m_db.execDML(L"COMMIT");
+}
+
+// The purchase shop in the program folder (built, or copied from the one
+// VEL_BENCH_SHOP keeps), the boss logged in, its size printed; false when
+// the database could not be started.
+inline bool StartPurchaseShop(const std::string& folder)
+{
+    const auto t0 = Clock::now();
+    bool started = false;
+    const bool built = StartShop(folder, MakePurchaseShop, started);
+    if (!started) return false;
+    LogInAsBoss();
+    std::printf("shop: %d products, %d purchase lines in %d bills, %s in %.0f ms\n", kProducts, kPurBills * kLinesPerBill,
+                kPurBills, built ? "built" : "copied", Ms(Clock::now() - t0));
+    return true;
 }
 
 // A number with two decimals, as the purchase editors hand it over.
