@@ -13,6 +13,7 @@
 #include "CustomerApp.h"
 #include "DBAdapter.h"
 #include "PluginMain.h"
+#include "ShopBuilder.h"
 #include "Util.h"
 #include "cards/CustContanct.h"
 #include "cards/CustEditDlg.h"
@@ -48,17 +49,8 @@ void MakeShop(CDBAdapter& db)
         L"INSERT INTO T_Customer(CustType,CustCode,CustName,SearchCode,Addr,Tel,VipTypeName,CurAmount,InitAmount,"
         L"BalanceAmount,InitBalAmount,IsDelete,IsDisable) VALUES(1,?,?,?,?,?,'零售',0,0,0,0,0,0)");
     for (int i = 0; i < kCustomers; ++i) {
-        CString code, name, search, addr, tel;
-        code.Format(L"C%06d", i);
-        name.Format(L"客户%06d", i);
-        search.Format(L"kh%06d", i);
-        addr.Format(L"广州市天河区%d号", i);
-        tel.Format(L"138%08d", i);
-        cust.bind(1, code);
-        cust.bind(2, name);
-        cust.bind(3, search);
-        cust.bind(4, addr);
-        cust.bind(5, tel);
+        const vel::bench::BenchCustomer r = vel::bench::BenchCustomerRow(i);
+        cust.bindAll({r.code, r.name, r.search, r.addr, r.tel});
         cust.execDML();
     }
     CppSQLite3Statement contact = c.compileStatement(

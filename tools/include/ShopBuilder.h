@@ -81,6 +81,23 @@ inline CString HistoryBillCode(const wchar_t* format, int n)
     return s;
 }
 
+// The n-th customer of the customer benchmarks' own shops (customer list,
+// card): "C000000" on, its name, search code, address and telephone.
+struct BenchCustomer {
+    CString code, name, search, addr, tel;
+};
+
+inline BenchCustomer BenchCustomerRow(int n)
+{
+    BenchCustomer c;
+    c.code.Format(L"C%06d", n);
+    c.name.Format(L"客户%06d", n);
+    c.search.Format(L"kh%06d", n);
+    c.addr.Format(L"广州市天河区%d号", n);
+    c.tel.Format(L"138%08d", n);
+    return c;
+}
+
 // Products picked at random for a bill's lines, and what the lines come to
 // at two of each at the product's price.
 struct PickedLines {
