@@ -121,6 +121,15 @@ QT_QPA_PLATFORM=xcb VEL_PROGRAM_FOLDER="$FOLDER" HOME="$OUT/home" XDG_RUNTIME_DI
   bash scripts/run.sh >"$LOG" 2>&1 &
 PID=$!
 
+# scripts/run.sh checks the build (nothing to do after the build above, but
+# a source changed since is built again) and then becomes the program.
+STEP="build check"
+program_started() { [ "$(readlink "/proc/$PID/exe" 2>/dev/null)" = "$ROOT/build/bin/VelClient" ]; }
+while ! program_started; do
+  kill -0 "$PID" 2>/dev/null || fail "scripts/run.sh ended before it started the program (log: $LOG)"
+  sleep 0.1
+done
+
 # ---- the first window a new user sees ----
 STEP="first window"
 until_true shown '^欢迎使用' || fail "no welcome window within $BOUND s"
@@ -136,7 +145,7 @@ MAIN="$(visible '^Brenmora')"
 [ -n "$MAIN" ] || fail "no main window beside the welcome window"
 eval "$(xdotool getwindowgeometry --shell "$MAIN")"
 { [ "$WIDTH" -ge 800 ] && [ "$HEIGHT" -ge 600 ]; } || fail "the main window is ${WIDTH}x${HEIGHT}"
-xdotool windowfocus --sync "$WELCOME"
+timeout "$BOUND" xdotool windowfocus --sync "$WELCOME" || fail "the welcome window took no keyboard"
 xdotool key Escape
 until_true gone '^欢迎使用' || fail "Escape left the welcome window open"
 picture "$MAIN" main-window.png
