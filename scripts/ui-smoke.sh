@@ -134,13 +134,17 @@ done
 STEP="first window"
 until_true shown '^欢迎使用' || fail "no welcome window within $BOUND s"
 WELCOME="$(visible '^欢迎使用')"
-until_true drawn "$WELCOME" 544 330 0 0 || fail "the welcome window stayed one colour"
-import -window "$WELCOME" "$OUT/first-window.png"
-eval "$(xdotool getwindowgeometry --shell "$WELCOME")"
-read -r PW PH PK < <(identify -format '%w %h %k\n' "$OUT/first-window.png")
-{ [ "$PW" = "$WIDTH" ] && [ "$PH" = "$HEIGHT" ]; } ||
-  fail "the picture of the first window is ${PW}x${PH}, the window ${WIDTH}x${HEIGHT}"
-[ "$PK" -gt 1 ] || fail "the first window is empty: one colour ($OUT/first-window.png)"
+# The window is pictured until the picture has the window's size (a window
+# just shown may still be laid out) and more than one colour.
+PW=0 PH=0 PK=0 WIDTH=0 HEIGHT=0
+first_window_pictured() {
+  eval "$(xdotool getwindowgeometry --shell "$WELCOME")"
+  import -window "$WELCOME" "$OUT/first-window.png" 2>/dev/null || return 1
+  read -r PW PH PK < <(identify -format '%w %h %k\n' "$OUT/first-window.png")
+  [ "$PW" = "$WIDTH" ] && [ "$PH" = "$HEIGHT" ] && [ "$PK" -gt 1 ]
+}
+until_true first_window_pictured ||
+  fail "the first window's picture is ${PW}x${PH} in $PK colours, the window ${WIDTH}x${HEIGHT} ($OUT/first-window.png)"
 MAIN="$(visible '^Brenmora')"
 [ -n "$MAIN" ] || fail "no main window beside the welcome window"
 eval "$(xdotool getwindowgeometry --shell "$MAIN")"
