@@ -342,12 +342,9 @@ int COrderEditDlg::Print(bool preview)
     return vel::billedit::PrintBill(
         {!IsNewOrder(), m_strPrintTemplate, m_strBillCode, L"客户", L"销售订单",
          [this] {
-             return vel::billedit::FillPrintRows([this](CStringArray& sql) {
-                 m_bll.MakeSaleOrderPrintData(sql, m_strBillCode);
-                 return 1;
-             });
+             return vel::billedit::FillPrintRows([this](CStringArray& sql) { return m_bll.MakeSaleOrderPrintData(sql, m_strBillCode); });
          },
-         nullptr},  // a failing fill is logged by the print database; the command still goes
+         L"生产打印数据失败，请联系客服！"},  // the table would print the bill filled before
         preview, [this](const CString& text) { Tip(text); },
         [this](int command, const CString& name) { HostCommand(command, Arg(name)); });
 }

@@ -11,6 +11,7 @@
 #include "order/OrderEditDlg.h"
 #include "order/SaleOrderSaveConfimDlg.h"
 
+#include "PrintDBAdapter.h"
 #include "PrintHost.h"
 #include "VelReport.h"
 
@@ -454,6 +455,36 @@ TEST_F(OrderEditDlgTest, TheOrderPrintsThroughTheReportEngine)
     EXPECT_NE(std::string::npos, text.find("红茶")) << text;
     EXPECT_EQ(L"1", Scalar(L"SELECT COUNT(*) FROM T_Log WHERE OperateType='打印' AND OperateRemark='单据号：" + page.BillCode() + L"'"));
     CPrintHost::DestroyInstance();
+}
+
+// Print rows that cannot be made print nothing: not the order printed before
+// (its lines gone), not an order the print database refused.
+TEST_F(OrderEditDlgTest, AnOrderWhosePrintRowsCannotBeMadePrintsNothing)
+{
+    COrderEditDlg& page = OpenPage();
+    ChooseCustomer(L"张三");
+    SendLine(L"绿茶", L"P1", L"2", L"30");
+    SaveAnswering(Qt::Key_S);
+    ASSERT_NE(CString(L"0"), page.OrderID());
+    CopyReport("销售订单");
+    page.SendMessage(CVelToolBar::MSG_COMMAND, 200, 0);
+    ASSERT_EQ(1u, m_host.Of(114).size());
+    Exec(L"DELETE FROM T_SaleOrderItem WHERE OrderID=" + page.OrderID());
+    CVelToolTips::DestroyInstance();
+    page.SendMessage(CVelToolBar::MSG_COMMAND, 200, 0);
+    EXPECT_EQ(CString(L"生产打印数据失败，请联系客服！"), ToolTipText());
+    EXPECT_EQ(1u, m_host.Of(114).size());
+    // A second order with its lines, refused by the print database.
+    page.SendMessage(CVelToolBar::MSG_COMMAND, 101, 0);
+    ChooseCustomer(L"张三");
+    SendLine(L"红茶", L"P2", L"1", L"40");
+    SaveAnswering(Qt::Key_S);
+    ASSERT_NE(CString(L"0"), page.OrderID());
+    CPrintDBAdapter::GetInstance()->ExecDML(L"DROP TABLE B_SALEBILL");
+    CVelToolTips::DestroyInstance();
+    page.SendMessage(CVelToolBar::MSG_COMMAND, 201, 0);
+    EXPECT_EQ(CString(L"生产打印数据失败，请联系客服！"), ToolTipText());
+    EXPECT_TRUE(m_host.Of(115).empty());
 }
 
 // Each command asks for its privilege and an order to work on.

@@ -5,6 +5,7 @@
 #include "QuoteFixture.h"
 
 #include "CustOweMoneySendBillDlg.h"
+#include "PrintDBAdapter.h"
 #include "PrintHost.h"
 #include "VelReport.h"
 
@@ -358,6 +359,40 @@ TEST_F(QuoteEditorTest, MonthsDebtLinkAndTheCloseQuestion)
     EXPECT_EQ(id, page.OfferID());
     EXPECT_EQ(CString(L"张三"), page.CustName());
     EXPECT_EQ(1, page.Lines().RowCount());
+}
+
+// Print rows that cannot be made print nothing: not the quotation printed
+// before (its lines gone), not one the print database refused.
+TEST_F(QuoteEditorTest, AQuotationWhosePrintRowsCannotBeMadePrintsNothing)
+{
+    CSaleOfferBill& page = OpenEditor();
+    const CString line = L"{\"SaleContent\":\"绿茶\",\"ProdID\":\"P1\",\"SaleShowCount\":\"2\",\"SaleCount\":\"2\","
+                         L"\"SaleUnit\":\"个\",\"SaleShowUnit\":\"个\",\"SaleShowPrice\":\"30\",\"SalePrice\":\"30\","
+                         L"\"SaleAmount\":\"60\"}";
+    auto saveOne = [&] {
+        ChooseCustomer(L"张三");
+        page.SendMessage(CSaleOfferBill::MSG_LINE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(line.GetString()));
+        Tool(page, CVelToolBar::ID_SAVE);
+    };
+    saveOne();
+    ASSERT_NE(CString(L"0"), page.OfferID());
+    CopyReport("报价单");
+    Tool(page, 200);
+    ASSERT_EQ(1u, m_host.Of(114).size());
+    Exec(L"DELETE FROM T_SaleOfferItem WHERE SaleID=" + page.OfferID());
+    CVelToolTips::DestroyInstance();
+    Tool(page, 200);
+    EXPECT_EQ(CString(L"生产打印数据失败，请联系客服！"), ToolTipText());
+    EXPECT_EQ(1u, m_host.Of(114).size());
+    // A second quotation with its lines, refused by the print database.
+    Tool(page, 101);
+    saveOne();
+    ASSERT_NE(CString(L"0"), page.OfferID());
+    CPrintDBAdapter::GetInstance()->ExecDML(L"DROP TABLE B_SALEBILL");
+    CVelToolTips::DestroyInstance();
+    Tool(page, 201);
+    EXPECT_EQ(CString(L"生产打印数据失败，请联系客服！"), ToolTipText());
+    EXPECT_TRUE(m_host.Of(115).empty());
 }
 
 TEST_F(QuoteEditorTest, PrintPreviewAndSend)
