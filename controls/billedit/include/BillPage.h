@@ -10,12 +10,52 @@
 #include "VelListCtrlNew.h"
 #include "VelNumberEdit.h"
 #include "VelStatic.h"
+#include "VelEditPanel.h"
 
 #include <initializer_list>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace vel::billedit {
+
+// A bill page's template: a 1000 x 640 pixel child in 微软雅黑 9, its
+// labels (labelWidth wide, in the order given) first.
+DialogTemplate PageTemplate(std::initializer_list<std::pair<UINT, const wchar_t*>> labels, int labelWidth);
+
+// The items every bill page's template has after its labels. The order of
+// the items sets which window is on top and the tab order, so they are
+// added in one order: the title, the bill number line, the debt link, the
+// exchange rate link with its edit (when the page has them), the amount
+// edits, the remark and address edits, the hidden focus holder (when the
+// page has one) and the add-line button.
+struct HeaderItems {
+    const wchar_t* title;
+    CSize titleSize, billNoSize;
+    UINT titleID, billNoID, owedID;
+    UINT exRateID, exRateEditID;  // 0: none
+    std::vector<UINT> amountIDs;
+    UINT remarkID, addrID;
+    UINT hiddenID;  // 0: none
+    UINT addLineID;
+};
+void AddHeaderItems(DialogTemplate& t, const HeaderItems& h);
+
+// A page's line messages handed to onLine: one the line editor's panel
+// relays (CVelEditPanel::MSG_RELAY) unwrapped, and the page's own
+// (lineMessages) as they come. Nothing for any other message.
+template <class OnLine>
+std::optional<LRESULT> RouteLineMessage(UINT message, WPARAM wParam, LPARAM lParam,
+                                        std::initializer_list<UINT> lineMessages, OnLine&& onLine)
+{
+    if (message == CVelEditPanel::MSG_RELAY) {
+        const auto* rec = reinterpret_cast<const tagEditPanelRelay*>(lParam);
+        return rec ? onLine(rec->message, rec->wParam, rec->lParam) : 0;
+    }
+    for (UINT m : lineMessages)
+        if (m == message) return onLine(message, wParam, lParam);
+    return std::nullopt;
+}
 
 // A column of a bill page's line grid: its title, its alignment and its
 // share of the grid's width (0: hidden, or laid out by the page's own rule).

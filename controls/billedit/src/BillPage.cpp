@@ -8,6 +8,37 @@
 
 namespace vel::billedit {
 
+DialogTemplate PageTemplate(std::initializer_list<std::pair<UINT, const wchar_t*>> labels, int labelWidth)
+{
+    DialogTemplate t;
+    t.rect = CRect(0, 0, 1000, 640);
+    t.inPixels = true;
+    t.style = WS_CHILD | WS_CLIPCHILDREN;
+    t.fontFace = L"微软雅黑";
+    t.fontSize = 9;
+    for (const auto& [id, text] : labels)
+        t.items.push_back({L"STATIC", text, id, CRect(0, 0, labelWidth, 18), WS_CHILD | WS_VISIBLE});
+    return t;
+}
+
+void AddHeaderItems(DialogTemplate& t, const HeaderItems& h)
+{
+    const DWORD vis = WS_CHILD | WS_VISIBLE;
+    const DWORD edit = vis | WS_TABSTOP | ES_AUTOHSCROLL;
+    t.items.push_back({L"STATIC", h.title, h.titleID, CRect(CPoint(0, 0), h.titleSize), vis});
+    t.items.push_back({L"STATIC", L"", h.billNoID, CRect(CPoint(0, 0), h.billNoSize), vis});
+    t.items.push_back({L"STATIC", L"0.00", h.owedID, CRect(0, 0, 100, 20), vis | SS_NOTIFY});
+    if (h.exRateID) {
+        t.items.push_back({L"STATIC", L"1", h.exRateID, CRect(0, 0, 60, 20), vis | SS_NOTIFY});
+        t.items.push_back({L"EDIT", L"", h.exRateEditID, CRect(0, 0, 60, 22), WS_CHILD | WS_TABSTOP});
+    }
+    for (UINT id : h.amountIDs) t.items.push_back({L"EDIT", L"", id, CRect(0, 0, 100, 22), edit});
+    t.items.push_back({L"EDIT", L"", h.remarkID, CRect(0, 0, 200, 22), edit, WS_EX_CLIENTEDGE});
+    t.items.push_back({L"EDIT", L"", h.addrID, CRect(0, 0, 200, 22), edit, WS_EX_CLIENTEDGE});
+    if (h.hiddenID) t.items.push_back({L"EDIT", L"", h.hiddenID, CRect(-20, -20, -10, -10), vis});
+    t.items.push_back({L"BUTTON", L"", h.addLineID, CRect(0, 0, 152, 53), vis});
+}
+
 void CreateLineGrid(CVelListCtrlNew& grid, CWnd* page, UINT nID, const GridColumn* columns, int count, int picColumn,
                     CWnd& addLine)
 {

@@ -85,30 +85,17 @@ COrderEditDlg::~COrderEditDlg()
 
 DialogTemplate COrderEditDlg::GetTemplate() const
 {
-    DialogTemplate t;
-    t.rect = CRect(0, 0, 1000, 640);
-    t.inPixels = true;
-    t.style = WS_CHILD | WS_CLIPCHILDREN;
-    t.fontFace = L"微软雅黑";
-    t.fontSize = 9;
+    DialogTemplate t = vel::billedit::PageTemplate(
+        {{IDC_CUST_LABEL, L"客户："}, {IDC_DEBT_LABEL, L"欠款："}, {IDC_DATE_LABEL, L"日期："},
+         {IDC_REMARK_LABEL, L"说    明："}, {IDC_ADDR_LABEL, L"送货地址："}, {IDC_USER_LABEL, L"销售员："},
+         {IDC_ACCOUNT_LABEL, L"收款账户："}, {IDC_AMOUNT_LABEL, L"订单金额："}, {IDC_RATE_LABEL, L"整单折扣(%)"},
+         {IDC_CURRENCY_LABEL, L"币种："}},
+        70);
     const DWORD vis = WS_CHILD | WS_VISIBLE;
-    const DWORD edit = vis | WS_TABSTOP | ES_AUTOHSCROLL;
-    for (const auto& [id, text] : std::initializer_list<std::pair<UINT, const wchar_t*>>{
-             {IDC_CUST_LABEL, L"客户："}, {IDC_DEBT_LABEL, L"欠款："}, {IDC_DATE_LABEL, L"日期："},
-             {IDC_REMARK_LABEL, L"说    明："}, {IDC_ADDR_LABEL, L"送货地址："}, {IDC_USER_LABEL, L"销售员："},
-             {IDC_ACCOUNT_LABEL, L"收款账户："}, {IDC_AMOUNT_LABEL, L"订单金额："}, {IDC_RATE_LABEL, L"整单折扣(%)"},
-             {IDC_CURRENCY_LABEL, L"币种："}})
-        t.items.push_back({L"STATIC", text, id, CRect(0, 0, 70, 18), vis});
     t.items.push_back({L"STATIC", L"预收定金：", IDC_DEPOSIT_LABEL, CRect(0, 0, 80, 18), vis});
-    t.items.push_back({L"STATIC", L"销售订单", IDC_TITLE, CRect(0, 0, 120, 30), vis});
-    t.items.push_back({L"STATIC", L"", IDC_BILLNO, CRect(0, 0, 260, 26), vis});
-    t.items.push_back({L"STATIC", L"0.00", IDC_DEBT, CRect(0, 0, 100, 20), vis | SS_NOTIFY});
-    t.items.push_back({L"STATIC", L"1", IDC_EXRATE, CRect(0, 0, 60, 20), vis | SS_NOTIFY});
-    t.items.push_back({L"EDIT", L"", IDC_EXRATE_EDIT, CRect(0, 0, 60, 22), WS_CHILD | WS_TABSTOP});
-    for (UINT id : {IDC_RATE, IDC_AMOUNT, IDC_DEPOSIT}) t.items.push_back({L"EDIT", L"", id, CRect(0, 0, 100, 22), edit});
-    t.items.push_back({L"EDIT", L"", IDC_REMARK, CRect(0, 0, 200, 22), edit, WS_EX_CLIENTEDGE});
-    t.items.push_back({L"EDIT", L"", IDC_ADDR, CRect(0, 0, 200, 22), edit, WS_EX_CLIENTEDGE});
-    t.items.push_back({L"BUTTON", L"", IDC_ADDLINE, CRect(0, 0, 152, 53), vis});
+    vel::billedit::AddHeaderItems(t, {L"销售订单", CSize(120, 30), CSize(260, 26), IDC_TITLE, IDC_BILLNO, IDC_DEBT, IDC_EXRATE,
+                                      IDC_EXRATE_EDIT, {IDC_RATE, IDC_AMOUNT, IDC_DEPOSIT}, IDC_REMARK, IDC_ADDR, 0,
+                                      IDC_ADDLINE});
     t.items.push_back({L"BUTTON", L"", IDC_EXT_DATE_BTN, CRect(0, 0, 28, 22), vis});
     t.items.push_back({L"BUTTON", L"", IDC_EXT_TEXT_BTN, CRect(0, 0, 28, 22), vis});
     return t;
@@ -515,17 +502,10 @@ LRESULT COrderEditDlg::OnListLink(WPARAM wParam, LPARAM lParam)
 
 LRESULT COrderEditDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (const auto line = vel::billedit::RouteLineMessage(message, wParam, lParam, {MSG_LINE, MSG_SHOW_LINE, MSG_HEIGHT, MSG_CELL_CLICK, MSG_DBLCLICK, MSG_NEWLINE},
+                                                          [this](UINT m, WPARAM w, LPARAM l) { return OnLineMessage(m, w, l); }))
+        return *line;
     switch (message) {
-    case MSG_RELAY: {
-        const auto* rec = reinterpret_cast<const tagEditPanelRelay*>(lParam);
-        return rec ? OnLineMessage(rec->message, rec->wParam, rec->lParam) : 0;
-    }
-    case MSG_LINE:
-    case MSG_SHOW_LINE:
-    case MSG_HEIGHT:
-    case MSG_CELL_CLICK:
-    case MSG_DBLCLICK:
-    case MSG_NEWLINE: return OnLineMessage(message, wParam, lParam);
     case MSG_PANEL_CLOSE: m_panel.ShowWindowEx(FALSE); return 1;
     case MSG_NOTIFY:
     case MSG_TABS:

@@ -74,26 +74,13 @@ CSaleOfferBill::~CSaleOfferBill()
 
 DialogTemplate CSaleOfferBill::GetTemplate() const
 {
-    DialogTemplate t;
-    t.rect = CRect(0, 0, 1000, 640);
-    t.inPixels = true;
-    t.style = WS_CHILD | WS_CLIPCHILDREN;
-    t.fontFace = L"微软雅黑";
-    t.fontSize = 9;
-    const DWORD vis = WS_CHILD | WS_VISIBLE;
-    const DWORD edit = vis | WS_TABSTOP | ES_AUTOHSCROLL;
-    for (const auto& [id, text] : std::initializer_list<std::pair<UINT, const wchar_t*>>{
-             {IDC_CUST_LABEL, L"客户："}, {IDC_DEBT_LABEL, L"欠款："}, {IDC_DATE_LABEL, L"日期："},
-             {IDC_REMARK_LABEL, L"说    明："}, {IDC_ADDR_LABEL, L"送货地址："}, {IDC_USER_LABEL, L"销售员："},
-             {IDC_AMOUNT_LABEL, L"折后金额："}, {IDC_RATE_LABEL, L"整单折扣(%)"}})
-        t.items.push_back({L"STATIC", text, id, CRect(0, 0, 70, 18), vis});
-    t.items.push_back({L"STATIC", L"报价单", IDC_TITLE, CRect(0, 0, 100, 21), vis});
-    t.items.push_back({L"STATIC", L"", IDC_BILLNO, CRect(0, 0, 260, 21), vis});
-    t.items.push_back({L"STATIC", L"0.00", IDC_DEBT, CRect(0, 0, 100, 20), vis | SS_NOTIFY});
-    for (UINT id : {IDC_RATE, IDC_AMOUNT}) t.items.push_back({L"EDIT", L"", id, CRect(0, 0, 100, 22), edit});
-    t.items.push_back({L"EDIT", L"", IDC_REMARK, CRect(0, 0, 200, 22), edit, WS_EX_CLIENTEDGE});
-    t.items.push_back({L"EDIT", L"", IDC_ADDR, CRect(0, 0, 200, 22), edit, WS_EX_CLIENTEDGE});
-    t.items.push_back({L"BUTTON", L"", IDC_ADDLINE, CRect(0, 0, 152, 53), vis});
+    DialogTemplate t = vel::billedit::PageTemplate(
+        {{IDC_CUST_LABEL, L"客户："}, {IDC_DEBT_LABEL, L"欠款："}, {IDC_DATE_LABEL, L"日期："},
+         {IDC_REMARK_LABEL, L"说    明："}, {IDC_ADDR_LABEL, L"送货地址："}, {IDC_USER_LABEL, L"销售员："},
+         {IDC_AMOUNT_LABEL, L"折后金额："}, {IDC_RATE_LABEL, L"整单折扣(%)"}},
+        70);
+    vel::billedit::AddHeaderItems(t, {L"报价单", CSize(100, 21), CSize(260, 21), IDC_TITLE, IDC_BILLNO, IDC_DEBT, 0, 0,
+                                      {IDC_RATE, IDC_AMOUNT}, IDC_REMARK, IDC_ADDR, 0, IDC_ADDLINE});
     return t;
 }
 

@@ -114,30 +114,15 @@ CSaleBillDlg::~CSaleBillDlg()
 
 DialogTemplate CSaleBillDlg::GetTemplate() const
 {
-    DialogTemplate t;
-    t.rect = CRect(0, 0, 1000, 640);
-    t.inPixels = true;
-    t.style = WS_CHILD | WS_CLIPCHILDREN;
-    t.fontFace = L"微软雅黑";
-    t.fontSize = 9;
+    DialogTemplate t = vel::billedit::PageTemplate(
+        {{2101, L"客户："}, {2103, L"欠款："}, {2104, L"日期："}, {2105, L"备注："}, {2106, L"送货地址："},
+         {2107, L"销售员："}, {2108, L"整单折扣："}, {2109, L"%"}, {2110, L"折后金额："}, {2102, L"实收金额："},
+         {2111, L"付数："}, {2112, L"医生："}, {2114, L"收款："}, {2113, L"币种："}},
+        60);
+    vel::billedit::AddHeaderItems(t, {L"销售单", CSize(80, 24), CSize(200, 24), IDC_TITLE, IDC_BILLNO, IDC_OWED, IDC_EXRATE,
+                                      IDC_EXRATE_EDIT, {IDC_RATE, IDC_DISCAMT, IDC_DOSES, IDC_RECEIVED}, IDC_REMARK, IDC_ADDR,
+                                      IDC_HIDDEN, IDC_ADDLINE});
     const DWORD vis = WS_CHILD | WS_VISIBLE;
-    const DWORD edit = vis | WS_TABSTOP | ES_AUTOHSCROLL;
-    for (const auto& [id, text] : std::initializer_list<std::pair<UINT, const wchar_t*>>{
-             {2101, L"客户："}, {2103, L"欠款："}, {2104, L"日期："}, {2105, L"备注："}, {2106, L"送货地址："},
-             {2107, L"销售员："}, {2108, L"整单折扣："}, {2109, L"%"}, {2110, L"折后金额："}, {2102, L"实收金额："},
-             {2111, L"付数："}, {2112, L"医生："}, {2114, L"收款："}, {2113, L"币种："}})
-        t.items.push_back({L"STATIC", text, id, CRect(0, 0, 60, 18), vis});
-    t.items.push_back({L"STATIC", L"销售单", IDC_TITLE, CRect(0, 0, 80, 24), vis});
-    t.items.push_back({L"STATIC", L"", IDC_BILLNO, CRect(0, 0, 200, 24), vis});
-    t.items.push_back({L"STATIC", L"0.00", IDC_OWED, CRect(0, 0, 100, 20), vis | SS_NOTIFY});
-    t.items.push_back({L"STATIC", L"1", IDC_EXRATE, CRect(0, 0, 60, 20), vis | SS_NOTIFY});
-    t.items.push_back({L"EDIT", L"", IDC_EXRATE_EDIT, CRect(0, 0, 60, 22), WS_CHILD | WS_TABSTOP});
-    for (UINT id : {IDC_RATE, IDC_DISCAMT, IDC_DOSES, IDC_RECEIVED})
-        t.items.push_back({L"EDIT", L"", id, CRect(0, 0, 100, 22), edit});
-    t.items.push_back({L"EDIT", L"", IDC_REMARK, CRect(0, 0, 200, 22), edit, WS_EX_CLIENTEDGE});
-    t.items.push_back({L"EDIT", L"", IDC_ADDR, CRect(0, 0, 200, 22), edit, WS_EX_CLIENTEDGE});
-    t.items.push_back({L"EDIT", L"", IDC_HIDDEN, CRect(-20, -20, -10, -10), WS_CHILD | WS_VISIBLE});
-    t.items.push_back({L"BUTTON", L"", IDC_ADDLINE, CRect(0, 0, 152, 53), vis});
     t.items.push_back({L"BUTTON", L"其他信息", IDC_INFO, CRect(0, 0, 70, 24), vis});
     t.items.push_back({L"BUTTON", L"0.00", IDC_FEEBTN, CRect(0, 0, 80, 22), vis});
     t.items.push_back({L"BUTTON", L"", IDC_DATEBTN, CRect(0, 0, 28, 22), vis});
@@ -440,18 +425,10 @@ int CSaleBillDlg::OnHostCommand(int nCmd, INT_PTR, INT_PTR p2, INT_PTR p3, INT_P
 
 LRESULT CSaleBillDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (const auto line = vel::billedit::RouteLineMessage(message, wParam, lParam, {MSG_LINE, MSG_SHOW_LINE, MSG_LINES, MSG_HEIGHT, MSG_CELL_EDIT, MSG_CELL_CLICK, MSG_NEWLINE},
+                                                          [this](UINT m, WPARAM w, LPARAM l) { return OnLineMessage(m, w, l); }))
+        return *line;
     switch (message) {
-    case MSG_RELAY: {
-        const auto* rec = reinterpret_cast<const tagEditPanelRelay*>(lParam);
-        return rec ? OnLineMessage(rec->message, rec->wParam, rec->lParam) : 0;
-    }
-    case MSG_LINE:
-    case MSG_SHOW_LINE:
-    case MSG_LINES:
-    case MSG_HEIGHT:
-    case MSG_CELL_EDIT:
-    case MSG_CELL_CLICK:
-    case MSG_NEWLINE: return OnLineMessage(message, wParam, lParam);
     case MSG_PANEL_CLOSE:
         m_panel.ShowWindowEx(FALSE);
         return 1;

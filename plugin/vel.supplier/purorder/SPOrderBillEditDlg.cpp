@@ -74,31 +74,17 @@ CSPOrderBillEditDlg::~CSPOrderBillEditDlg() { m_pEditor.reset(); }
 
 DialogTemplate CSPOrderBillEditDlg::GetTemplate() const
 {
-    DialogTemplate t;
-    t.rect = CRect(0, 0, 1000, 640);
-    t.inPixels = true;
-    t.style = WS_CHILD | WS_CLIPCHILDREN;
-    t.fontFace = L"微软雅黑";
-    t.fontSize = 9;
+    DialogTemplate t = vel::billedit::PageTemplate(
+        {{IDC_SUPP_LABEL, L"供应商："}, {IDC_OWED_LABEL, L"欠款："}, {IDC_DATE_LABEL, L"日期："},
+         {IDC_CUR_LABEL, L"币别："}, {IDC_REMARK_LABEL, L"说    明："}, {IDC_ADDR_LABEL, L"送货地址："},
+         {IDC_USER_LABEL, L"营业员："}, {IDC_RATE_LABEL, L"整单折扣(%)"}, {IDC_ORDERAMT_LABEL, L"订单金额："},
+         {IDC_ACC_LABEL, L"付款账户："}},
+        60);
     const DWORD vis = WS_CHILD | WS_VISIBLE;
-    const DWORD edit = vis | WS_TABSTOP | ES_AUTOHSCROLL;
-    for (const auto& [id, text] : std::initializer_list<std::pair<UINT, const wchar_t*>>{
-             {IDC_SUPP_LABEL, L"供应商："}, {IDC_OWED_LABEL, L"欠款："}, {IDC_DATE_LABEL, L"日期："},
-             {IDC_CUR_LABEL, L"币别："}, {IDC_REMARK_LABEL, L"说    明："}, {IDC_ADDR_LABEL, L"送货地址："},
-             {IDC_USER_LABEL, L"营业员："}, {IDC_RATE_LABEL, L"整单折扣(%)"}, {IDC_ORDERAMT_LABEL, L"订单金额："},
-             {IDC_ACC_LABEL, L"付款账户："}})
-        t.items.push_back({L"STATIC", text, id, CRect(0, 0, 60, 18), vis});
     t.items.push_back({L"STATIC", L"预付定金：", IDC_DEPOSIT_LABEL, CRect(0, 0, 70, 18), vis});
-    t.items.push_back({L"STATIC", kOeKind, IDC_TITLE, CRect(0, 0, 100, 30), vis});
-    t.items.push_back({L"STATIC", L"", IDC_BILLNO, CRect(0, 0, 200, 26), vis});
-    t.items.push_back({L"STATIC", L"0.00", IDC_OWED, CRect(0, 0, 100, 20), vis | SS_NOTIFY});
-    t.items.push_back({L"STATIC", L"1", IDC_EXRATE, CRect(0, 0, 60, 20), vis | SS_NOTIFY});
-    t.items.push_back({L"EDIT", L"", IDC_EXRATE_EDIT, CRect(0, 0, 60, 22), WS_CHILD | WS_TABSTOP});
-    for (UINT id : {IDC_RATE, IDC_ORDERAMT, IDC_DEPOSIT}) t.items.push_back({L"EDIT", L"", id, CRect(0, 0, 100, 22), edit});
-    t.items.push_back({L"EDIT", L"", IDC_REMARK, CRect(0, 0, 200, 22), edit, WS_EX_CLIENTEDGE});
-    t.items.push_back({L"EDIT", L"", IDC_ADDR, CRect(0, 0, 200, 22), edit, WS_EX_CLIENTEDGE});
-    t.items.push_back({L"EDIT", L"", IDC_HIDDEN, CRect(-20, -20, -10, -10), WS_CHILD | WS_VISIBLE});
-    t.items.push_back({L"BUTTON", L"", IDC_ADDLINE, CRect(0, 0, 152, 53), vis});
+    vel::billedit::AddHeaderItems(t, {kOeKind, CSize(100, 30), CSize(200, 26), IDC_TITLE, IDC_BILLNO, IDC_OWED, IDC_EXRATE,
+                                      IDC_EXRATE_EDIT, {IDC_RATE, IDC_ORDERAMT, IDC_DEPOSIT}, IDC_REMARK, IDC_ADDR, IDC_HIDDEN,
+                                      IDC_ADDLINE});
     t.items.push_back({L"BUTTON", L"", IDC_TEXTBTN, CRect(0, 0, 28, 22), vis});
     t.items.push_back({L"BUTTON", L"", IDC_DATEBTN, CRect(0, 0, 28, 22), vis});
     return t;
@@ -291,18 +277,9 @@ void CSPOrderBillEditDlg::StartFilled(int nKind, const CString& text)
 
 LRESULT CSPOrderBillEditDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message) {
-    case MSG_RELAY: {
-        const auto* rec = reinterpret_cast<const tagEditPanelRelay*>(lParam);
-        return rec ? OnLineMessage(rec->message, rec->wParam, rec->lParam) : 0;
-    }
-    case MSG_LINE:
-    case MSG_SHOW_LINE:
-    case MSG_LINK:
-    case MSG_CELL_CLICK:
-    case MSG_CELL_DBLCLICK:
-    case MSG_NEWLINE: return OnLineMessage(message, wParam, lParam);
-    }
+    if (const auto line = vel::billedit::RouteLineMessage(message, wParam, lParam, {MSG_LINE, MSG_SHOW_LINE, MSG_LINK, MSG_CELL_CLICK, MSG_CELL_DBLCLICK, MSG_NEWLINE},
+                                                          [this](UINT m, WPARAM w, LPARAM l) { return OnLineMessage(m, w, l); }))
+        return *line;
     return CSuppPluginDlg::WindowProc(message, wParam, lParam);
 }
 
