@@ -57,6 +57,10 @@ std::optional<LRESULT> RouteLineMessage(UINT message, WPARAM wParam, LPARAM lPar
     return std::nullopt;
 }
 
+// The fonts of a page's title (微软雅黑 24, semibold) and bill number line
+// (微软雅黑 20), of the pitch and family given.
+void CreateHeadingFonts(CFont& title, CFont& billNo, BYTE pitchAndFamily);
+
 // A column of a bill page's line grid: its title, its alignment and its
 // share of the grid's width (0: hidden, or laid out by the page's own rule).
 struct GridColumn {

@@ -39,6 +39,12 @@ void AddHeaderItems(DialogTemplate& t, const HeaderItems& h)
     t.items.push_back({L"BUTTON", L"", h.addLineID, CRect(0, 0, 152, 53), vis});
 }
 
+void CreateHeadingFonts(CFont& title, CFont& billNo, BYTE pitchAndFamily)
+{
+    title.CreateFont(24, 0, 0, 0, FW_SEMIBOLD, FALSE, FALSE, 0, 0, 0, 0, 0, pitchAndFamily, L"微软雅黑");
+    billNo.CreateFont(20, 0, 0, 0, FW_NORMAL, FALSE, FALSE, 0, 0, 0, 0, 0, pitchAndFamily, L"微软雅黑");
+}
+
 void CreateLineGrid(CVelListCtrlNew& grid, CWnd* page, UINT nID, const GridColumn* columns, int count, int picColumn,
                     CWnd& addLine)
 {

@@ -106,8 +106,7 @@ BOOL COrderEditDlg::OnInitDialog()
     CDialog::OnInitDialog();
     CppSQLite3DB* db = &CDBAdapter::GetInstance()->m_db;
     m_bMultiCurrency = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"MULTICURRENCY", L"0") == L"1";
-    m_fontTitle.CreateFont(24, 0, 0, 0, FW_SEMIBOLD, FALSE, FALSE, 0, 0, 0, 0, 0, 0x20, L"微软雅黑");
-    m_fontBillNo.CreateFont(20, 0, 0, 0, FW_NORMAL, FALSE, FALSE, 0, 0, 0, 0, 0, 0x20, L"微软雅黑");
+    vel::billedit::CreateHeadingFonts(m_fontTitle, m_fontBillNo, 0x20);
     m_fontBold.CreateFont(12, 0, 0, 0, FW_BOLD, FALSE, FALSE, 0, 0, 0, 0, 0, 0x20, L"宋体");
     m_fontSum.CreateFont(20, 0, 0, 0, FW_NORMAL, FALSE, FALSE, 0, 0, 0, 0, 0, 0x20, L"微软雅黑");
 

@@ -88,8 +88,7 @@ BOOL CSaleOfferBill::OnInitDialog()
 {
     CDialog::OnInitDialog();
     CppSQLite3DB* db = &CDBAdapter::GetInstance()->m_db;
-    m_fontTitle.CreateFont(24, 0, 0, 0, FW_SEMIBOLD, FALSE, FALSE, 0, 0, 0, 0, 0, 0x20, L"微软雅黑");
-    m_fontBillNo.CreateFont(20, 0, 0, 0, FW_NORMAL, FALSE, FALSE, 0, 0, 0, 0, 0, 0x20, L"微软雅黑");
+    vel::billedit::CreateHeadingFonts(m_fontTitle, m_fontBillNo, 0x20);
     m_fontSum.CreateFont(20, 0, 0, 0, FW_NORMAL, FALSE, FALSE, 0, 0, 0, 0, 0, 0x20, L"微软雅黑");
 
     m_toolBar.Create(CRect(0, 0, 100, 40), this, IDC_TOOLBAR);

@@ -4,6 +4,7 @@
 #include "DBAdapter.h"
 #include "PrintDBAdapter.h"
 #include "PurLineEditor.h"
+#include "SupplierSeams.h"
 #include "VelDataCommon.h"
 #include "VelImage.h"
 #include "VelImageMgr.h"
@@ -164,6 +165,20 @@ int PanelTopForRow(CVelListCtrlNew& list, int row)
     list.GetItemRect(row, &rc, LVIR_BOUNDS);
     list.GetClientRect(&client);
     return client.Height() - 2 * rc.Height() < rc.bottom ? rc.top - 190 : rc.bottom;
+}
+
+bool RunLineImport(CWnd* page, int& importing)
+{
+    if (!vel::supplier::Seams().purImportDialog) return false;
+    importing = 1;
+    vel::supplier::Seams().purImportDialog(page);
+    importing = 0;
+    return true;
+}
+
+void RunScanDialog(CWnd* page)
+{
+    if (vel::supplier::Seams().purScanDialog) vel::supplier::Seams().purScanDialog(page);
 }
 
 } // namespace vel::purbill

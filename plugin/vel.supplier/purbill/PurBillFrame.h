@@ -140,4 +140,10 @@ void StartNewLine(CVelEditPanel& panel, CPurLineEditor* editor);
 // the row is too near the grid's bottom.
 int PanelTopForRow(CVelListCtrlNew& list, int row);
 
+// The line import dialog over a page: each line arrives as a message while
+// it runs, with importing set. False when there is no such dialog.
+bool RunLineImport(CWnd* page, int& importing);
+// The scanner's dialog over a page, when there is one.
+void RunScanDialog(CWnd* page);
+
 } // namespace vel::purbill

@@ -107,8 +107,7 @@ BOOL CSuppInStockDlg::OnInitDialog()
     CDialog::OnInitDialog();
     CppSQLite3DB* db = &CDBAdapter::GetInstance()->m_db;
     const bool multiCurrency = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"MULTICURRENCY", L"0") == L"1";
-    m_fontTitle.CreateFont(24, 0, 0, 0, FW_SEMIBOLD, FALSE, FALSE, 0, 0, 0, 0, 0, 0, L"微软雅黑");
-    m_fontBillNo.CreateFont(20, 0, 0, 0, FW_NORMAL, FALSE, FALSE, 0, 0, 0, 0, 0, 0, L"微软雅黑");
+    vel::billedit::CreateHeadingFonts(m_fontTitle, m_fontBillNo, 0);
     m_fontBold.CreateFont(12, 0, 0, 0, FW_BOLD, FALSE, FALSE, 0, 0, 0, 0, 0, 0, L"宋体");
     m_fontTotals.CreateFont(16, 0, 0, 0, FW_BOLD, FALSE, FALSE, 0, 0, 0, 0, 0, 0, L"微软雅黑");
 
@@ -799,19 +798,13 @@ int CSuppInStockDlg::ToolCommand(int nCmd)
 
 void CSuppInStockDlg::RunImport()
 {
-    if (!vel::supplier::Seams().purImportDialog) return;
-    m_bImporting = 1;
     // Each line arrives as a 3024 while the dialog runs.
-    vel::supplier::Seams().purImportDialog(this);
-    m_bImporting = 0;
+    if (!vel::purbill::RunLineImport(this, m_bImporting)) return;
     UpdateTotals();
     SelectLastRow();
 }
 
-void CSuppInStockDlg::RunScan()
-{
-    if (vel::supplier::Seams().purScanDialog) vel::supplier::Seams().purScanDialog(this);
-}
+void CSuppInStockDlg::RunScan() { vel::purbill::RunScanDialog(this); }
 
 // ---- keys ----
 

@@ -93,10 +93,8 @@ DialogTemplate CSPOrderBillEditDlg::GetTemplate() const
 BOOL CSPOrderBillEditDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    CppSQLite3DB* db = &CDBAdapter::GetInstance()->m_db;
     m_bMultiCurrency = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"MULTICURRENCY", L"0") == L"1";
-    m_fontTitle.CreateFont(24, 0, 0, 0, FW_SEMIBOLD, FALSE, FALSE, 0, 0, 0, 0, 0, 0, L"微软雅黑");
-    m_fontBillNo.CreateFont(20, 0, 0, 0, FW_NORMAL, FALSE, FALSE, 0, 0, 0, 0, 0, 0, L"微软雅黑");
+    vel::billedit::CreateHeadingFonts(m_fontTitle, m_fontBillNo, 0);
     m_fontBold.CreateFont(12, 0, 0, 0, FW_BOLD, FALSE, FALSE, 0, 0, 0, 0, 0, 0, L"宋体");
     m_fontTotals.CreateFont(20, 0, 0, 0, FW_NORMAL, FALSE, FALSE, 0, 0, 0, 0, 0, 0, L"微软雅黑");
 
@@ -109,6 +107,7 @@ BOOL CSPOrderBillEditDlg::OnInitDialog()
     if (CUtil::GetVelClientINIVal(L"SYSCONFIG", L"BILLEXTPROPSET", L"0") == L"1")
         m_toolBar.AddItem(109, L"设置", L"\\images\\prod\\make.png", L"设置采购订单扩展属性", CSize(66, 27), 0, 0, 1);
 
+    CppSQLite3DB* db = &CDBAdapter::GetInstance()->m_db;
     CStringArray rows;
     m_supp.Create(this, IDC_SUPP, 0, 1);
     m_supp.SetListSize(200, 200);
@@ -593,19 +592,13 @@ int CSPOrderBillEditDlg::SendToCloud()
 
 void CSPOrderBillEditDlg::RunImport()
 {
-    if (!vel::supplier::Seams().purImportDialog) return;
-    m_bImporting = 1;
     // Each line arrives as a 3024 while the dialog runs.
-    vel::supplier::Seams().purImportDialog(this);
-    m_bImporting = 0;
+    if (!vel::purbill::RunLineImport(this, m_bImporting)) return;
     UpdateTotals();
     SelectLastRow();
 }
 
-void CSPOrderBillEditDlg::RunScan()
-{
-    if (vel::supplier::Seams().purScanDialog) vel::supplier::Seams().purScanDialog(this);
-}
+void CSPOrderBillEditDlg::RunScan() { vel::purbill::RunScanDialog(this); }
 
 // ---- keys ----
 
