@@ -6,6 +6,8 @@
 #pragma once
 
 #include "AfxWin.h"
+#include "BillExtendWnd.h"
+#include "VelBtn.h"
 #include "VelDateTime.h"
 #include "VelListCtrlNew.h"
 #include "VelNumberEdit.h"
@@ -60,6 +62,16 @@ std::optional<LRESULT> RouteLineMessage(UINT message, WPARAM wParam, LPARAM lPar
 // The fonts of a page's title (微软雅黑 24, semibold) and bill number line
 // (微软雅黑 20), of the pitch and family given.
 void CreateHeadingFonts(CFont& title, CFont& billNo, BYTE pitchAndFamily);
+
+// A note from the bill's extension panels or its accounts split: with no
+// sender it is the accounts' text for the account button; the fee panel's
+// is the fee for its button. True when it is the balance panel's, which the
+// page answers itself.
+bool TakeExtensionNote(const CString& text, HWND from, CVelBtn& accountBtn, CVelBtn& feeBtn, const CWnd& feePanel,
+                       const CWnd& balancePanel);
+// The balance panel opened again at its button, with the tip that the
+// balance taken may not be more than limit.
+void RefuseBalanceOver(CWnd* page, CWnd& balanceBtn, CBillExtendWnd& panel, double limit);
 
 // A column of a bill page's line grid: its title, its alignment and its
 // share of the grid's width (0: hidden, or laid out by the page's own rule).

@@ -45,6 +45,33 @@ void CreateHeadingFonts(CFont& title, CFont& billNo, BYTE pitchAndFamily)
     billNo.CreateFont(20, 0, 0, 0, FW_NORMAL, FALSE, FALSE, 0, 0, 0, 0, 0, pitchAndFamily, L"微软雅黑");
 }
 
+bool TakeExtensionNote(const CString& text, HWND from, CVelBtn& accountBtn, CVelBtn& feeBtn, const CWnd& feePanel,
+                       const CWnd& balancePanel)
+{
+    if (!from) {
+        if (!text.IsEmpty()) {
+            accountBtn.SetWindowTextW(text);
+            accountBtn.Invalidate();
+        }
+        return false;
+    }
+    if (from == feePanel.m_hWnd) {
+        if (!text.IsEmpty()) feeBtn.SetWindowTextW(text);
+        return false;
+    }
+    return from == balancePanel.m_hWnd;
+}
+
+void RefuseBalanceOver(CWnd* page, CWnd& balanceBtn, CBillExtendWnd& panel, double limit)
+{
+    CRect rc;
+    balanceBtn.GetWindowRect(&rc);
+    panel.ShowExtendWnd(rc.TopLeft(), 2);
+    CString msg;
+    msg.Format(L"扣余额不能大于总余额[%.02lf]！", limit);
+    ShowPopupTips(msg, page, rc.left + 15, rc.top - 10, ARROW_TOP_LEFT, L"", 2000);
+}
+
 void CreateLineGrid(CVelListCtrlNew& grid, CWnd* page, UINT nID, const GridColumn* columns, int count, int picColumn,
                     CWnd& addLine)
 {

@@ -789,19 +789,8 @@ int CSaleBillDlg::OnBillDateChanged()
 LRESULT CSaleBillDlg::OnExtendNotify(WPARAM wParam, LPARAM lParam)
 {
     const CString text = wParam ? CString(reinterpret_cast<const wchar_t*>(wParam)) : CString();
-    const HWND from = reinterpret_cast<HWND>(lParam);
-    if (!from) {
-        if (!text.IsEmpty()) {
-            m_accBtn.SetWindowTextW(text);
-            m_accBtn.Invalidate();
-        }
+    if (!vel::billedit::TakeExtensionNote(text, reinterpret_cast<HWND>(lParam), m_accBtn, m_feeBtn, m_extFee, m_extBal))
         return 0;
-    }
-    if (from == m_extFee.m_hWnd) {
-        if (!text.IsEmpty()) m_feeBtn.SetWindowTextW(text);
-        return 0;
-    }
-    if (from != m_extBal.m_hWnd) return 0;
     const double balance = SbdNum(m_extBal.GetItemValue(L"StaticAmount", false));
     if (text == L"BalAmount") {
         const double d = SuggestedDeduct(SbdNum(m_discAmt.GetWindowStr()), SbdNum(m_received.GetWindowStr()), balance);
@@ -811,12 +800,7 @@ LRESULT CSaleBillDlg::OnExtendNotify(WPARAM wParam, LPARAM lParam)
     const double limit = DeductLimit(balance, m_dOldBalanceDeduct, m_strSaleID);
     const double entered = SbdNum(m_extBal.GetItemValue(L"BalAmount", false));
     if (entered > limit) {
-        CRect rc;
-        m_balBtn.GetWindowRect(&rc);
-        m_extBal.ShowExtendWnd(rc.TopLeft(), 2);
-        CString msg;
-        msg.Format(L"扣余额不能大于总余额[%.02lf]！", limit);
-        ShowPopupTips(msg, this, rc.left + 15, rc.top - 10, ARROW_TOP_LEFT, L"", 2000);
+        vel::billedit::RefuseBalanceOver(this, m_balBtn, m_extBal, limit);
     } else {
         m_dBalanceDeduct = entered;
         // What the balance pays is not received now.

@@ -623,19 +623,8 @@ int CSuppInStockDlg::OnBillDateChanged()
 LRESULT CSuppInStockDlg::OnPanelNotify(WPARAM wParam, LPARAM lParam)
 {
     const CString text = SisArg(static_cast<INT_PTR>(wParam));
-    const HWND from = reinterpret_cast<HWND>(lParam);
-    if (!from) {
-        if (!text.IsEmpty()) {
-            m_accBtn.SetWindowTextW(text);
-            m_accBtn.Invalidate();
-        }
+    if (!vel::billedit::TakeExtensionNote(text, reinterpret_cast<HWND>(lParam), m_accBtn, m_feeBtn, m_extFee, m_extBal))
         return 0;
-    }
-    if (from == m_extFee.m_hWnd) {
-        if (!text.IsEmpty()) m_feeBtn.SetWindowTextW(text);
-        return 0;
-    }
-    if (from != m_extBal.m_hWnd) return 0;
     const double balance = SisNum(m_extBal.GetItemValue(L"StaticAmount", false));
     if (text == L"BalAmount") {
         const double use = ProposedBalanceUse(SisNum(m_discAmt.GetWindowStr()), SisNum(m_paid.GetWindowStr()), balance);
@@ -645,12 +634,7 @@ LRESULT CSuppInStockDlg::OnPanelNotify(WPARAM wParam, LPARAM lParam)
     const double allowed = BalanceUseLimit(balance, m_dSavedBalanceUse, m_strPurID);
     const double wanted = SisNum(m_extBal.GetItemValue(L"BalAmount", false));
     if (wanted > allowed + 1e-9) {
-        CRect rc;
-        m_balBtn.GetWindowRect(&rc);
-        m_extBal.ShowExtendWnd(rc.TopLeft(), 2);
-        CString msg;
-        msg.Format(L"扣余额不能大于总余额[%.02lf]！", allowed);
-        ShowPopupTips(msg, this, rc.left + 15, rc.top - 10, ARROW_TOP_LEFT, L"", 2000);
+        vel::billedit::RefuseBalanceOver(this, m_balBtn, m_extBal, allowed);
     } else {
         m_dBalanceUse = wanted;
     }
