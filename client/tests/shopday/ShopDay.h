@@ -107,6 +107,17 @@ struct BookBill {
     double total = 0;      // what the bill comes to after its discount
     double paid = 0;       // what was paid on it at once
     bool deleted = false;
+    // What editing or deleting the bill later undoes: its lines (stock key,
+    // quantity, and what one more piece adds to the bill after its
+    // discounts), the money each account took, and what the card paid.
+    struct Line {
+        std::wstring key;
+        double qty = 0;
+        double price = 0;
+    };
+    std::vector<Line> lines;
+    std::map<std::wstring, double> paidTo;
+    double cardPaid = 0;
 };
 
 // What the day should leave behind, summed by the test from what it did.
@@ -129,6 +140,8 @@ struct DayBook {
     // Serial numbers in stock, of the product with serial numbers.
     std::vector<std::wstring> serials;
     std::vector<BookBill> bills;
+    // Money moved from one account to the other.
+    double transferred = 0;
 
     static std::wstring StockKey(const std::wstring& code, const std::wstring& item = L"")
     {
