@@ -240,6 +240,15 @@ bool IsSale(const BookBill& b)
     return b.kind == L"sale" || b.kind == L"cashier" || b.kind == L"touch cashier";
 }
 
+// What the windows do a moment after an open or a pick (a selector or an
+// editor takes the keyboard 50 ms later) done, before the next click: a
+// press the moment-later focus change takes is a lost click.
+void Settle(ShopDayTest& day, HWND window = nullptr)
+{
+    PumpUntilSettled(window ? window : day.Main()->m_hWnd);
+    if (const HWND focus = ::GetFocus()) PumpUntilKeyboardAt(focus);
+}
+
 // A shown window of the class in the tab page of the function, settled,
 // once it is there; a failure naming the issue that builds it when not.
 HWND AwaitInTab(ShopDayTest& day, const wchar_t* funcCode, const char* className, const std::string& builtBy)
@@ -319,7 +328,9 @@ HWND OpenInEditor(ShopDayTest& day, CWnd* page, const BookBill& bill)
     const int row = SaleRowOf(*list, bill.no);
     if (row < 0) return nullptr;
     ClickListCell(*list, row, saleList::kOpen);
-    return AwaitInTab(day, L"FKHXSD02", "CSaleBillDlg", "A sale bill editor");
+    const HWND editor = AwaitInTab(day, L"FKHXSD02", "CSaleBillDlg", "A sale bill editor");
+    if (editor) Settle(day, editor);
+    return editor;
 }
 
 // The bill opened in the editor, one more piece of its first line keyed
@@ -372,6 +383,7 @@ void EditBill(ShopDayTest& day, CWnd* page, BookBill& bill)
 
     auto* bar = ShownChild<CVelToolBar>(editor);
     ASSERT_NE(nullptr, bar);
+    Settle(day, editor);
     ClickToolButton(*bar, CVelToolBar::ID_SAVE);
     ASSERT_TRUE(PumpUntil([] { return ShownTip() == L"单据保存成功！"; })) << "saved? " << ShownTip().ToUtf8();
 
@@ -412,6 +424,7 @@ void PutOnPage(ShopDayTest& day, HWND modulePage, const wchar_t* code)
 HWND OpenPage(ShopDayTest& day, const wchar_t* module, const char* modulePage, const wchar_t* tile, const char* pageClass,
               const std::string& builtBy, bool putOnPage)
 {
+    Settle(day);
     const HWND home = day.OpenModule(module, modulePage);
     if (!home) return nullptr;
     if (putOnPage) PutOnPage(day, home, tile);
@@ -435,6 +448,7 @@ void Repay(ShopDayTest& day, double amount)
     Pump();
     auto* bar = ControlOf<CVelToolBar>(recList, recList::kToolBar);
     ASSERT_NE(nullptr, bar);
+    Settle(day, recList);
 
     bool saved = false;
     std::wstring owedShown;
@@ -491,6 +505,7 @@ void Transfer(ShopDayTest& day, const std::wstring& from, const std::wstring& to
         // A save closes the window a moment later.
         PumpUntilSettled(d->m_hWnd);
     });
+    Settle(day, mgr);
     ClickToolButton(*bar, accounts::kTransfer);
     ASSERT_TRUE(PumpUntil([&] { return day.Answers().Pending() == 0; })) << "the transfer dialog never opened";
     ASSERT_TRUE(saved) << "the transfer was not saved: " << ShownTip().ToUtf8();
@@ -527,6 +542,7 @@ void CountStock(ShopDayTest& day, const ShopProduct& product, double counted)
         applied = PumpUntil([&] { return rows->GetItemCount() == 0; });
         d->EndDialog(IDOK);
     });
+    Settle(day, prodList);
     ClickToolButton(*bar, prodList::kCheckStock);
     ASSERT_TRUE(PumpUntil([&] { return day.Answers().Pending() == 0; })) << "the stock count dialog never opened";
     ASSERT_TRUE(applied) << "the count was not applied";
@@ -544,6 +560,7 @@ void CountStock(ShopDayTest& day, const ShopProduct& product, double counted)
 CVelListCtrlBase* RunReport(ShopDayTest& day, const wchar_t* module, const char* modulePage, const wchar_t* report,
                             const char* pageClass, HWND* pageOut, const std::function<void(HWND)>& before = {})
 {
+    Settle(day);
     const HWND home = day.OpenModule(module, modulePage);
     if (!home) return nullptr;
     // The page's related reports, one row each.
@@ -794,8 +811,10 @@ void PrintBill(ShopDayTest& day, const BookBill& bill)
         dlg->GetPreview()->DoCommand(CVelReportPreview::CmdPrint);
     });
     const std::string folder = day.ProgramPath("Print");
+    Settle(day, editor);
     ClickToolButton(*bar, saleBill::kPrint);
-    ASSERT_TRUE(PumpUntil([&] { return !PdfsIn(folder, "销售单").empty(); })) << "no PDF in Print/";
+    ASSERT_TRUE(PumpUntil([&] { return !PdfsIn(folder, "销售单").empty(); }))
+        << "no PDF in Print/; the editor says " << ShownTip().ToUtf8();
     EXPECT_TRUE(previewed);
     EXPECT_EQ(CString(vel::report::kPdfPrinterName), CUtil::GetVelClientINIVal(L"PRINTER", L"销售单", L""));
     const std::string text = PdfText(PdfsIn(folder, "销售单").back());
