@@ -12,7 +12,12 @@
 #include "admin/AdminUi.h"
 #include "admin/FuncSetDlgs.h"
 #include "admin/LocalLogin.h"
+#include "VelListCtrl.h"
+#include "vel.account/AccountEditDlg.h"
+#include "vel.account/AccountMgrDlg.h"
 #include "vel.customer/CustomerMainDlg.h"
+#include "vel.customer/cards/CustEditDlg.h"
+#include "vel.supplier/cards/SuppEditDlg.h"
 #include "vel.employee/EmpEditDlg.h"
 #include "vel.employee/EmpListDlg.h"
 #include "vel.employee/EmpPrivilegeDlg.h"
@@ -321,6 +326,96 @@ void StepFirstStart(ShopDayTest& day)
     ASSERT_NE(nullptr, day.OpenMainWindow());
 }
 
-void StepSetUp(ShopDayTest&) { ADD_FAILURE() << "not built yet"; }
+namespace {
+
+// An account opened on its card (from the accounts list's "新增") with its
+// opening money.
+void OpenAccount(ShopDayTest& day, HWND card, const wchar_t* name, const wchar_t* bank, const wchar_t* bankNo,
+                 double opening)
+{
+    SCOPED_TRACE(CString(name).ToUtf8());
+    ShopDayTest::TypeInto(::GetDlgItem(card, CAccountEditDlg::IDC_NAME), name);
+    ShopDayTest::TypeInto(::GetDlgItem(card, CAccountEditDlg::IDC_BANK), bank);
+    ShopDayTest::TypeInto(::GetDlgItem(card, CAccountEditDlg::IDC_BANKNO), bankNo);
+    ShopDayTest::TypeInto(::GetDlgItem(card, CAccountEditDlg::IDC_INIT), ShopDayTest::Money(opening));
+    ShopDayTest::ForgetToolTip();
+    ShopDayTest::ClickTool(card, CAccountEditDlg::IDC_TOOLBAR, CVelToolBar::ID_SAVE);
+    EXPECT_EQ(CString(L"账户数据保存成功！"), ShopDayTest::LastToolTip());
+    EXPECT_DOUBLE_EQ(opening, day.Number(L"SELECT CurAmount FROM T_Account WHERE AccName='" + std::wstring(name) + L"'"));
+    day.Book().accounts[name] = opening;
+}
+
+} // namespace
+
+void StepSetUp(ShopDayTest& day)
+{
+    ASSERT_NE(nullptr, day.Main());
+    // Two accounts: the accounts list's "新增" opens the card, whose own
+    // "新增" starts the second.
+    HWND funds = day.OpenModule(L"FZHZJ01", "CAccountMainDlg");
+    ASSERT_NE(nullptr, funds);
+    CWnd* accounts = day.OpenTile(funds, L"FZHGL01");
+    ASSERT_NE(nullptr, accounts);
+    ShopDayTest::ClickTool(accounts->m_hWnd, CAccountMgrDlg::IDC_TOOLBAR, 1);
+    HWND card = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        CWnd* page = day.TabPage(L"FXJZH01");
+        card = page && page->IsWindowVisible() ? page->m_hWnd : nullptr;
+        return card != nullptr;
+    })) << "the accounts list's 新增 opened no account card";
+    PumpUntilSettled(card);
+    OpenAccount(day, card, kCashAccount, L"", L"", kCashOpening);
+    ShopDayTest::ClickTool(card, CAccountEditDlg::IDC_TOOLBAR, 101);
+    ASSERT_TRUE(PumpUntil([&] { return BoxTextOf(card, CAccountEditDlg::IDC_NAME).IsEmpty(); })) << "no new account";
+    OpenAccount(day, card, kBankAccount, L"工商银行", L"6222020200112233", kBankOpening);
+    ShopDayTest::Picture(card, "account_card");
+    // The list shows both, with their money.
+    funds = day.OpenModule(L"FZHZJ01", "CAccountMainDlg");
+    ASSERT_NE(nullptr, funds);
+    accounts = day.OpenTile(funds, L"FZHGL01");
+    ASSERT_NE(nullptr, accounts);
+    auto* list = dynamic_cast<CVelListCtrl*>(CWnd::FromHandlePermanent(::GetDlgItem(accounts->m_hWnd, CAccountMgrDlg::IDC_LIST)));
+    ASSERT_NE(nullptr, list);
+    ASSERT_TRUE(PumpUntil([&] {
+        int found = 0;
+        for (int i = 0; i < list->GetItemCount(); ++i) {
+            const CString name = list->GetItemText(i, CAccountMgrDlg::COL_NAME);
+            const auto it = day.Book().accounts.find(name.GetString());
+            found += it != day.Book().accounts.end() &&
+                     std::abs(std::wcstod(list->GetItemText(i, CAccountMgrDlg::COL_CUR).GetString(), nullptr) - it->second) < 0.005;
+        }
+        return found == 2;
+    })) << "the accounts list does not show the two accounts with their money";
+    ShopDayTest::Picture(accounts->m_hWnd, "accounts_list");
+
+    // The supplier, on a new supplier card.
+    HWND suppliers = day.OpenModule(L"FGYSGL01", "CSuppMainDlg");
+    ASSERT_NE(nullptr, suppliers);
+    CWnd* supplier = day.OpenTile(suppliers, L"FXJGYS01");
+    ASSERT_NE(nullptr, supplier);
+    ShopDayTest::TypeInto(::GetDlgItem(supplier->m_hWnd, CSuppEditDlg::IDC_NAME), kSupplierName);
+    ShopDayTest::TypeInto(::GetDlgItem(supplier->m_hWnd, CSuppEditDlg::IDC_TEL), kSupplierPhone);
+    ShopDayTest::ForgetToolTip();
+    ShopDayTest::ClickTool(supplier->m_hWnd, CSuppEditDlg::IDC_TOOLBAR, CSuppEditDlg::TB_SAVE);
+    EXPECT_EQ(CString(L"供应商资料保存成功"), ShopDayTest::LastToolTip());
+    EXPECT_EQ(L"1", day.Value(L"SELECT COUNT(*) FROM T_Customer WHERE CustType=2 AND CustName='" + std::wstring(kSupplierName) +
+                              L"' AND Tel='" + kSupplierPhone + L"'").value_or(L""))
+        << "the supplier was not stored";
+
+    // The retail customer, on a new customer card.
+    HWND customers = day.OpenModule(L"FKHGL01", "CCustomerMainDlg");
+    ASSERT_NE(nullptr, customers);
+    CWnd* customer = day.OpenTile(customers, L"FKHGLXZ01");
+    ASSERT_NE(nullptr, customer);
+    ShopDayTest::TypeInto(::GetDlgItem(customer->m_hWnd, CCustEditDlg::IDC_NAME), kCustomerName);
+    ShopDayTest::TypeInto(::GetDlgItem(customer->m_hWnd, CCustEditDlg::IDC_MOBILE), kCustomerPhone);
+    ShopDayTest::ForgetToolTip();
+    ShopDayTest::ClickTool(customer->m_hWnd, CCustEditDlg::IDC_TOOLBAR, CVelToolBar::ID_SAVE);
+    EXPECT_EQ(CString(L"客户资料保存成功"), ShopDayTest::LastToolTip());
+    EXPECT_EQ(L"1", day.Value(L"SELECT COUNT(*) FROM T_Customer WHERE CustType<>2 AND CustName='" + std::wstring(kCustomerName) + L"'")
+                        .value_or(L""))
+        << "the customer was not stored";
+    ShopDayTest::Picture(customer->m_hWnd, "customer_card");
+}
 
 } // namespace vel::testing::shopday

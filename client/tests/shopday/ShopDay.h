@@ -203,6 +203,8 @@ public:
     // The button of the tool bar (the CVelToolBar with the id in the window)
     // clicked where the bar painted it.
     static void ClickTool(HWND window, UINT barId, int buttonId);
+    // An amount as a user types it ("20000", "12.5").
+    static std::wstring Money(double amount);
     // The text of the plug-ins' last tool tip ("" when none showed).
     static CString LastToolTip();
     // Forgets the plug-ins' last tool tip, so that the next one is seen.

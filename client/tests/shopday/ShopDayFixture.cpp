@@ -386,6 +386,17 @@ void ShopDayTest::ClickTool(HWND window, UINT barId, int buttonId)
     ClickToolButton(*bar, buttonId);
 }
 
+std::wstring ShopDayTest::Money(double amount)
+{
+    wchar_t text[64];
+    std::swprintf(text, 64, L"%.2f", amount);
+    std::wstring s = text;
+    // Trailing zeros and a bare point are not typed.
+    while (!s.empty() && s.back() == L'0') s.pop_back();
+    if (!s.empty() && s.back() == L'.') s.pop_back();
+    return s;
+}
+
 CString ShopDayTest::LastToolTip()
 {
     return CVelToolTips::GetInstance() ? CVelToolTips::GetInstance()->GetText() : CString();
