@@ -28,8 +28,10 @@ namespace vel::testing::shopday {
 inline constexpr const wchar_t* kBossName = L"老板";
 inline constexpr const wchar_t* kBossPassword = L"Boss#2026";
 inline constexpr const wchar_t* kWrongPassword = L"boss2026";
+// The boss's password is kept only with a mailbox to send it to when forgotten.
+inline constexpr const wchar_t* kBossEmail = L"boss@brenmora-shop.example";
 inline constexpr const wchar_t* kClerkName = L"李小红";
-inline constexpr const wchar_t* kClerkNo = L"YG0101";
+inline constexpr const wchar_t* kClerkNo = L"L01";
 inline constexpr const wchar_t* kClerkPassword = L"Li@8642";
 
 // The two accounts the day's money goes through, opened in the set-up.
@@ -207,6 +209,19 @@ public:
     std::optional<std::wstring> Value(const std::wstring& sql) const;
     double Number(const std::wstring& sql) const;
     std::vector<std::vector<std::wstring>> Rows(const std::wstring& sql) const;
+
+    // --- keyboard and mouse on the controls of the plug-ins' windows --------
+    // The box clicked, what it held selected and deleted, the text typed.
+    static void TypeInto(HWND box, const std::wstring& text);
+    // The button of the tool bar (the CVelToolBar with the id in the window)
+    // clicked where the bar painted it.
+    static void ClickTool(HWND window, UINT barId, int buttonId);
+    // An amount as a user types it ("20000", "12.5").
+    static std::wstring Money(double amount);
+    // The text of the plug-ins' last tool tip ("" when none showed).
+    static CString LastToolTip();
+    // Forgets the plug-ins' last tool tip, so that the next one is seen.
+    static void ForgetToolTip();
 
     // A picture of the window in the pictures folder ("shopday_<name>.png").
     static void Picture(HWND hWnd, const std::string& name);
