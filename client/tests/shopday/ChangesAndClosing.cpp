@@ -4,8 +4,8 @@
 // checks of money and stock, and the sale bill printed to a PDF file.
 #include "ShopDay.h"
 
-#include "../../../plugin/testhost/ToolBarClick.h"
 #include "Menu.h"
+#include "ToolBarClick.h"
 #include "admin/FuncSetDlgs.h"
 #include "Util.h"
 #include "VelFuncItemWnd.h"
@@ -15,7 +15,6 @@
 #include "VelSelectWnd.h"
 #include "VelSelectWndEx.h"
 #include "VelToolBar.h"
-#include "VelToolTips.h"
 #include "print/PrinterMainDlg.h"
 #include "VelReportPreview.h"
 
@@ -92,12 +91,6 @@ template <class T> T* ShownChild(HWND parent)
         return TRUE;
     }, reinterpret_cast<LPARAM>(&search));
     return search.found;
-}
-
-CString ShownTip()
-{
-    CVelToolTips* tips = CVelToolTips::GetInstance();
-    return tips ? tips->GetText() : CString();
 }
 
 std::string Utf8(const std::wstring& s) { return CString(s.c_str()).ToUtf8(); }
@@ -182,6 +175,8 @@ void PickByTyping(CVelSelectWnd& sel, const std::wstring& text)
 {
     const HWND edit = sel.GetEdit().m_hWnd;
     Click(edit);
+    // The selector settles its edit's focus a moment after the click.
+    PumpUntilSettled(sel.m_hWnd);
     ASSERT_TRUE(PumpUntilKeyboardAt(edit)) << "the selector's edit never took the keyboard";
     CommitInput(text);
     ASSERT_TRUE(PumpUntil([&] { return sel.IsListShown() != 0 && sel.GetDropWnd().IsWindowVisible(); }))
@@ -193,16 +188,6 @@ void PickByTyping(CVelSelectWnd& sel, const std::wstring& text)
     CString shown;
     sel.GetWindowTextW(shown);
     EXPECT_EQ(text, std::wstring(shown.GetString())) << "the pick did not take";
-}
-
-// Text typed into an edit as a user does: clicked, emptied, keys.
-void TypeInto(HWND edit, const std::wstring& text)
-{
-    Click(edit);
-    ASSERT_TRUE(PumpUntilKeyboardAt(::GetFocus()));
-    ::SendMessage(edit, EM_SETSEL, 0, -1);
-    KeyPress(edit, VK_DELETE);
-    TypeText(edit, text);
 }
 
 const ShopProduct* ProductByCode(const std::wstring& code)
@@ -370,22 +355,23 @@ void EditBill(ShopDayTest& day, CWnd* page, BookBill& bill)
     wchar_t shown[64] = {};
     ::GetWindowText(count, shown, 64);
     EXPECT_NEAR(first.qty, std::wcstod(shown, nullptr), 1e-6) << "the line editor shows another count";
-    TypeInto(count, std::to_wstring(static_cast<int>(std::lround(first.qty + 1))));
+    ShopDayTest::TypeInto(count, std::to_wstring(static_cast<int>(std::lround(first.qty + 1))));
     KeyPress(count, VK_F5);
     PumpUntilSettled(editor);
     // The received amount follows the new total; the customer paid nothing
     // more, so it is put back to what was paid and the piece is owed.
     const HWND received = ::GetDlgItem(editor, saleBill::kReceived);
     ASSERT_NE(nullptr, received);
-    TypeInto(received, Money(bill.paid));
+    ShopDayTest::TypeInto(received, Money(bill.paid));
     KeyPress(received, VK_TAB);
     PumpUntilSettled(editor);
 
     auto* bar = ShownChild<CVelToolBar>(editor);
     ASSERT_NE(nullptr, bar);
     Settle(day, editor);
+    ShopDayTest::ForgetToolTip();
     ClickToolButton(*bar, CVelToolBar::ID_SAVE);
-    ASSERT_TRUE(PumpUntil([] { return ShownTip() == L"单据保存成功！"; })) << "saved? " << ShownTip().ToUtf8();
+    ASSERT_TRUE(PumpUntil([] { return ShopDayTest::LastToolTip() == L"单据保存成功！"; })) << "saved? " << ShopDayTest::LastToolTip().ToUtf8();
 
     // The book: one more piece sold, owed by the customer.
     first.qty += 1;
@@ -461,7 +447,7 @@ void Repay(ShopDayTest& day, double amount)
         auto* account = ControlOf<CVelSelectWnd>(d->m_hWnd, recPay::kAccount);
         ASSERT_NE(nullptr, account);
         PickWithMouse(*account, kCashAccount);
-        TypeInto(::GetDlgItem(d->m_hWnd, recPay::kAmount), Money(amount));
+        ShopDayTest::TypeInto(::GetDlgItem(d->m_hWnd, recPay::kAmount), Money(amount));
         ShopDayTest::Picture(d->m_hWnd, "customer_repayment");
         Click(::GetDlgItem(d->m_hWnd, recPay::kSave));
         // The dialog shows what is still owed once it saved.
@@ -496,19 +482,19 @@ void Transfer(ShopDayTest& day, const std::wstring& from, const std::wstring& to
         ASSERT_TRUE(out && in);
         PickWithMouse(*out, from);
         PickWithMouse(*in, to);
-        TypeInto(::GetDlgItem(d->m_hWnd, transfer::kOutAmount), Money(amount));
-        TypeInto(::GetDlgItem(d->m_hWnd, transfer::kRemark), L"存入银行");
+        ShopDayTest::TypeInto(::GetDlgItem(d->m_hWnd, transfer::kOutAmount), Money(amount));
+        ShopDayTest::TypeInto(::GetDlgItem(d->m_hWnd, transfer::kRemark), L"存入银行");
         ShopDayTest::Picture(d->m_hWnd, "transfer");
-        CVelToolTips::DestroyInstance();
+        ShopDayTest::ForgetToolTip();
         Click(::GetDlgItem(d->m_hWnd, transfer::kOk));
-        saved = PumpUntil([] { return ShownTip() == L"保存成功！"; });
+        saved = PumpUntil([] { return ShopDayTest::LastToolTip() == L"保存成功！"; });
         // A save closes the window a moment later.
         PumpUntilSettled(d->m_hWnd);
     });
     Settle(day, mgr);
     ClickToolButton(*bar, accounts::kTransfer);
     ASSERT_TRUE(PumpUntil([&] { return day.Answers().Pending() == 0; })) << "the transfer dialog never opened";
-    ASSERT_TRUE(saved) << "the transfer was not saved: " << ShownTip().ToUtf8();
+    ASSERT_TRUE(saved) << "the transfer was not saved: " << ShopDayTest::LastToolTip().ToUtf8();
     day.Book().accounts[from] -= amount;
     day.Book().accounts[to] += amount;
     day.Book().transferred += amount;
@@ -814,7 +800,7 @@ void PrintBill(ShopDayTest& day, const BookBill& bill)
     Settle(day, editor);
     ClickToolButton(*bar, saleBill::kPrint);
     ASSERT_TRUE(PumpUntil([&] { return !PdfsIn(folder, "销售单").empty(); }))
-        << "no PDF in Print/; the editor says " << ShownTip().ToUtf8();
+        << "no PDF in Print/; the editor says " << ShopDayTest::LastToolTip().ToUtf8();
     EXPECT_TRUE(previewed);
     EXPECT_EQ(CString(vel::report::kPdfPrinterName), CUtil::GetVelClientINIVal(L"PRINTER", L"销售单", L""));
     const std::string text = PdfText(PdfsIn(folder, "销售单").back());
