@@ -35,7 +35,7 @@ constexpr int kList = 2092;
 constexpr int kCode = 2, kOpen = 19, kDelete = 21;
 } // namespace saleList
 namespace saleBill {
-constexpr int kList = 2115, kEditRow = 1002, kPrint = 200, kReceived = 2054;
+constexpr int kList = 2115, kEditRow = 1002, kPrint = 200, kReceived = 2054, kBillNo = 2119;
 constexpr int kLineCount = 2042;
 } // namespace saleBill
 namespace recList {
@@ -314,7 +314,13 @@ HWND OpenInEditor(ShopDayTest& day, CWnd* page, const BookBill& bill)
     if (row < 0) return nullptr;
     ClickListCell(*list, row, saleList::kOpen);
     const HWND editor = AwaitInTab(day, L"FKHXSD02", "CSaleBillDlg", "A sale bill editor");
-    if (editor) Settle(day, editor);
+    if (!editor) return nullptr;
+    Settle(day, editor);
+    // The editor shows the bill asked for: its number at the top.
+    wchar_t no[64] = {};
+    ::GetWindowText(::GetDlgItem(editor, saleBill::kBillNo), no, 64);
+    EXPECT_NE(std::wstring::npos, std::wstring(no).find(bill.no)) << "the 修改 link of " << Utf8(bill.no) << " shows the bill \""
+                                                                  << Utf8(no) << "\"";
     return editor;
 }
 

@@ -75,6 +75,7 @@ protected:
     void OnPaint() override;
     BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
     void OnTimer(UINT_PTR nIDEvent) override;
+    void OnShowWindow(BOOL bShow, UINT nStatus) override;
     void OnOK() override {}
     void OnCancel() override {}
 
