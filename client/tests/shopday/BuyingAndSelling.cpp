@@ -22,6 +22,7 @@
 #include "VelSelectWnd.h"
 #include "VelToolBar.h"
 #include "VelToolTips.h"
+#include "MainTabCtrl.h"
 #include "admin/FuncSetDlgs.h"
 
 #include <QTest>
@@ -351,6 +352,81 @@ void AwaitSaved(const std::function<bool()>& saved, const char* what)
     EXPECT_TRUE(PumpUntil(saved)) << what << " was not saved; the tip: " << ShopTip().ToUtf8();
 }
 
+// ---- step 4: selling --------------------------------------------------------
+
+// The sale bill: 4 mugs and 5.5 kg of rice, 90 percent of the whole, the
+// money taken into the shop's two accounts.
+struct SaleLine {
+    ProductIndex product;
+    const wchar_t* count;
+    double qty;
+};
+const SaleLine kSaleLines[] = {{kMug, L"4", 4}, {kRice, L"5.5", 5.5}};
+constexpr double kSaleRate = 90;
+constexpr double kSaleIntoCash = 60;
+
+double Cents(double v) { return std::round(v * 100) / 100; }
+
+// The keyboard cashier's account: the cash it takes goes to the shop's first account.
+std::wstring CashierAccount(ShopDayTest& day)
+{
+    return day.Value(L"SELECT AccName FROM T_Account WHERE AccID=1").value_or(L"");
+}
+
+// A tab of the main window's strip double-clicked, which closes it.
+void CloseTabOf(CVelMainDlg* main, const wchar_t* funcCode)
+{
+    for (MAINTABITEM* t : main->TabCtrl().Tabs()) {
+        if (t->strFuncCode != funcCode) continue;
+        DoubleClick(main->TabCtrl().m_hWnd, t->rcItem.CenterPoint());
+        Pump();
+        EXPECT_TRUE(PumpUntil([&] { return main->TabCtrl().GetTabPage(funcCode) == nullptr; }))
+            << "the tab of " << CString(funcCode).ToUtf8() << " stayed open";
+        return;
+    }
+}
+
+// The cashier's code edit, typed into as a scanner types, with Enter.
+void ScanAt(HWND code, const std::wstring& barcode)
+{
+    ::SetFocus(code);
+    ASSERT_TRUE(PumpUntilKeyboardAt(code));
+    QTest::keyClicks(KeyboardFocus(), QString::fromStdWString(barcode));
+    QTest::keyClick(KeyboardFocus(), Qt::Key_Return);
+    Pump();
+}
+
+void CashierKey(HWND code, int vk)
+{
+    ::SetFocus(code);
+    ASSERT_TRUE(PumpUntilKeyboardAt(code));
+    KeyPress(code, vk);
+    Pump();
+}
+
+// Keys typed into the dialog's focused number edit once it selected its text.
+void TypeInDialog(HWND edit, const std::wstring& text)
+{
+    if (::GetFocus() != edit) {
+        Click(edit);
+        ASSERT_TRUE(PumpUntilKeyboardAt(edit));
+    }
+    PumpUntilTimersFired(edit, {CVelNumberEdit::TIMER_SELECT});
+    ::SendMessage(edit, EM_SETSEL, 0, -1);
+    QTest::keyClicks(KeyboardFocus(), QString::fromStdWString(text));
+    Pump();
+}
+
+// Closes a dialog its answer left open, so that the test fails rather than waits.
+void CloseIfStuck(HWND h, const char* failure)
+{
+    QTimer::singleShot(5000, [h, failure] {
+        if (!::IsWindow(h) || !::IsWindowVisible(h)) return;
+        ADD_FAILURE() << failure;
+        ::EndDialog(h, IDCANCEL);
+    });
+}
+
 } // namespace
 
 void StepBuying(ShopDayTest& day)
@@ -531,6 +607,298 @@ void StepBuying(ShopDayTest& day)
     }
 }
 
-void StepSelling(ShopDayTest&) { ADD_FAILURE() << "not built yet"; }
+void StepSelling(ShopDayTest& day)
+{
+    CVelMainDlg* main = day.Main();
+    ASSERT_NE(nullptr, main) << "no main window to sell through";
+    DayBook& book = day.Book();
+    const std::wstring till = CashierAccount(day);
+    ASSERT_FALSE(till.empty()) << "the shop has no first account";
+
+    // ---- the sale bill, from the customer module's tile ----
+    const HWND custPage = day.OpenModule(L"FKHGL01", "CCustomerMainDlg");
+    ASSERT_NE(nullptr, custPage);
+    CWnd* salePage = day.OpenTile(custPage, L"FKHXSD02");
+    if (!salePage) return day.Missing("记销售 (CSaleBillDlg)", "sale bills");
+    const HWND sale = salePage->m_hWnd;
+    ASSERT_TRUE(ShopIsA(sale, "CSaleBillDlg")) << typeid(*salePage).name();
+    ASSERT_TRUE(PumpUntilSettled(sale));
+    const std::wstring custSearch =
+        day.Value(L"SELECT SearchCode FROM T_Customer WHERE CustType=1 AND CustName='" + Sql(kCustomerName) + L"'")
+            .value_or(L"");
+    auto* cust = ShopAs<CVelSelectWnd>(ShopItem(sale, sale::kCustomer));
+    ASSERT_NE(nullptr, cust);
+    ASSERT_NO_FATAL_FAILURE(PickInSelector(*cust, custSearch.empty() ? std::wstring(kCustomerName) : custSearch));
+    ASSERT_EQ(CString(kCustomerName), cust->GetEdit().GetWindowStr());
+
+    const std::vector<UINT_PTR> saleTimers = {sale::kLineTimerFocusProd, sale::kLineTimerFocusCount};
+    auto* saleGrid = ShopList(sale, sale::kGrid);
+    ASSERT_NE(nullptr, saleGrid);
+    double gross = 0;
+    for (size_t i = 0; i < std::size(kSaleLines); ++i) {
+        const SaleLine& l = kSaleLines[i];
+        SCOPED_TRACE(Utf8(Product(l.product).name));
+        // F5 in the date box opens a new line.
+        const HWND date = ShopItem(sale, sale::kDate);
+        ::SetFocus(date);
+        ASSERT_TRUE(PumpUntilKeyboardAt(::GetFocus()));
+        KeyPress(date, VK_F5);
+        Pump();
+        const HWND ed = AwaitLineEditor(day, sale);
+        ASSERT_NE(nullptr, ed) << "the sale's line editor never showed";
+        ASSERT_NO_FATAL_FAILURE(
+            KeyInLine(ed, sale::kLineProd, sale::kLineCount, saleTimers, SearchOf(day, Product(l.product)), l.count));
+        ASSERT_TRUE(PumpUntil([&] { return RowCount(*saleGrid) >= static_cast<int>(i) + 1; }))
+            << "the line never reached the sale bill: " << ShopTip().ToUtf8();
+        ASSERT_TRUE(LineEditorIdle(ed, sale::kLineProd, saleTimers));
+        ASSERT_TRUE(PumpUntilSettled(sale));
+        gross += Cents(l.qty * Product(l.product).salePrice);
+    }
+    const double net = Cents(gross * kSaleRate / 100);
+    ASSERT_NO_FATAL_FAILURE(TypeOver(ShopItem(sale, sale::kRate), L"90"));
+    ::SetFocus(saleGrid->m_hWnd);
+    Pump();
+    EXPECT_EQ(Money(net), ShopText(ShopItem(sale, sale::kDiscAmount)));
+    ASSERT_NO_FATAL_FAILURE(TypeOver(ShopItem(sale, sale::kReceived), Money(net).GetString()));
+    ::SetFocus(saleGrid->m_hWnd);
+    Pump();
+    ASSERT_NO_FATAL_FAILURE(
+        SplitOver(day, sale, sale::kAccBtn, {{kCashAccount, kSaleIntoCash}, {kBankAccount, net - kSaleIntoCash}}));
+    day.Picture(sale, "sale_bill");
+    CVelToolBar* saleBar = ShopToolBar(sale);
+    ASSERT_NE(nullptr, saleBar);
+    ClickToolButton(*saleBar, CVelToolBar::ID_SAVE);
+    AwaitSaved([&] {
+        return day.Number(L"SELECT count(*) FROM T_Sale WHERE CompanyName='" + Sql(kCustomerName) + L"'") == 1;
+    }, "the sale bill");
+    const std::wstring saleNo =
+        day.Value(L"SELECT BillCode FROM T_Sale WHERE CompanyName='" + Sql(kCustomerName) + L"'").value_or(L"");
+    {
+        const std::wstring where = L" FROM T_Sale WHERE BillCode='" + Sql(saleNo) + L"'";
+        EXPECT_NEAR(gross, day.Number(L"SELECT BillAmount" + where), 0.005);
+        EXPECT_NEAR(net, day.Number(L"SELECT DiscountAmount" + where), 0.005);
+        EXPECT_NEAR(net, day.Number(L"SELECT GetAmount" + where), 0.005);
+    }
+    for (const SaleLine& l : kSaleLines) book.stock[DayBook::StockKey(Product(l.product).code)] -= l.qty;
+    book.accounts[kCashAccount] += kSaleIntoCash;
+    book.accounts[kBankAccount] += net - kSaleIntoCash;
+    book.bills.push_back({L"sale", saleNo, kCustomerName, net, net});
+
+    // ---- the keyboard cashier, switched on in the customer module's set-up ----
+    ASSERT_NE(nullptr, day.OpenModule(L"FKHGL01", "CCustomerMainDlg"));
+    Click(ShopItem(custPage, 2015)); // "设置" of the module page (CCustomerMainDlg::IDC_SET)
+    CFuncSetDlg* funcs = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (funcs = CFuncSetDlg::Current()) != nullptr; }))
+        << "the module's function set-up never opened";
+    ASSERT_TRUE(PumpUntilSettled(funcs->m_hWnd));
+    int cashierRow = -1;
+    for (int r = 0; r < funcs->List().GetItemCount(); ++r)
+        if (funcs->List().GetItemText(r, 6) == L"FKHXSD03") cashierRow = r;
+    ASSERT_GE(cashierRow, 0) << "the set-up does not list the cashier";
+    day.Answers().Menu(CFuncSetDlg::CMD_MAIN);
+    ClickCell(funcs->List(), cashierRow, 3);
+    Click(funcs->GetDlgItem(CFuncSetDlg::IDC_X)->GetSafeHwnd());
+    Pump();
+
+    // The ticket printer and the cash drawer on pseudo-terminals, as the shop set them up.
+    PtyPeer printer, drawer;
+    vel::SetSerialPortDevice(L"COM3", CString(printer.SlavePath().c_str()));
+    vel::SetSerialPortDevice(L"COM4", CString(drawer.SlavePath().c_str()));
+    for (const auto& [report, port] : {std::pair{L"销售小票58", L"COM3"}, std::pair{L"触屏销售小票58", L"COM3"},
+                                       std::pair{L"打开钱箱POS58", L"COM4"}}) {
+        CUtil::SetVelClientINIVal(L"PRINTER", report, port);
+        CUtil::SetVelClientINIVal(L"PRINTER", CString(report) + L"_PaperName", L"58mm");
+        CUtil::SetVelClientINIVal(L"PRINTER", CString(report) + L"_Orientation", L"1");
+    }
+    CWnd* posPage = day.OpenTile(custPage, L"FKHXSD03");
+    if (!posPage) return day.Missing("收银台 (CSalePosBill)", "the keyboard cashier");
+    const HWND pos = posPage->m_hWnd;
+    ASSERT_TRUE(ShopIsA(pos, "CSalePosBill")) << typeid(*posPage).name();
+    ASSERT_TRUE(PumpUntilSettled(pos));
+    const HWND code = ShopItem(pos, pos::kCode);
+    auto* lines = ShopList(pos, pos::kList);
+    ASSERT_TRUE(code && lines);
+    const ShopProduct& mug = Product(kMug);
+    auto cashierSales = [&] { return day.Number(L"SELECT count(*) FROM T_Sale WHERE BillCode<>'" + Sql(saleNo) + L"'"); };
+    const std::string cut = std::string("\x1dV\x42", 3) + std::string(1, '\0');
+
+    // Sale 1: two scans, the count changed to 3 (F6), 100 in cash, change given; F5 prints the ticket.
+    ASSERT_NO_FATAL_FAILURE(ScanAt(code, mug.barcode));
+    ASSERT_NO_FATAL_FAILURE(ScanAt(code, mug.barcode));
+    ASSERT_EQ(1, RowCount(*lines)) << ShopTip().ToUtf8();
+    EXPECT_EQ(CString(L"2.00"), Cell(*lines, 0, pos::kColCount));
+    ClickCell(*lines, 0, 1);
+    day.Answers().Dialog([](CDialog* d) {
+        const HWND count = ::GetDlgItem(d->m_hWnd, pos::kModifyCount);
+        ASSERT_NE(nullptr, count);
+        ASSERT_NO_FATAL_FAILURE(TypeInDialog(count, L"3"));
+        QTest::keyClick(KeyboardFocus(), Qt::Key_Return);
+        Pump();
+        CloseIfStuck(d->m_hWnd, "the line change stayed open");
+    });
+    ASSERT_NO_FATAL_FAILURE(CashierKey(code, 0x75 /* F6 */));
+    const double sale1 = Cents(3 * mug.salePrice);
+    EXPECT_EQ(Money(sale1), Cell(*lines, 0, pos::kColAmount));
+    day.Picture(pos, "cashier");
+    CString change;
+    day.Answers().Dialog([&](CDialog* d) {
+        ASSERT_NO_FATAL_FAILURE(TypeInDialog(::GetDlgItem(d->m_hWnd, pos::kPayRecv), L"100"));
+        change = ShopText(::GetDlgItem(d->m_hWnd, pos::kPayChange));
+        day.Picture(d->m_hWnd, "cashier_payment");
+        QTest::keyClick(KeyboardFocus(), Qt::Key_F5);
+        Pump();
+        CloseIfStuck(d->m_hWnd, "the payment dialog refused the payment");
+    });
+    const std::wstring bill1 = std::wstring(ShopText(ShopItem(pos, pos::kSerial)).GetString());
+    ASSERT_NO_FATAL_FAILURE(CashierKey(code, VK_F5));
+    EXPECT_EQ(Money(100 - sale1), change);
+    ASSERT_TRUE(PumpUntil([&] { return cashierSales() == 1; })) << "the first checkout was not saved: " << ShopTip().ToUtf8();
+    ASSERT_TRUE(printer.WaitReceivedUntil([&](const std::string& b) { return b.find(cut) != std::string::npos; }, kEventBoundMs))
+        << "no ticket reached the printer";
+    {
+        const std::wstring ticket = vel::FromGbk(printer.Received()).GetString();
+        for (const std::wstring& want : {std::wstring(mug.name), std::wstring(Money(sale1).GetString())})
+            EXPECT_NE(std::wstring::npos, ticket.find(want)) << Utf8(want) << " not on the ticket";
+    }
+    book.stock[DayBook::StockKey(mug.code)] -= 3;
+    book.accounts[till] += sale1;
+    book.bills.push_back({L"cashier", bill1, L"", sale1, sale1});
+
+    // Sale 2: held (F10), taken back from the held bills (F11) and paid exactly.
+    ASSERT_NO_FATAL_FAILURE(ScanAt(code, mug.barcode));
+    ASSERT_NO_FATAL_FAILURE(CashierKey(code, VK_F10));
+    EXPECT_EQ(0, RowCount(*lines)) << "the held bill left its lines";
+    EXPECT_EQ(1, day.Number(L"SELECT count(*) FROM T_TempPosBill"));
+    day.Answers().Dialog([](CDialog* d) {
+        ASSERT_TRUE(PumpUntilTimersFired(d->m_hWnd, {1})); // the held list opens its list a moment later
+        for (Qt::Key k : {Qt::Key_Down, Qt::Key_Return, Qt::Key_Return}) {
+            QTest::keyClick(KeyboardFocus(), k);
+            Pump();
+        }
+        CloseIfStuck(d->m_hWnd, "the held bills stayed open");
+    });
+    ASSERT_NO_FATAL_FAILURE(CashierKey(code, VK_F11));
+    ASSERT_EQ(1, RowCount(*lines)) << "the held bill did not come back";
+    const double sale2 = mug.salePrice;
+    day.Answers().Dialog([&](CDialog* d) {
+        ASSERT_NO_FATAL_FAILURE(TypeInDialog(::GetDlgItem(d->m_hWnd, pos::kPayRecv), Money(sale2).GetString()));
+        QTest::keyClick(KeyboardFocus(), Qt::Key_F5);
+        Pump();
+        CloseIfStuck(d->m_hWnd, "the payment dialog refused the payment");
+    });
+    const std::wstring bill2 = std::wstring(ShopText(ShopItem(pos, pos::kSerial)).GetString());
+    ASSERT_NO_FATAL_FAILURE(CashierKey(code, 0x78 /* F9 */));
+    ASSERT_TRUE(PumpUntil([&] { return cashierSales() == 2; })) << "the held bill was not saved: " << ShopTip().ToUtf8();
+    EXPECT_EQ(0, day.Number(L"SELECT count(*) FROM T_TempPosBill")) << "the checkout took the held bill with it";
+    book.stock[DayBook::StockKey(mug.code)] -= 1;
+    book.accounts[till] += sale2;
+    book.bills.push_back({L"cashier", bill2, L"", sale2, sale2});
+
+    // Sale 3: the member picked (F4) and the bill paid from the member card.
+    ASSERT_NO_FATAL_FAILURE(ScanAt(code, mug.barcode));
+    day.Answers().Dialog([](CDialog* d) {
+        auto* member = ShopAs<CVelSelectWnd>(::GetDlgItem(d->m_hWnd, pos::kMemberSelect));
+        ASSERT_NE(nullptr, member);
+        member->SetWindowTextW(kCustomerName);
+        Click(::GetDlgItem(d->m_hWnd, IDOK));
+        CloseIfStuck(d->m_hWnd, "the member dialog stayed open");
+    });
+    ASSERT_NO_FATAL_FAILURE(CashierKey(code, VK_F4));
+    const double sale3 = mug.salePrice;
+    day.Answers().Dialog([&](CDialog* d) {
+        const HWND h = d->m_hWnd;
+        ASSERT_TRUE(PumpUntilTimersFired(::GetFocus(), {CVelNumberEdit::TIMER_SELECT}));
+        Click(::GetDlgItem(h, pos::kPayUseCard));
+        ASSERT_TRUE(PumpUntilKeyboardAt(::GetFocus()));
+        QTest::keyClicks(KeyboardFocus(), QString::fromWCharArray(kCardNo));
+        Click(::GetDlgItem(h, pos::kPayRead));
+        Pump();
+        ASSERT_NO_FATAL_FAILURE(TypeInDialog(::GetDlgItem(h, pos::kPayCardPay), Money(sale3).GetString()));
+        ASSERT_NO_FATAL_FAILURE(TypeInDialog(::GetDlgItem(h, pos::kPayRecv), L"0"));
+        QTest::keyClick(KeyboardFocus(), Qt::Key_F5);
+        Pump();
+        CloseIfStuck(h, "the payment dialog refused the card");
+    });
+    const std::wstring bill3 = std::wstring(ShopText(ShopItem(pos, pos::kSerial)).GetString());
+    ASSERT_NO_FATAL_FAILURE(CashierKey(code, 0x78 /* F9 */));
+    ASSERT_TRUE(PumpUntil([&] { return cashierSales() == 3; })) << "the card sale was not saved: " << ShopTip().ToUtf8();
+    book.stock[DayBook::StockKey(mug.code)] -= 1;
+    book.cardBalance -= sale3;
+    book.bills.push_back({L"cashier", bill3, kCustomerName, sale3, sale3});
+    EXPECT_NEAR(book.cardBalance,
+                day.Number(L"SELECT LeaveAmount FROM T_VipCard WHERE CardNo='" + Sql(kCardNo) + L"'"), 0.005);
+
+    // F3 opens the drawer through its template.
+    ASSERT_NO_FATAL_FAILURE(CashierKey(code, VK_F3));
+    EXPECT_TRUE(drawer.WaitReceivedUntil(
+        [](const std::string& b) { return b.find(std::string("\x1b\x70\x00", 3)) != std::string::npos; }, kEventBoundMs))
+        << "the drawer never heard its command";
+
+    // ---- the touch cashier, chosen for this installation ----
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"USETOUCHSCPOS", L"1");
+    CloseTabOf(main, L"FKHXSD03");
+    ASSERT_NE(nullptr, day.OpenModule(L"FKHGL01", "CCustomerMainDlg"));
+    CWnd* touchPage = day.OpenTile(custPage, L"FKHXSD03");
+    if (!touchPage) return day.Missing("触屏收银台 (CSaleTouchScPosBill)", "the touch cashier");
+    const HWND touch = touchPage->m_hWnd;
+    ASSERT_TRUE(ShopIsA(touch, "CSaleTouchScPosBill")) << typeid(*touchPage).name();
+    ASSERT_TRUE(PumpUntilSettled(touch));
+    auto* tiles = ShopAs<CVelItemWnd>(ShopItem(touch, touch::kTiles));
+    auto* categories = ShopAs<CVelItemWnd>(ShopItem(touch, touch::kCategories));
+    ASSERT_TRUE(tiles && categories);
+    auto tap = [](CVelItemWnd& wnd, const wchar_t* text) {
+        wnd.SetFirst();
+        for (int page = 0; page < 20; ++page) {
+            for (tagITEMWND* item : wnd.GetAllItems())
+                if (item->strName == text && !item->rcItem.IsRectEmpty()) {
+                    Click(wnd.GetSafeHwnd(), item->rcItem.CenterPoint());
+                    Pump();
+                    return true;
+                }
+            wnd.SetNItem();
+        }
+        return false;
+    };
+    ASSERT_TRUE(tap(*categories, L"全部类别"));
+    ASSERT_TRUE(tap(*tiles, mug.name)) << "no tile for the mug";
+    ASSERT_TRUE(tap(*tiles, mug.name));
+    auto* touchLines = ShopList(touch, touch::kList);
+    ASSERT_NE(nullptr, touchLines);
+    ASSERT_EQ(1, RowCount(*touchLines));
+    const double sale4 = Cents(2 * mug.salePrice);
+    day.Picture(touch, "touch_cashier");
+    const size_t printedBefore = printer.Received().size();
+    day.Answers().Dialog([&](CDialog* d) {
+        EXPECT_EQ(Money(sale4), ShopText(::GetDlgItem(d->m_hWnd, touch::kPayTotal)));
+        ASSERT_NO_FATAL_FAILURE(TypeInDialog(::GetDlgItem(d->m_hWnd, touch::kPayCash), L"50"));
+        QTest::keyClick(KeyboardFocus(), Qt::Key_F5);
+        Pump();
+        CloseIfStuck(d->m_hWnd, "the touch payment refused the cash");
+    });
+    // The change shows in a dialog of its own, which Enter closes.
+    day.Answers().Dialog([](CDialog* d) {
+        QTest::keyClick(KeyboardFocus(), Qt::Key_Return);
+        Pump();
+        CloseIfStuck(d->m_hWnd, "the change stayed open");
+    });
+    Click(ShopItem(touch, 2171)); // "结账打印"
+    ASSERT_TRUE(PumpUntil([&] { return cashierSales() == 4; })) << "the touch sale was not saved: " << ShopTip().ToUtf8();
+    EXPECT_TRUE(printer.WaitReceivedUntil(
+        [&](const std::string& b) { return b.find(cut, printedBefore) != std::string::npos; }, kEventBoundMs))
+        << "no ticket of the touch cashier";
+    const std::wstring bill4 =
+        day.Value(L"SELECT BillCode FROM T_Sale ORDER BY SaleID DESC LIMIT 1").value_or(L"");
+    book.stock[DayBook::StockKey(mug.code)] -= 2;
+    book.accounts[till] += sale4;
+    book.bills.push_back({L"touch cashier", bill4, L"", sale4, sale4});
+
+    // What the selling left, as booked.
+    EXPECT_NEAR(book.stock[DayBook::StockKey(mug.code)],
+                day.Number(L"SELECT CurStock FROM T_Prod WHERE ProdName='" + Sql(mug.name) + L"'"), 0.005);
+    for (const auto& acc : {std::wstring(kCashAccount), std::wstring(kBankAccount), till})
+        EXPECT_NEAR(book.accounts[acc], day.Number(L"SELECT CurAmount FROM T_Account WHERE AccName='" + Sql(acc) + L"'"),
+                    0.005)
+            << Utf8(acc);
+}
 
 } // namespace vel::testing::shopday
