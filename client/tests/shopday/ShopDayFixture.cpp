@@ -3,7 +3,10 @@
 #include "DBAdapter.h"
 #include "ShellUi.h"
 #include "Util.h"
+#include "ToolBarClick.h"
 #include "VelFuncItemWnd.h"
+#include "VelSelectWnd.h"
+#include "VelToolTips.h"
 #include "VelImageMgr.h"
 #include "admin/AdminUi.h"
 #include "admin/AdminWindows.h"
@@ -274,8 +277,8 @@ CWnd* ShopDayTest::OpenTile(HWND modulePage, const wchar_t* tileCode)
     CVelFuncItemWnd* ring = nullptr;
     for (HWND k = ::GetWindow(modulePage, GW_CHILD); k && !ring; k = ::GetWindow(k, GW_HWNDNEXT))
         ring = dynamic_cast<CVelFuncItemWnd*>(CWnd::FromHandlePermanent(k));
-    if (!main || !ring) {
-        ADD_FAILURE() << "no tiles on the module page";
+    if (!main || !ring || !::IsWindowVisible(modulePage)) {
+        ADD_FAILURE() << "no tiles shown on the module page";
         return nullptr;
     }
     tagPLUGINFUNCITEM* tile = ring->GetItem(tileCode);
@@ -363,6 +366,56 @@ double ShopDayTest::Number(const std::wstring& sql) const
     const auto v = Value(sql);
     return v ? std::wcstod(v->c_str(), nullptr) : 0.0;
 }
+
+void ShopDayTest::TypeInto(HWND box, const std::wstring& text)
+{
+    Click(box);
+    PumpUntilKeyboardAt(box);
+    ::SendMessage(box, EM_SETSEL, 0, -1);
+    KeyPress(box, VK_DELETE);
+    if (!text.empty()) TypeText(box, text);
+    Pump();
+}
+
+void ShopDayTest::ClickTool(HWND window, UINT barId, int buttonId)
+{
+    auto* bar = dynamic_cast<CVelToolBar*>(CWnd::FromHandlePermanent(::GetDlgItem(window, static_cast<int>(barId))));
+    if (!bar) {
+        ADD_FAILURE() << "no tool bar " << barId;
+        return;
+    }
+    ClickToolButton(*bar, buttonId);
+}
+
+void ShopDayTest::Pick(HWND selector, const wchar_t* firstField)
+{
+    auto* sel = dynamic_cast<CVelSelectWnd*>(CWnd::FromHandlePermanent(selector));
+    if (!sel) {
+        ADD_FAILURE() << "no selector to pick " << CString(firstField).ToUtf8() << " in";
+        return;
+    }
+    sel->SetSelItemWithSelOK(firstField, 0);
+    // The selector takes the focus back a moment after a pick.
+    EXPECT_TRUE(PumpUntilSettled(sel->m_hWnd));
+}
+
+std::wstring ShopDayTest::Money(double amount)
+{
+    wchar_t text[64];
+    std::swprintf(text, 64, L"%.2f", amount);
+    std::wstring s = text;
+    // Trailing zeros and a bare point are not typed.
+    while (!s.empty() && s.back() == L'0') s.pop_back();
+    if (!s.empty() && s.back() == L'.') s.pop_back();
+    return s;
+}
+
+CString ShopDayTest::LastToolTip()
+{
+    return CVelToolTips::GetInstance() ? CVelToolTips::GetInstance()->GetText() : CString();
+}
+
+void ShopDayTest::ForgetToolTip() { CVelToolTips::DestroyInstance(); }
 
 void ShopDayTest::Picture(HWND hWnd, const std::string& name)
 {
