@@ -11,11 +11,16 @@
 #include "VelListCtrl.h"
 #include "admin/AdminUi.h"
 #include "admin/FuncSetDlgs.h"
+#include "admin/SysParamDlgs.h"
+#include "admin/SysSettingDlg.h"
 #include "admin/LocalLogin.h"
 #include "VelListCtrl.h"
 #include "vel.account/AccountEditDlg.h"
 #include "vel.account/AccountMgrDlg.h"
+#include "VelSelectWnd.h"
 #include "vel.customer/CustomerMainDlg.h"
+#include "vel.product/ProdEditExDlg.h"
+#include "vel.product/ProdItemDlg.h"
 #include "vel.customer/cards/CustEditDlg.h"
 #include "vel.supplier/cards/SuppEditDlg.h"
 #include "vel.employee/EmpEditDlg.h"
@@ -345,6 +350,90 @@ void OpenAccount(ShopDayTest& day, HWND card, const wchar_t* name, const wchar_t
     day.Book().accounts[name] = opening;
 }
 
+CVelSelectWnd* SelectorOf(HWND parent, int id)
+{
+    return dynamic_cast<CVelSelectWnd*>(CWnd::FromHandlePermanent(::GetDlgItem(parent, id)));
+}
+
+// What the product page's detail editor is showing: its own child window.
+HWND ProductEditorOf(HWND page) { return ShopDayTest::FindShown("CProdItemDlg", page); }
+
+// The detail editor scrolled with its scroll bar, as its save buttons lie
+// below what the main window's first size shows.
+void ScrollEditor(HWND editor, int where)
+{
+    HWND bar = ShopDayTest::FindShown("ScrollBar", editor);
+    if (!bar) return; // all of it shows
+    ::SendMessage(editor, WM_VSCROLL, static_cast<WPARAM>(where), reinterpret_cast<LPARAM>(bar));
+    PumpUntilSettled(editor);
+}
+
+// One product typed on the product page as a new one and saved (the
+// T-shirt item by item); what was stored is checked against the scenario.
+void EnterProduct(ShopDayTest& day, HWND page, const ShopProduct& p)
+{
+    SCOPED_TRACE(CString(p.name).ToUtf8());
+    const bool items = p.kind == ProductKind::ColourSize;
+    Click(::GetDlgItem(page, items ? CProdEditExDlg::IDC_KIND_ADVANCED : CProdEditExDlg::IDC_KIND_SIMPLE));
+    PumpUntilSettled(page);
+    ShopDayTest::TypeInto(::GetDlgItem(page, CProdEditExDlg::IDC_NAME), p.name);
+    ShopDayTest::Pick(::GetDlgItem(page, CProdEditExDlg::IDC_TYPE), L"默认类别");
+    ShopDayTest::Pick(::GetDlgItem(page, CProdEditExDlg::IDC_UNIT), p.unit);
+    if (p.kind == ProductKind::Weighed) Click(::GetDlgItem(page, CProdEditExDlg::IDC_SCALE));
+    if (p.kind == ProductKind::Serial) Click(::GetDlgItem(page, CProdEditExDlg::IDC_SERIAL));
+    HWND editor = ProductEditorOf(page);
+    ASSERT_NE(nullptr, editor) << "the product page shows no detail editor";
+    // The last product's save left the editor scrolled to its buttons.
+    ScrollEditor(editor, SB_TOP);
+    ShopDayTest::TypeInto(::GetDlgItem(editor, CProdItemDlg::IDC_SALEPRICE), ShopDayTest::Money(p.salePrice));
+    ShopDayTest::TypeInto(::GetDlgItem(editor, CProdItemDlg::IDC_INPRICE), ShopDayTest::Money(p.buyPrice));
+    if (!items) {
+        ShopDayTest::TypeInto(::GetDlgItem(editor, CProdItemDlg::IDC_CODE), p.code);
+        ScrollEditor(editor, SB_BOTTOM);
+        Click(::GetDlgItem(editor, CProdItemDlg::IDC_SAVE));
+        PumpUntilSettled(page);
+    } else {
+        const int count = static_cast<int>(std::size(kColours) * std::size(kSizes));
+        for (int n = 0; n < count; ++n) {
+            const int colour = n / static_cast<int>(std::size(kSizes)), size = n % static_cast<int>(std::size(kSizes));
+            editor = ProductEditorOf(page);
+            ASSERT_NE(nullptr, editor);
+            ScrollEditor(editor, SB_TOP);
+            for (int field = 0; field < 2; ++field) {
+                CVelSelectWnd* sku = SelectorOf(editor, CProdItemDlg::IDC_SKU_FIELD + field);
+                ASSERT_NE(nullptr, sku) << "no item field " << field;
+                ShopDayTest::TypeInto(sku->GetEdit().m_hWnd, field == 0 ? kColours[colour] : kSizes[size]);
+            }
+            ShopDayTest::TypeInto(::GetDlgItem(editor, CProdItemDlg::IDC_CODE), ItemCode(colour, size));
+            // "保存并新增" keeps the prices for the next item; the last is saved alone.
+            ScrollEditor(editor, SB_BOTTOM);
+            Click(::GetDlgItem(editor, n + 1 < count ? CProdItemDlg::IDC_SAVE_NEW : CProdItemDlg::IDC_SAVE));
+            PumpUntilSettled(page);
+        }
+    }
+    const std::wstring where = L" FROM T_Prod WHERE ProdName='" + std::wstring(p.name) + L"'";
+    ASSERT_EQ(1.0, day.Number(L"SELECT COUNT(*)" + where)) << "not stored";
+    EXPECT_DOUBLE_EQ(p.salePrice, day.Number(L"SELECT SalePrice" + where));
+    EXPECT_EQ(std::wstring(p.unit), day.Value(L"SELECT UnitName FROM T_Unit WHERE UnitID=(SELECT UnitID" + where + L")").value_or(L""));
+    const int flags = static_cast<int>(day.Number(L"SELECT TypeFlag" + where));
+    EXPECT_EQ(p.kind == ProductKind::Weighed, (flags & 0x4) != 0) << "weighed flag " << flags;
+    EXPECT_EQ(p.kind == ProductKind::Serial, (flags & 0x8) != 0) << "serial flag " << flags;
+    EXPECT_EQ(items, (flags & 0x2) != 0) << "item flag " << flags;
+    if (items) {
+        for (size_t c = 0; c < std::size(kColours); ++c)
+            for (size_t z = 0; z < std::size(kSizes); ++z)
+                EXPECT_EQ(1.0, day.Number(L"SELECT COUNT(*) FROM T_ProdItem WHERE ProdItemCode='" +
+                                          ItemCode(static_cast<int>(c), static_cast<int>(z)) + L"' AND SKUVal LIKE '%" +
+                                          kColours[c] + L"%' AND SKUVal LIKE '%" + kSizes[z] + L"%'"))
+                    << "no item " << CString(kColours[c]).ToUtf8() << "/" << CString(kSizes[z]).ToUtf8();
+        for (const wchar_t* colour : kColours)
+            for (const wchar_t* size : kSizes) day.Book().stock[DayBook::StockKey(p.name, DayBook::Item(colour, size))] = 0;
+    } else {
+        EXPECT_EQ(std::wstring(p.code), day.Value(L"SELECT ProdCode" + where).value_or(L""));
+        day.Book().stock[DayBook::StockKey(p.name)] = 0;
+    }
+}
+
 } // namespace
 
 void StepSetUp(ShopDayTest& day)
@@ -368,6 +457,8 @@ void StepSetUp(ShopDayTest& day)
     ShopDayTest::ClickTool(card, CAccountEditDlg::IDC_TOOLBAR, 101);
     ASSERT_TRUE(PumpUntil([&] { return BoxTextOf(card, CAccountEditDlg::IDC_NAME).IsEmpty(); })) << "no new account";
     OpenAccount(day, card, kBankAccount, L"工商银行", L"6222020200112233", kBankOpening);
+    // Every new database has the default cash account, empty.
+    day.Book().accounts[kDefaultAccount] = 0;
     ShopDayTest::Picture(card, "account_card");
     // The list shows both, with their money.
     funds = day.OpenModule(L"FZHZJ01", "CAccountMainDlg");
@@ -384,8 +475,8 @@ void StepSetUp(ShopDayTest& day)
             found += it != day.Book().accounts.end() &&
                      std::abs(std::wcstod(list->GetItemText(i, CAccountMgrDlg::COL_CUR).GetString(), nullptr) - it->second) < 0.005;
         }
-        return found == 2;
-    })) << "the accounts list does not show the two accounts with their money";
+        return found == 3;
+    })) << "the accounts list does not show the three accounts with their money";
     ShopDayTest::Picture(accounts->m_hWnd, "accounts_list");
 
     // The supplier, on a new supplier card.
@@ -416,6 +507,52 @@ void StepSetUp(ShopDayTest& day)
                         .value_or(L""))
         << "the customer was not stored";
     ShopDayTest::Picture(customer->m_hWnd, "customer_card");
+
+    // The shop weighs rice: the scale is switched on in the settings'
+    // parameters ("高级设置"), so that the product page offers its box.
+    Click(day.Main()->GetDlgItem(IDC_MAIN_SETTINGS)->m_hWnd);
+    CWnd* settings = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (settings = day.TabPage(L"FXTSZ01")) != nullptr && settings->IsWindowVisible(); }))
+        << "the settings button opened no settings";
+    auto* shell = dynamic_cast<CSysSettingDlg*>(settings);
+    ASSERT_NE(nullptr, shell);
+    shell->SelectPageByName(L"系统参数");
+    CSysParamMainDlg* params = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (params = dynamic_cast<CSysParamMainDlg*>(shell->CurrentPage())) != nullptr; }))
+        << "no parameters page";
+    params->Tabs().SetCurrentWnd(L"高级设置");
+    CSysParamAdvDlg& advanced = params->Advanced();
+    ASSERT_TRUE(PumpUntil([&] { return advanced.IsWindowVisible() != FALSE; }));
+    PumpUntilSettled(advanced.m_hWnd);
+    // A check box is clicked on its mark.
+    Click(advanced.Control(CSysParamAdvDlg::IDC_WEIGHT)->m_hWnd, POINT{6, 8});
+    ASSERT_TRUE(advanced.IsChecked(CSysParamAdvDlg::IDC_WEIGHT)) << "the scale box did not take the click";
+    Click(advanced.Control(CSysParamPage::IDC_SAVE)->m_hWnd);
+    EXPECT_TRUE(PumpUntil([&] { return day.Value(L"SELECT SetVal FROM S_SysSetting WHERE SetType='PRODISWEIGHT'").value_or(L"") == L"1"; }))
+        << "the scale setting was not stored";
+    ShopDayTest::Picture(advanced.m_hWnd, "settings_scale");
+
+    // Ten products on the product page, each a new one after the other.
+    HWND products = day.OpenModule(L"FKCGL01", "CProductMainDlg");
+    ASSERT_NE(nullptr, products);
+    CWnd* productPage = day.OpenTile(products, L"FXJHP02");
+    ASSERT_NE(nullptr, productPage);
+    for (int i = 0; i < kProductCount; ++i) {
+        if (i > 0) {
+            // The first save's pointer to "新建货品" lies over the tool bar a
+            // few seconds; the user's click waits for it to go.
+            EXPECT_TRUE(PumpUntil([] { return ShopDayTest::FindShown("CVelPopupTips") == nullptr; }))
+                << "the pop-up tip stayed";
+            ShopDayTest::ClickTool(productPage->m_hWnd, CProdEditExDlg::IDC_TOOLBAR, CProdEditExDlg::TOOL_NEW);
+            // The name box shows its hint once emptied.
+            ASSERT_TRUE(PumpUntil([&] { return BoxTextOf(productPage->m_hWnd, CProdEditExDlg::IDC_NAME) != kProducts[i - 1].name; }))
+                << "no new product after " << CString(kProducts[i - 1].name).ToUtf8();
+        }
+        EnterProduct(day, productPage->m_hWnd, kProducts[i]);
+        if (i == kTShirt) ShopDayTest::Picture(productPage->m_hWnd, "product_page_items");
+    }
+    ShopDayTest::Picture(productPage->m_hWnd, "product_page");
+    EXPECT_EQ(static_cast<double>(kProductCount), day.Number(L"SELECT COUNT(*) FROM T_Prod"));
 }
 
 } // namespace vel::testing::shopday

@@ -58,10 +58,12 @@ enum class ProductKind {
 };
 
 struct ShopProduct {
+    // The product code typed on the product page: what the scanner reads.
+    // The T-shirt's items have codes of their own (ItemCode below).
     const wchar_t* code;
     const wchar_t* name;
-    const wchar_t* barcode;
-    const wchar_t* unit;
+    const wchar_t* barcode; // the same as the code: the shop types its barcodes as codes
+    const wchar_t* unit;    // a unit every new database has
     double buyPrice;  // the purchase price on the product card
     double salePrice; // the retail price on the product card
     ProductKind kind;
@@ -83,21 +85,32 @@ enum ProductIndex {
 };
 
 inline const ShopProduct kProducts[kProductCount] = {
-    {L"SD001", L"陶瓷马克杯", L"6901234500011", L"个", 8.5, 19.9, ProductKind::Plain},
-    {L"SD002", L"纯棉毛巾", L"6901234500028", L"条", 6.0, 15.0, ProductKind::Plain},
-    {L"SD003", L"檀香香皂", L"6901234500035", L"块", 2.8, 6.5, ProductKind::Plain},
-    {L"SD004", L"软毛牙刷", L"6901234500042", L"支", 3.2, 8.0, ProductKind::Plain},
-    {L"SD005", L"线圈笔记本", L"6901234500059", L"本", 4.5, 12.0, ProductKind::Plain},
-    {L"SD006", L"中性笔", L"6901234500066", L"支", 1.2, 3.0, ProductKind::Plain},
-    {L"SD007", L"去屑洗发水", L"6901234500073", L"瓶", 18.0, 35.0, ProductKind::Plain},
-    {L"SD008", L"纯棉T恤", L"6901234500080", L"件", 25.0, 59.0, ProductKind::ColourSize},
-    {L"SD009", L"东北大米", L"6901234500097", L"千克", 4.6, 7.8, ProductKind::Weighed},
-    {L"SD010", L"老人手机", L"6901234500103", L"台", 150.0, 299.0, ProductKind::Serial},
+    {L"6901234500011", L"陶瓷马克杯", L"6901234500011", L"个", 8.5, 19.9, ProductKind::Plain},
+    {L"6901234500028", L"纯棉毛巾", L"6901234500028", L"件", 6.0, 15.0, ProductKind::Plain},
+    {L"6901234500035", L"檀香香皂", L"6901234500035", L"个", 2.8, 6.5, ProductKind::Plain},
+    {L"6901234500042", L"软毛牙刷", L"6901234500042", L"包", 3.2, 8.0, ProductKind::Plain},
+    {L"6901234500059", L"线圈笔记本", L"6901234500059", L"个", 4.5, 12.0, ProductKind::Plain},
+    {L"6901234500066", L"中性笔", L"6901234500066", L"个", 1.2, 3.0, ProductKind::Plain},
+    {L"6901234500073", L"去屑洗发水", L"6901234500073", L"瓶", 18.0, 35.0, ProductKind::Plain},
+    {L"", L"纯棉T恤", L"", L"件", 25.0, 59.0, ProductKind::ColourSize},
+    // A weighed product's code is the scale's five-digit number.
+    {L"10001", L"东北大米", L"10001", L"公斤", 4.6, 7.8, ProductKind::Weighed},
+    {L"6901234500103", L"老人手机", L"6901234500103", L"个", 150.0, 299.0, ProductKind::Serial},
 };
 
-// The T-shirt's items: every colour in every size.
+// The T-shirt's items: every colour in every size, typed into the two item
+// fields of the shop's item template (a new database's is "规格|型号":
+// colour goes in the first, size in the second).
 inline const wchar_t* const kColours[] = {L"红色", L"蓝色"};
 inline const wchar_t* const kSizes[] = {L"M", L"L"};
+// The code of the T-shirt item of a colour and a size (6901234500080 to 6901234500083).
+inline std::wstring ItemCode(int colour, int size)
+{
+    return L"69012345000" + std::to_wstring(80 + colour * 2 + size);
+}
+
+// The account every new database has (the default one, cash).
+inline constexpr const wchar_t* kDefaultAccount = L"现金";
 
 // --- the day's book ---------------------------------------------------------
 
@@ -216,6 +229,10 @@ public:
     // The button of the tool bar (the CVelToolBar with the id in the window)
     // clicked where the bar painted it.
     static void ClickTool(HWND window, UINT barId, int buttonId);
+    // The selector (a CVelSelectWnd with the id, or the window itself)
+    // given the entry whose first field is the text, as its drop-down's pick
+    // does; waits for the focus it sets a moment later.
+    static void Pick(HWND selector, const wchar_t* firstField);
     // An amount as a user types it ("20000", "12.5").
     static std::wstring Money(double amount);
     // The text of the plug-ins' last tool tip ("" when none showed).

@@ -5,6 +5,7 @@
 #include "Util.h"
 #include "ToolBarClick.h"
 #include "VelFuncItemWnd.h"
+#include "VelSelectWnd.h"
 #include "VelToolTips.h"
 #include "VelImageMgr.h"
 #include "admin/AdminUi.h"
@@ -384,6 +385,18 @@ void ShopDayTest::ClickTool(HWND window, UINT barId, int buttonId)
         return;
     }
     ClickToolButton(*bar, buttonId);
+}
+
+void ShopDayTest::Pick(HWND selector, const wchar_t* firstField)
+{
+    auto* sel = dynamic_cast<CVelSelectWnd*>(CWnd::FromHandlePermanent(selector));
+    if (!sel) {
+        ADD_FAILURE() << "no selector to pick " << CString(firstField).ToUtf8() << " in";
+        return;
+    }
+    sel->SetSelItemWithSelOK(firstField, 0);
+    // The selector takes the focus back a moment after a pick.
+    EXPECT_TRUE(PumpUntilSettled(sel->m_hWnd));
 }
 
 std::wstring ShopDayTest::Money(double amount)
