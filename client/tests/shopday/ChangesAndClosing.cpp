@@ -27,7 +27,9 @@
 #include <sstream>
 
 namespace vel::testing::shopday {
-namespace {
+// A namespace of their own: the unity build puts the other steps' helpers
+// beside these.
+namespace changes {
 
 // The controls the steps drive, by the ids their windows give them.
 namespace saleList {
@@ -190,11 +192,21 @@ void PickByTyping(CVelSelectWnd& sel, const std::wstring& text)
     EXPECT_EQ(text, std::wstring(shown.GetString())) << "the pick did not take";
 }
 
+// The product a stock key names: by its code, or by its name (the T-shirt
+// has no code of its own, its items have).
 const ShopProduct* ProductByCode(const std::wstring& code)
 {
     for (const ShopProduct& p : kProducts)
-        if (code == p.code) return &p;
+        if (code == p.code || code == p.name) return &p;
     return nullptr;
+}
+
+// The product's name for the database's rows; a failure when the key names none.
+std::wstring NameOf(const std::wstring& code)
+{
+    const ShopProduct* p = ProductByCode(code);
+    if (!p) ADD_FAILURE() << "the day's book names an unknown product " << CString(code.c_str()).ToUtf8();
+    return p ? p->name : code;
 }
 
 // The product code of a stock key ("SD008|红色/M" → "SD008").
@@ -420,7 +432,6 @@ HWND OpenPage(ShopDayTest& day, const wchar_t* module, const char* modulePage, c
     const HWND home = day.OpenModule(module, modulePage);
     if (!home) return nullptr;
     if (putOnPage) PutOnPage(day, home, tile);
-    if (::testing::Test::HasFatalFailure()) return nullptr;
     CWnd* tab = day.OpenTile(home, tile);
     if (!tab) return nullptr;
     const HWND page = ShopDayTest::FindShown(pageClass, tab->m_hWnd);
@@ -737,21 +748,21 @@ void CheckStored(ShopDayTest& day)
     for (const auto& [key, qty] : book.stock) {
         const std::wstring code = CodeOf(key), item = ItemOf(key);
         if (item.empty()) {
-            EXPECT_NEAR(qty, day.Number(L"SELECT CurStock FROM T_Prod WHERE ProdName='" + std::wstring(ProductByCode(code)->name) + L"'"), 0.005)
+            EXPECT_NEAR(qty, day.Number(L"SELECT CurStock FROM T_Prod WHERE ProdName='" + NameOf(code) + L"'"), 0.005)
                 << Utf8(key);
             continue;
         }
         const size_t slash = item.find(L'/');
         EXPECT_NEAR(qty,
                     day.Number(L"SELECT I.CurStock FROM T_ProdItem I JOIN T_Prod P ON P.ProdID=I.ProdID WHERE P.ProdName='" +
-                               std::wstring(ProductByCode(code)->name) + L"' AND I.SKUVal LIKE '%\"" + item.substr(0, slash) + L"\"%' AND I.SKUVal LIKE '%\"" +
+                               NameOf(code) + L"' AND I.SKUVal LIKE '%\"" + item.substr(0, slash) + L"\"%' AND I.SKUVal LIKE '%\"" +
                                item.substr(slash + 1) + L"\"%'"),
                     0.005)
             << Utf8(key);
     }
     for (const auto& [code, qty] : book.boughtQty)
         if (qty > 0)
-            EXPECT_NEAR(UnitCost(book, code), day.Number(L"SELECT CostPrice FROM T_Prod WHERE ProdName='" + std::wstring(ProductByCode(code)->name) + L"'"),
+            EXPECT_NEAR(UnitCost(book, code), day.Number(L"SELECT CostPrice FROM T_Prod WHERE ProdName='" + NameOf(code) + L"'"),
                         0.005)
                 << "cost of " << Utf8(code);
     EXPECT_NEAR(book.receivable,
@@ -815,6 +826,16 @@ void PrintBill(ShopDayTest& day, const BookBill& bill)
     EXPECT_NE(std::string::npos, text.find(Utf8(Money(bill.total)))) << text;
 }
 
+// The bill's number as the sale list shows it: a cashier shows only the
+// number's last digits on its screen, which is all a step may have read.
+void ReadFullNumber(ShopDayTest& day, BookBill& bill)
+{
+    if (bill.no.empty() || day.Number(L"SELECT COUNT(*) FROM T_Sale WHERE BillCode='" + bill.no + L"'") > 0) return;
+    if (const auto full = day.Value(L"SELECT BillCode FROM T_Sale WHERE BillCode LIKE '%" + bill.no +
+                                    L"' ORDER BY SaleID DESC LIMIT 1"))
+        bill.no = *full;
+}
+
 BookBill* FindBill(DayBook& book, const std::function<bool(const BookBill&)>& which, bool last)
 {
     BookBill* found = nullptr;
@@ -826,9 +847,7 @@ BookBill* FindBill(DayBook& book, const std::function<bool(const BookBill&)>& wh
     return found;
 }
 
-} // namespace
-
-void StepChanges(ShopDayTest& day)
+void PlayChanges(ShopDayTest& day)
 {
     ASSERT_NE(nullptr, day.Main()) << "the main window is closed";
     DayBook& book = day.Book();
@@ -839,29 +858,27 @@ void StepChanges(ShopDayTest& day)
     }, true);
     ASSERT_NE(nullptr, edited) << "the day's book has no sale bill of " << Utf8(kCustomerName) << " to edit";
     ASSERT_NE(nullptr, deleted) << "the day's book has no cashier bill to delete";
+    for (BookBill& b : book.bills)
+        if (IsSale(b)) ReadFullNumber(day, b);
 
     {
         SCOPED_TRACE("the sale list");
         CWnd* list = OpenSaleList(day);
         ASSERT_NE(nullptr, list);
-        DeleteBill(day, list, *deleted);
-        if (::testing::Test::HasFatalFailure()) return;
-        EditBill(day, list, *edited);
-        if (::testing::Test::HasFatalFailure()) return;
+        ASSERT_NO_FATAL_FAILURE(DeleteBill(day, list, *deleted));
+        ASSERT_NO_FATAL_FAILURE(EditBill(day, list, *edited));
     }
     {
         SCOPED_TRACE("a repayment");
         ASSERT_GT(book.receivable, 0) << "the customer owes nothing to repay";
         // Half of the debt, in whole yuan.
-        Repay(day, std::max(1.0, std::floor(book.receivable / 2)));
-        if (::testing::Test::HasFatalFailure()) return;
+        ASSERT_NO_FATAL_FAILURE(Repay(day, std::max(1.0, std::floor(book.receivable / 2))));
     }
     {
         SCOPED_TRACE("a transfer");
         const double cash = book.accounts[kCashAccount];
         ASSERT_GT(cash, 1) << "no cash to bank";
-        Transfer(day, kCashAccount, kBankAccount, std::floor(std::min(200.0, cash / 2)));
-        if (::testing::Test::HasFatalFailure()) return;
+        ASSERT_NO_FATAL_FAILURE(Transfer(day, kCashAccount, kBankAccount, std::floor(std::min(200.0, cash / 2))));
     }
     {
         SCOPED_TRACE("a stock count");
@@ -872,7 +889,7 @@ void StepChanges(ShopDayTest& day)
     }
 }
 
-void StepClosing(ShopDayTest& day)
+void PlayClosing(ShopDayTest& day)
 {
     ASSERT_NE(nullptr, day.Main()) << "the main window is closed";
     DayBook& book = day.Book();
@@ -895,5 +912,10 @@ void StepClosing(ShopDayTest& day)
     }
     ShopDayTest::Picture(day.Main()->m_hWnd, "main_window_at_closing");
 }
+
+} // namespace changes
+
+void StepChanges(ShopDayTest& day) { changes::PlayChanges(day); }
+void StepClosing(ShopDayTest& day) { changes::PlayClosing(day); }
 
 } // namespace vel::testing::shopday
