@@ -212,6 +212,13 @@ CVelToolBar* ShopToolBar(HWND page)
 
 const ShopProduct& Product(ProductIndex i) { return kProducts[i]; }
 
+// A line of a bill: the product, its count as typed and as a number.
+struct DayLine {
+    ProductIndex product;
+    const wchar_t* count;
+    double qty;
+};
+
 std::wstring Sql(const std::wstring& text)
 {
     std::wstring out;
@@ -288,6 +295,36 @@ HWND AwaitLineEditor(ShopDayTest& day, HWND page)
     return ed;
 }
 
+// The line editor of a bill page: its product and count fields and the
+// focus timers it and its product field run after a pick or a line.
+struct LineEditorIds {
+    UINT prod, count;
+    std::vector<UINT_PTR> timers;
+};
+
+// The lines keyed in one by one: `open` starts each new line, the line
+// editor takes the product by its search code and the count, F5 hands the
+// line to the bill.
+void KeyInLines(ShopDayTest& day, HWND page, CVelListCtrlBase& grid, const LineEditorIds& ids,
+                const std::vector<DayLine>& lines, const std::function<void(size_t)>& open)
+{
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const ShopProduct& p = kProducts[lines[i].product];
+        SCOPED_TRACE(Utf8(p.name));
+        open(i);
+        Pump();
+        const HWND ed = AwaitLineEditor(day, page);
+        ASSERT_NE(nullptr, ed) << "the line editor never showed";
+        ASSERT_NO_FATAL_FAILURE(KeyInLine(ed, ids.prod, ids.count, ids.timers, SearchOf(day, p), lines[i].count));
+        ASSERT_TRUE(PumpUntil([&] { return RowCount(grid) >= static_cast<int>(i) + 1; }))
+            << "the line never reached the bill: " << ShopTip().ToUtf8();
+        // The editor gives the keyboard back a moment after the line: a click before that loses its press.
+        ASSERT_TRUE(LineEditorIdle(ed, ids.prod, ids.timers));
+        ASSERT_TRUE(PumpUntilSettled(page));
+        ASSERT_TRUE(PumpUntilKeyboardAt(::GetFocus()));
+    }
+}
+
 // ---- the money split over accounts ------------------------------------------
 
 // The bill's split pop-up opened with its account button and each account
@@ -329,21 +366,16 @@ void SplitOver(ShopDayTest& day, HWND page, UINT accButton, const std::vector<st
 
 // ---- step 3: buying -------------------------------------------------------
 
-struct BuyLine {
-    ProductIndex product;
-    const wchar_t* count;
-    double qty;
-};
 
 // 24 mugs, 25.5 kg of rice and two phones with their serial numbers.
-const BuyLine kBuyLines[] = {{kMug, L"24", 24}, {kRice, L"25.5", 25.5}, {kPhone, L"2", 2}};
+const DayLine kBuyLines[] = {{kMug, L"24", 24}, {kRice, L"25.5", 25.5}, {kPhone, L"2", 2}};
 const wchar_t* const kPhoneSerials[] = {L"IMEI86001", L"IMEI86002"};
 constexpr double kPurchasePaid = 300; // paid now from the bank account, the rest owed
 
 double BuyTotal()
 {
     double total = 0;
-    for (const BuyLine& l : kBuyLines) total += std::round(l.qty * Product(l.product).buyPrice * 100) / 100;
+    for (const DayLine& l : kBuyLines) total += std::round(l.qty * Product(l.product).buyPrice * 100) / 100;
     return total;
 }
 
@@ -356,12 +388,7 @@ void AwaitSaved(const std::function<bool()>& saved, const char* what)
 
 // The sale bill: 4 mugs and 5.5 kg of rice, 90 percent of the whole, the
 // money taken into the shop's two accounts.
-struct SaleLine {
-    ProductIndex product;
-    const wchar_t* count;
-    double qty;
-};
-const SaleLine kSaleLines[] = {{kMug, L"4", 4}, {kRice, L"5.5", 5.5}};
+const DayLine kSellLines[] = {{kMug, L"4", 4}, {kRice, L"5.5", 5.5}};
 constexpr double kSaleRate = 90;
 constexpr double kSaleIntoCash = 60;
 
@@ -456,26 +483,15 @@ void StepBuying(ShopDayTest& day)
                                              purline::kTimerFocusCount};
     auto* orderGrid = ShopList(order, pur::kGrid);
     ASSERT_NE(nullptr, orderGrid);
-    for (size_t i = 0; i < std::size(kBuyLines); ++i) {
-        const BuyLine& l = kBuyLines[i];
-        SCOPED_TRACE(Utf8(Product(l.product).name));
-        // The first line from the grid's add button, the next ones with F5 in the date.
-        if (i == 0) Click(ShownBelow(order, pur::kAddLine));
-        else KeyPress(ShopItem(order, pur::kDate), VK_F5);
-        Pump();
-        const HWND ed = AwaitLineEditor(day, order);
-        ASSERT_NE(nullptr, ed) << "the line editor never showed";
-        ASSERT_NO_FATAL_FAILURE(KeyInLine(ed, purline::kProd, purline::kCount, purTimers, SearchOf(day, Product(l.product)), l.count));
-        ASSERT_TRUE(PumpUntil([&] { return RowCount(*orderGrid) >= static_cast<int>(i) + 1; }))
-            << "the line never reached the order";
-        // The editor gives the keyboard back a moment after the line: a click before that loses its press.
-        ASSERT_TRUE(LineEditorIdle(ed, purline::kProd, purTimers));
-        ASSERT_TRUE(PumpUntilSettled(order));
-        ASSERT_TRUE(PumpUntilKeyboardAt(::GetFocus()));
-    }
+    ASSERT_NO_FATAL_FAILURE(KeyInLines(day, order, *orderGrid, {purline::kProd, purline::kCount, purTimers},
+                                       {std::begin(kBuyLines), std::end(kBuyLines)}, [&](size_t i) {
+                                           // The first line from the add button, the next ones with F5 in the date.
+                                           if (i == 0) Click(ShownBelow(order, pur::kAddLine));
+                                           else KeyPress(ShopItem(order, pur::kDate), VK_F5);
+                                       }));
     ASSERT_EQ(static_cast<int>(std::size(kBuyLines)), RowCount(*orderGrid));
     for (size_t i = 0; i < std::size(kBuyLines); ++i) {
-        const BuyLine& l = kBuyLines[i];
+        const DayLine& l = kBuyLines[i];
         EXPECT_EQ(CString(Product(l.product).name), Cell(*orderGrid, static_cast<int>(i), pur::kColName));
         EXPECT_EQ(Money(l.qty * Product(l.product).buyPrice), Cell(*orderGrid, static_cast<int>(i), pur::kColAmount));
     }
@@ -558,7 +574,7 @@ void StepBuying(ShopDayTest& day)
         day.Value(L"SELECT BillCode FROM T_Purchase WHERE CompanyName='" + Sql(kSupplierName) + L"'").value_or(L"");
 
     // What the test books: the goods in, the bank paid, the rest owed.
-    for (const BuyLine& l : kBuyLines) {
+    for (const DayLine& l : kBuyLines) {
         const ShopProduct& p = Product(l.product);
         book.stock[DayBook::StockKey(p.code)] += l.qty;
         book.boughtQty[p.code] += l.qty;
@@ -592,7 +608,7 @@ void StepBuying(ShopDayTest& day)
         return prods != nullptr;
     })) << "the product list shows no products";
     day.Picture(listPage->m_hWnd, "product_list_after_buying");
-    for (const BuyLine& l : kBuyLines) {
+    for (const DayLine& l : kBuyLines) {
         const ShopProduct& p = Product(l.product);
         SCOPED_TRACE(Utf8(p.name));
         const int row = RowOf(*prods, prodlist::kColName, p.name);
@@ -634,26 +650,16 @@ void StepSelling(ShopDayTest& day)
     const std::vector<UINT_PTR> saleTimers = {sale::kLineTimerFocusProd, sale::kLineTimerFocusCount};
     auto* saleGrid = ShopList(sale, sale::kGrid);
     ASSERT_NE(nullptr, saleGrid);
+    ASSERT_NO_FATAL_FAILURE(KeyInLines(day, sale, *saleGrid, {sale::kLineProd, sale::kLineCount, saleTimers},
+                                       {std::begin(kSellLines), std::end(kSellLines)}, [&](size_t) {
+                                           // F5 in the date box opens a new line.
+                                           const HWND date = ShopItem(sale, sale::kDate);
+                                           ::SetFocus(date);
+                                           PumpUntilKeyboardAt(date);
+                                           KeyPress(date, VK_F5);
+                                       }));
     double gross = 0;
-    for (size_t i = 0; i < std::size(kSaleLines); ++i) {
-        const SaleLine& l = kSaleLines[i];
-        SCOPED_TRACE(Utf8(Product(l.product).name));
-        // F5 in the date box opens a new line.
-        const HWND date = ShopItem(sale, sale::kDate);
-        ::SetFocus(date);
-        ASSERT_TRUE(PumpUntilKeyboardAt(::GetFocus()));
-        KeyPress(date, VK_F5);
-        Pump();
-        const HWND ed = AwaitLineEditor(day, sale);
-        ASSERT_NE(nullptr, ed) << "the sale's line editor never showed";
-        ASSERT_NO_FATAL_FAILURE(
-            KeyInLine(ed, sale::kLineProd, sale::kLineCount, saleTimers, SearchOf(day, Product(l.product)), l.count));
-        ASSERT_TRUE(PumpUntil([&] { return RowCount(*saleGrid) >= static_cast<int>(i) + 1; }))
-            << "the line never reached the sale bill: " << ShopTip().ToUtf8();
-        ASSERT_TRUE(LineEditorIdle(ed, sale::kLineProd, saleTimers));
-        ASSERT_TRUE(PumpUntilSettled(sale));
-        gross += Cents(l.qty * Product(l.product).salePrice);
-    }
+    for (const DayLine& l : kSellLines) gross += Cents(l.qty * Product(l.product).salePrice);
     const double net = Cents(gross * kSaleRate / 100);
     ASSERT_NO_FATAL_FAILURE(TypeOver(ShopItem(sale, sale::kRate), L"90"));
     ::SetFocus(saleGrid->m_hWnd);
@@ -679,7 +685,7 @@ void StepSelling(ShopDayTest& day)
         EXPECT_NEAR(net, day.Number(L"SELECT DiscountAmount" + where), 0.005);
         EXPECT_NEAR(net, day.Number(L"SELECT GetAmount" + where), 0.005);
     }
-    for (const SaleLine& l : kSaleLines) book.stock[DayBook::StockKey(Product(l.product).code)] -= l.qty;
+    for (const DayLine& l : kSellLines) book.stock[DayBook::StockKey(Product(l.product).code)] -= l.qty;
     book.accounts[kCashAccount] += kSaleIntoCash;
     book.accounts[kBankAccount] += net - kSaleIntoCash;
     book.bills.push_back({L"sale", saleNo, kCustomerName, net, net});
@@ -729,12 +735,12 @@ void StepSelling(ShopDayTest& day)
     EXPECT_EQ(CString(L"2.00"), Cell(*lines, 0, pos::kColCount));
     ClickCell(*lines, 0, 1);
     day.Answers().Dialog([](CDialog* d) {
+        CloseIfStuck(d->m_hWnd, "the line change stayed open");
         const HWND count = ::GetDlgItem(d->m_hWnd, pos::kModifyCount);
         ASSERT_NE(nullptr, count);
         ASSERT_NO_FATAL_FAILURE(TypeInDialog(count, L"3"));
         QTest::keyClick(KeyboardFocus(), Qt::Key_Return);
         Pump();
-        CloseIfStuck(d->m_hWnd, "the line change stayed open");
     });
     ASSERT_NO_FATAL_FAILURE(CashierKey(code, 0x75 /* F6 */));
     const double sale1 = Cents(3 * mug.salePrice);
@@ -742,12 +748,12 @@ void StepSelling(ShopDayTest& day)
     day.Picture(pos, "cashier");
     CString change;
     day.Answers().Dialog([&](CDialog* d) {
+        CloseIfStuck(d->m_hWnd, "the payment dialog refused the payment");
         ASSERT_NO_FATAL_FAILURE(TypeInDialog(::GetDlgItem(d->m_hWnd, pos::kPayRecv), L"100"));
         change = ShopText(::GetDlgItem(d->m_hWnd, pos::kPayChange));
         day.Picture(d->m_hWnd, "cashier_payment");
         QTest::keyClick(KeyboardFocus(), Qt::Key_F5);
         Pump();
-        CloseIfStuck(d->m_hWnd, "the payment dialog refused the payment");
     });
     const std::wstring bill1 = std::wstring(ShopText(ShopItem(pos, pos::kSerial)).GetString());
     ASSERT_NO_FATAL_FAILURE(CashierKey(code, VK_F5));
@@ -770,21 +776,21 @@ void StepSelling(ShopDayTest& day)
     EXPECT_EQ(0, RowCount(*lines)) << "the held bill left its lines";
     EXPECT_EQ(1, day.Number(L"SELECT count(*) FROM T_TempPosBill"));
     day.Answers().Dialog([](CDialog* d) {
+        CloseIfStuck(d->m_hWnd, "the held bills stayed open");
         ASSERT_TRUE(PumpUntilTimersFired(d->m_hWnd, {1})); // the held list opens its list a moment later
         for (Qt::Key k : {Qt::Key_Down, Qt::Key_Return, Qt::Key_Return}) {
             QTest::keyClick(KeyboardFocus(), k);
             Pump();
         }
-        CloseIfStuck(d->m_hWnd, "the held bills stayed open");
     });
     ASSERT_NO_FATAL_FAILURE(CashierKey(code, VK_F11));
     ASSERT_EQ(1, RowCount(*lines)) << "the held bill did not come back";
     const double sale2 = mug.salePrice;
     day.Answers().Dialog([&](CDialog* d) {
+        CloseIfStuck(d->m_hWnd, "the payment dialog refused the payment");
         ASSERT_NO_FATAL_FAILURE(TypeInDialog(::GetDlgItem(d->m_hWnd, pos::kPayRecv), Money(sale2).GetString()));
         QTest::keyClick(KeyboardFocus(), Qt::Key_F5);
         Pump();
-        CloseIfStuck(d->m_hWnd, "the payment dialog refused the payment");
     });
     const std::wstring bill2 = std::wstring(ShopText(ShopItem(pos, pos::kSerial)).GetString());
     ASSERT_NO_FATAL_FAILURE(CashierKey(code, 0x78 /* F9 */));
@@ -794,39 +800,50 @@ void StepSelling(ShopDayTest& day)
     book.accounts[till] += sale2;
     book.bills.push_back({L"cashier", bill2, L"", sale2, sale2});
 
-    // Sale 3: the member picked (F4) and the bill paid from the member card.
-    ASSERT_NO_FATAL_FAILURE(ScanAt(code, mug.barcode));
-    day.Answers().Dialog([](CDialog* d) {
-        auto* member = ShopAs<CVelSelectWnd>(::GetDlgItem(d->m_hWnd, pos::kMemberSelect));
-        ASSERT_NE(nullptr, member);
-        member->SetWindowTextW(kCustomerName);
-        Click(::GetDlgItem(d->m_hWnd, IDOK));
-        CloseIfStuck(d->m_hWnd, "the member dialog stayed open");
-    });
-    ASSERT_NO_FATAL_FAILURE(CashierKey(code, VK_F4));
-    const double sale3 = mug.salePrice;
-    day.Answers().Dialog([&](CDialog* d) {
-        const HWND h = d->m_hWnd;
-        ASSERT_TRUE(PumpUntilTimersFired(::GetFocus(), {CVelNumberEdit::TIMER_SELECT}));
-        Click(::GetDlgItem(h, pos::kPayUseCard));
-        ASSERT_TRUE(PumpUntilKeyboardAt(::GetFocus()));
-        QTest::keyClicks(KeyboardFocus(), QString::fromWCharArray(kCardNo));
-        Click(::GetDlgItem(h, pos::kPayRead));
-        Pump();
-        ASSERT_NO_FATAL_FAILURE(TypeInDialog(::GetDlgItem(h, pos::kPayCardPay), Money(sale3).GetString()));
-        ASSERT_NO_FATAL_FAILURE(TypeInDialog(::GetDlgItem(h, pos::kPayRecv), L"0"));
-        QTest::keyClick(KeyboardFocus(), Qt::Key_F5);
-        Pump();
-        CloseIfStuck(h, "the payment dialog refused the card");
-    });
-    const std::wstring bill3 = std::wstring(ShopText(ShopItem(pos, pos::kSerial)).GetString());
-    ASSERT_NO_FATAL_FAILURE(CashierKey(code, 0x78 /* F9 */));
-    ASSERT_TRUE(PumpUntil([&] { return cashierSales() == 3; })) << "the card sale was not saved: " << ShopTip().ToUtf8();
-    book.stock[DayBook::StockKey(mug.code)] -= 1;
-    book.cardBalance -= sale3;
-    book.bills.push_back({L"cashier", bill3, kCustomerName, sale3, sale3});
-    EXPECT_NEAR(book.cardBalance,
-                day.Number(L"SELECT LeaveAmount FROM T_VipCard WHERE CardNo='" + Sql(kCardNo) + L"'"), 0.005);
+    // Sale 3: the member picked (F4) and the bill paid from the member card
+    // the set-up made.
+    int saved = 2;
+    auto cardSale = [&] {
+        ASSERT_NO_FATAL_FAILURE(ScanAt(code, mug.barcode));
+        day.Answers().Dialog([](CDialog* d) {
+            CloseIfStuck(d->m_hWnd, "the member dialog stayed open");
+            auto* member = ShopAs<CVelSelectWnd>(::GetDlgItem(d->m_hWnd, pos::kMemberSelect));
+            ASSERT_NE(nullptr, member);
+            member->SetWindowTextW(kCustomerName);
+            Click(::GetDlgItem(d->m_hWnd, IDOK));
+        });
+        ASSERT_NO_FATAL_FAILURE(CashierKey(code, VK_F4));
+        const double sale3 = mug.salePrice;
+        day.Answers().Dialog([&](CDialog* d) {
+            const HWND h = d->m_hWnd;
+            CloseIfStuck(h, "the payment dialog refused the card");
+            ASSERT_TRUE(PumpUntilTimersFired(::GetFocus(), {CVelNumberEdit::TIMER_SELECT}));
+            Click(::GetDlgItem(h, pos::kPayUseCard));
+            ASSERT_TRUE(PumpUntilKeyboardAt(::GetFocus()));
+            QTest::keyClicks(KeyboardFocus(), QString::fromWCharArray(kCardNo));
+            Click(::GetDlgItem(h, pos::kPayRead));
+            Pump();
+            ASSERT_NO_FATAL_FAILURE(TypeInDialog(::GetDlgItem(h, pos::kPayCardPay), Money(sale3).GetString()));
+            ASSERT_NO_FATAL_FAILURE(TypeInDialog(::GetDlgItem(h, pos::kPayRecv), L"0"));
+            QTest::keyClick(KeyboardFocus(), Qt::Key_F5);
+            Pump();
+        });
+        const std::wstring bill3 = std::wstring(ShopText(ShopItem(pos, pos::kSerial)).GetString());
+        ASSERT_NO_FATAL_FAILURE(CashierKey(code, 0x78 /* F9 */));
+        ASSERT_TRUE(PumpUntil([&] { return cashierSales() == 3; })) << "the card sale was not saved: " << ShopTip().ToUtf8();
+        book.stock[DayBook::StockKey(mug.code)] -= 1;
+        book.cardBalance -= sale3;
+        book.bills.push_back({L"cashier", bill3, kCustomerName, sale3, sale3});
+        EXPECT_NEAR(book.cardBalance,
+                    day.Number(L"SELECT LeaveAmount FROM T_VipCard WHERE CardNo='" + Sql(kCardNo) + L"'"), 0.005);
+        ++saved;
+    };
+    if (day.Number(L"SELECT count(*) FROM T_VipCard WHERE CardNo='" + Sql(kCardNo) + L"'") == 1) {
+        cardSale();
+        if (::testing::Test::HasFatalFailure()) return;
+    } else {
+        ADD_FAILURE() << "the member card " << Utf8(kCardNo) << " of the set-up is missing: no sale from it";
+    }
 
     // F3 opens the drawer through its template.
     ASSERT_NO_FATAL_FAILURE(CashierKey(code, VK_F3));
@@ -869,20 +886,20 @@ void StepSelling(ShopDayTest& day)
     day.Picture(touch, "touch_cashier");
     const size_t printedBefore = printer.Received().size();
     day.Answers().Dialog([&](CDialog* d) {
+        CloseIfStuck(d->m_hWnd, "the touch payment refused the cash");
         EXPECT_EQ(Money(sale4), ShopText(::GetDlgItem(d->m_hWnd, touch::kPayTotal)));
         ASSERT_NO_FATAL_FAILURE(TypeInDialog(::GetDlgItem(d->m_hWnd, touch::kPayCash), L"50"));
         QTest::keyClick(KeyboardFocus(), Qt::Key_F5);
         Pump();
-        CloseIfStuck(d->m_hWnd, "the touch payment refused the cash");
     });
     // The change shows in a dialog of its own, which Enter closes.
     day.Answers().Dialog([](CDialog* d) {
+        CloseIfStuck(d->m_hWnd, "the change stayed open");
         QTest::keyClick(KeyboardFocus(), Qt::Key_Return);
         Pump();
-        CloseIfStuck(d->m_hWnd, "the change stayed open");
     });
     Click(ShopItem(touch, 2171)); // "结账打印"
-    ASSERT_TRUE(PumpUntil([&] { return cashierSales() == 4; })) << "the touch sale was not saved: " << ShopTip().ToUtf8();
+    ASSERT_TRUE(PumpUntil([&] { return cashierSales() == saved + 1; })) << "the touch sale was not saved: " << ShopTip().ToUtf8();
     EXPECT_TRUE(printer.WaitReceivedUntil(
         [&](const std::string& b) { return b.find(cut, printedBefore) != std::string::npos; }, kEventBoundMs))
         << "no ticket of the touch cashier";
