@@ -41,43 +41,44 @@ namespace {
 
 // The purchase order editor (CSPOrderBillEditDlg) and the purchase bill
 // editor (CSuppInStockDlg) share their layout's ids.
-namespace pur {
+namespace bsPur {
 constexpr UINT kAddLine = 2011, kPaid = 2054, kDate = 2065, kGrid = 2115, kBillNo = 2119, kAccBtn = 2126,
                kSupplier = 17003;
 constexpr int kToolReceive = 102; // "签收订单"
-constexpr int kColName = 2, kColShowCount = 5, kColAmount = 13, kColModify = 16;
-} // namespace pur
+constexpr int kColName = 2, kColAmount = 13, kColModify = 16;
+} // namespace bsPur
 // The purchase line editor (CVelBillEditDlg of the supplier plug-in).
-namespace purline {
-constexpr UINT kProd = 17010, kCount = 2042, kPrice = 2053, kAmount = 2052, kSerials = 8004;
+namespace bsPurLine {
+constexpr UINT kProd = 17010, kCount = 2042, kSerials = 8004;
 constexpr UINT_PTR kTimerFocusProd = 1, kTimerSelectProd = 3, kTimerFocusCount = 5;
-} // namespace purline
+} // namespace bsPurLine
 // The sale bill editor (CSaleBillDlg) and its line editor (CVelBillEditDLg).
-namespace sale {
-constexpr UINT kRate = 2037, kDiscAmount = 2052, kReceived = 2054, kDate = 2065, kGrid = 2115, kBillNo = 2119,
-               kAccBtn = 2126, kToolBar = 17002, kCustomer = 17003;
+namespace bsSale {
+constexpr UINT kRate = 2037, kDiscAmount = 2052, kReceived = 2054, kDate = 2065, kGrid = 2115, kAccBtn = 2126,
+               kCustomer = 17003;
 constexpr UINT kLineProd = 17010, kLineCount = 2042;
 constexpr UINT_PTR kLineTimerFocusProd = 1, kLineTimerFocusCount = 3;
-} // namespace sale
+} // namespace bsSale
 // The keyboard cashier (CSalePosBill) and its dialogs.
-namespace pos {
-constexpr UINT kCode = 2003, kList = 2127, kTotal = 2169, kSerial = 2165;
+namespace bsPos {
+constexpr UINT kCode = 2003, kList = 2127, kSerial = 2165;
 constexpr int kColCount = 4, kColAmount = 12;
 // The payment (CSalePosReceiveDlg).
-constexpr UINT kPayUseCard = 4239, kPayCardNo = 2004, kPayRead = 3, kPayRecv = 2042, kPayCardPay = 2043,
-               kPayChange = 2175;
+constexpr UINT kPayUseCard = 4239, kPayRead = 3, kPayRecv = 2042, kPayCardPay = 2043, kPayChange = 2175;
 // The line change (CSalePosBillItemModify) and the member pick (CSalePosBillVipCard).
 constexpr UINT kModifyCount = 2042, kMemberSelect = 17003;
-} // namespace pos
+} // namespace bsPos
 // The touch cashier (CSaleTouchScPosBill) and its payment (CSaleTouchSCPosRec).
-namespace touch {
-constexpr UINT kCode = 2003, kList = 2127, kCategories = 14001, kTiles = 14002, kCheckout = 2124;
+namespace bsTouch {
+constexpr UINT kList = 2127, kCategories = 14001, kTiles = 14002, kCheckoutPrint = 2171; // "结账打印"
 constexpr UINT kPayTotal = 2169, kPayCash = 2042;
-} // namespace touch
+} // namespace bsTouch
 // The product list (CProdListDlg).
-namespace prodlist {
-constexpr int kColName = 2, kColCode = 3, kColIn = 6, kColStock = 11, kColProd = 18;
-} // namespace prodlist
+namespace bsProdList {
+constexpr int kColName = 2, kColIn = 6, kColStock = 11;
+} // namespace bsProdList
+// The customer module's page (CCustomerMainDlg): its "设置" of the functions.
+constexpr UINT kCustomerPageSetUp = 2015;
 
 // ---- small helpers over windows -------------------------------------------
 
@@ -474,26 +475,26 @@ void StepBuying(ShopDayTest& day)
     const std::wstring suppSearch =
         day.Value(L"SELECT SearchCode FROM T_Customer WHERE CustType=2 AND CustName='" + Sql(kSupplierName) + L"'")
             .value_or(L"");
-    auto* supp = ShopAs<CVelSelectWnd>(ShopItem(order, pur::kSupplier));
+    auto* supp = ShopAs<CVelSelectWnd>(ShopItem(order, bsPur::kSupplier));
     ASSERT_NE(nullptr, supp);
     ASSERT_NO_FATAL_FAILURE(PickInSelector(*supp, suppSearch.empty() ? std::wstring(kSupplierName) : suppSearch));
     ASSERT_EQ(CString(kSupplierName), supp->GetEdit().GetWindowStr());
 
-    const std::vector<UINT_PTR> purTimers = {purline::kTimerFocusProd, purline::kTimerSelectProd,
-                                             purline::kTimerFocusCount};
-    auto* orderGrid = ShopList(order, pur::kGrid);
+    const std::vector<UINT_PTR> purTimers = {bsPurLine::kTimerFocusProd, bsPurLine::kTimerSelectProd,
+                                             bsPurLine::kTimerFocusCount};
+    auto* orderGrid = ShopList(order, bsPur::kGrid);
     ASSERT_NE(nullptr, orderGrid);
-    ASSERT_NO_FATAL_FAILURE(KeyInLines(day, order, *orderGrid, {purline::kProd, purline::kCount, purTimers},
+    ASSERT_NO_FATAL_FAILURE(KeyInLines(day, order, *orderGrid, {bsPurLine::kProd, bsPurLine::kCount, purTimers},
                                        {std::begin(kBuyLines), std::end(kBuyLines)}, [&](size_t i) {
                                            // The first line from the add button, the next ones with F5 in the date.
-                                           if (i == 0) Click(ShownBelow(order, pur::kAddLine));
-                                           else KeyPress(ShopItem(order, pur::kDate), VK_F5);
+                                           if (i == 0) Click(ShownBelow(order, bsPur::kAddLine));
+                                           else KeyPress(ShopItem(order, bsPur::kDate), VK_F5);
                                        }));
     ASSERT_EQ(static_cast<int>(std::size(kBuyLines)), RowCount(*orderGrid));
     for (size_t i = 0; i < std::size(kBuyLines); ++i) {
         const DayLine& l = kBuyLines[i];
-        EXPECT_EQ(CString(Product(l.product).name), Cell(*orderGrid, static_cast<int>(i), pur::kColName));
-        EXPECT_EQ(Money(l.qty * Product(l.product).buyPrice), Cell(*orderGrid, static_cast<int>(i), pur::kColAmount));
+        EXPECT_EQ(CString(Product(l.product).name), Cell(*orderGrid, static_cast<int>(i), bsPur::kColName));
+        EXPECT_EQ(Money(l.qty * Product(l.product).buyPrice), Cell(*orderGrid, static_cast<int>(i), bsPur::kColAmount));
     }
     day.Picture(order, "purchase_order");
 
@@ -509,7 +510,7 @@ void StepBuying(ShopDayTest& day)
     CVelToolBar* orderBar = ShopToolBar(order);
     ASSERT_NE(nullptr, orderBar);
     ClickToolButton(*orderBar, CVelToolBar::ID_SAVE);
-    const std::wstring orderNo = std::wstring(ShopText(ShopItem(order, pur::kBillNo)).Mid(3).GetString());
+    const std::wstring orderNo = std::wstring(ShopText(ShopItem(order, bsPur::kBillNo)).Mid(3).GetString());
     AwaitSaved([&] {
         return day.Number(L"SELECT count(*) FROM T_PurOrderMain WHERE OrderStatus=3 AND CompanyName='" +
                           Sql(kSupplierName) + L"'") == 1;
@@ -517,29 +518,29 @@ void StepBuying(ShopDayTest& day)
     book.bills.push_back({L"purchase order", orderNo, kSupplierName, BuyTotal(), 0});
 
     // "签收订单": the main window opens the purchase bill with the order's lines.
-    ClickToolButton(*orderBar, pur::kToolReceive);
+    ClickToolButton(*orderBar, bsPur::kToolReceive);
     CWnd* billPage = nullptr;
     ASSERT_TRUE(PumpUntil([&] { return (billPage = day.TabPage(L"FGYSJHD01")) != nullptr; }))
         << "receiving the order opened no purchase bill";
     const HWND bill = billPage->m_hWnd;
     ASSERT_TRUE(ShopIsA(bill, "CSuppInStockDlg")) << typeid(*billPage).name();
     ASSERT_TRUE(PumpUntilSettled(bill));
-    auto* billGrid = ShopList(bill, pur::kGrid);
+    auto* billGrid = ShopList(bill, bsPur::kGrid);
     ASSERT_NE(nullptr, billGrid);
     ASSERT_TRUE(PumpUntil([&] { return RowCount(*billGrid) == static_cast<int>(std::size(kBuyLines)); }))
         << "the purchase bill holds " << RowCount(*billGrid) << " lines";
-    EXPECT_EQ(CString(kSupplierName), ShopAs<CVelSelectWnd>(ShopItem(bill, pur::kSupplier))->GetEdit().GetWindowStr());
+    EXPECT_EQ(CString(kSupplierName), ShopAs<CVelSelectWnd>(ShopItem(bill, bsPur::kSupplier))->GetEdit().GetWindowStr());
 
     // The phones' serial numbers through the line's "修改".
-    const int phoneRow = RowOf(*billGrid, pur::kColName, Product(kPhone).name);
+    const int phoneRow = RowOf(*billGrid, bsPur::kColName, Product(kPhone).name);
     ASSERT_GE(phoneRow, 0);
-    ClickCell(*billGrid, phoneRow, pur::kColModify);
+    ClickCell(*billGrid, phoneRow, bsPur::kColModify);
     const HWND billEd = AwaitLineEditor(day, bill);
     ASSERT_NE(nullptr, billEd);
-    const HWND serials = ShopItem(billEd, purline::kSerials);
+    const HWND serials = ShopItem(billEd, bsPurLine::kSerials);
     ASSERT_TRUE(PumpUntil([&] { return serials && ::IsWindowVisible(serials); }))
         << "the serial-number product's line asks for no serial numbers";
-    ASSERT_TRUE(LineEditorIdle(billEd, purline::kProd, purTimers));
+    ASSERT_TRUE(LineEditorIdle(billEd, bsPurLine::kProd, purTimers));
     std::wstring typed;
     for (const wchar_t* s : kPhoneSerials) typed += (typed.empty() ? L"" : L",") + std::wstring(s);
     ASSERT_NO_FATAL_FAILURE(TypeOver(serials, typed));
@@ -548,7 +549,7 @@ void StepBuying(ShopDayTest& day)
     Pump();
     // The line editor takes the keyboard back a moment after the line; the
     // panel stays open on the changed line, over the tool bar, until Escape.
-    ASSERT_TRUE(LineEditorIdle(billEd, purline::kProd, purTimers));
+    ASSERT_TRUE(LineEditorIdle(billEd, bsPurLine::kProd, purTimers));
     // Its close button lies in its top right corner.
     const HWND panel = ::GetParent(billEd);
     CRect panelRect;
@@ -559,10 +560,10 @@ void StepBuying(ShopDayTest& day)
 
     // Part paid now, from the bank account; the rest is owed to the supplier.
     const double total = BuyTotal();
-    ASSERT_NO_FATAL_FAILURE(TypeOver(ShopItem(bill, pur::kPaid), Money(kPurchasePaid).GetString()));
+    ASSERT_NO_FATAL_FAILURE(TypeOver(ShopItem(bill, bsPur::kPaid), Money(kPurchasePaid).GetString()));
     ::SetFocus(billGrid->m_hWnd);
     Pump();
-    ASSERT_NO_FATAL_FAILURE(SplitOver(day, bill, pur::kAccBtn, {{kBankAccount, kPurchasePaid}}));
+    ASSERT_NO_FATAL_FAILURE(SplitOver(day, bill, bsPur::kAccBtn, {{kBankAccount, kPurchasePaid}}));
     day.Picture(bill, "purchase_bill");
     CVelToolBar* billBar = ShopToolBar(bill);
     ASSERT_NE(nullptr, billBar);
@@ -611,12 +612,12 @@ void StepBuying(ShopDayTest& day)
     for (const DayLine& l : kBuyLines) {
         const ShopProduct& p = Product(l.product);
         SCOPED_TRACE(Utf8(p.name));
-        const int row = RowOf(*prods, prodlist::kColName, p.name);
+        const int row = RowOf(*prods, bsProdList::kColName, p.name);
         ASSERT_GE(row, 0) << "not on the product list";
         const double stock = book.stock[DayBook::StockKey(p.code)];
-        EXPECT_EQ(0, Cell(*prods, row, prodlist::kColStock).Find(Money(stock)))
-            << Cell(*prods, row, prodlist::kColStock).ToUtf8() << " for " << stock;
-        EXPECT_EQ(L"进：" + Money(p.buyPrice), Cell(*prods, row, prodlist::kColIn));
+        EXPECT_EQ(0, Cell(*prods, row, bsProdList::kColStock).Find(Money(stock)))
+            << Cell(*prods, row, bsProdList::kColStock).ToUtf8() << " for " << stock;
+        EXPECT_EQ(L"进：" + Money(p.buyPrice), Cell(*prods, row, bsProdList::kColIn));
         // The cost the bought pieces came to, per piece, as the shop's books keep it.
         EXPECT_NEAR(book.boughtCost[p.code] / book.boughtQty[p.code],
                     day.Number(L"SELECT CostPrice FROM T_Prod WHERE ProdName='" + Sql(p.name) + L"'"), 0.005);
@@ -642,18 +643,18 @@ void StepSelling(ShopDayTest& day)
     const std::wstring custSearch =
         day.Value(L"SELECT SearchCode FROM T_Customer WHERE CustType=1 AND CustName='" + Sql(kCustomerName) + L"'")
             .value_or(L"");
-    auto* cust = ShopAs<CVelSelectWnd>(ShopItem(sale, sale::kCustomer));
+    auto* cust = ShopAs<CVelSelectWnd>(ShopItem(sale, bsSale::kCustomer));
     ASSERT_NE(nullptr, cust);
     ASSERT_NO_FATAL_FAILURE(PickInSelector(*cust, custSearch.empty() ? std::wstring(kCustomerName) : custSearch));
     ASSERT_EQ(CString(kCustomerName), cust->GetEdit().GetWindowStr());
 
-    const std::vector<UINT_PTR> saleTimers = {sale::kLineTimerFocusProd, sale::kLineTimerFocusCount};
-    auto* saleGrid = ShopList(sale, sale::kGrid);
+    const std::vector<UINT_PTR> saleTimers = {bsSale::kLineTimerFocusProd, bsSale::kLineTimerFocusCount};
+    auto* saleGrid = ShopList(sale, bsSale::kGrid);
     ASSERT_NE(nullptr, saleGrid);
-    ASSERT_NO_FATAL_FAILURE(KeyInLines(day, sale, *saleGrid, {sale::kLineProd, sale::kLineCount, saleTimers},
+    ASSERT_NO_FATAL_FAILURE(KeyInLines(day, sale, *saleGrid, {bsSale::kLineProd, bsSale::kLineCount, saleTimers},
                                        {std::begin(kSellLines), std::end(kSellLines)}, [&](size_t) {
                                            // F5 in the date box opens a new line.
-                                           const HWND date = ShopItem(sale, sale::kDate);
+                                           const HWND date = ShopItem(sale, bsSale::kDate);
                                            ::SetFocus(date);
                                            PumpUntilKeyboardAt(date);
                                            KeyPress(date, VK_F5);
@@ -661,15 +662,15 @@ void StepSelling(ShopDayTest& day)
     double gross = 0;
     for (const DayLine& l : kSellLines) gross += Cents(l.qty * Product(l.product).salePrice);
     const double net = Cents(gross * kSaleRate / 100);
-    ASSERT_NO_FATAL_FAILURE(TypeOver(ShopItem(sale, sale::kRate), L"90"));
+    ASSERT_NO_FATAL_FAILURE(TypeOver(ShopItem(sale, bsSale::kRate), L"90"));
     ::SetFocus(saleGrid->m_hWnd);
     Pump();
-    EXPECT_EQ(Money(net), ShopText(ShopItem(sale, sale::kDiscAmount)));
-    ASSERT_NO_FATAL_FAILURE(TypeOver(ShopItem(sale, sale::kReceived), Money(net).GetString()));
+    EXPECT_EQ(Money(net), ShopText(ShopItem(sale, bsSale::kDiscAmount)));
+    ASSERT_NO_FATAL_FAILURE(TypeOver(ShopItem(sale, bsSale::kReceived), Money(net).GetString()));
     ::SetFocus(saleGrid->m_hWnd);
     Pump();
     ASSERT_NO_FATAL_FAILURE(
-        SplitOver(day, sale, sale::kAccBtn, {{kCashAccount, kSaleIntoCash}, {kBankAccount, net - kSaleIntoCash}}));
+        SplitOver(day, sale, bsSale::kAccBtn, {{kCashAccount, kSaleIntoCash}, {kBankAccount, net - kSaleIntoCash}}));
     day.Picture(sale, "sale_bill");
     CVelToolBar* saleBar = ShopToolBar(sale);
     ASSERT_NE(nullptr, saleBar);
@@ -692,7 +693,7 @@ void StepSelling(ShopDayTest& day)
 
     // ---- the keyboard cashier, switched on in the customer module's set-up ----
     ASSERT_NE(nullptr, day.OpenModule(L"FKHGL01", "CCustomerMainDlg"));
-    Click(ShopItem(custPage, 2015)); // "设置" of the module page (CCustomerMainDlg::IDC_SET)
+    Click(ShopItem(custPage, kCustomerPageSetUp));
     CFuncSetDlg* funcs = nullptr;
     ASSERT_TRUE(PumpUntil([&] { return (funcs = CFuncSetDlg::Current()) != nullptr; }))
         << "the module's function set-up never opened";
@@ -721,8 +722,8 @@ void StepSelling(ShopDayTest& day)
     const HWND pos = posPage->m_hWnd;
     ASSERT_TRUE(ShopIsA(pos, "CSalePosBill")) << typeid(*posPage).name();
     ASSERT_TRUE(PumpUntilSettled(pos));
-    const HWND code = ShopItem(pos, pos::kCode);
-    auto* lines = ShopList(pos, pos::kList);
+    const HWND code = ShopItem(pos, bsPos::kCode);
+    auto* lines = ShopList(pos, bsPos::kList);
     ASSERT_TRUE(code && lines);
     const ShopProduct& mug = Product(kMug);
     auto cashierSales = [&] { return day.Number(L"SELECT count(*) FROM T_Sale WHERE BillCode<>'" + Sql(saleNo) + L"'"); };
@@ -732,11 +733,11 @@ void StepSelling(ShopDayTest& day)
     ASSERT_NO_FATAL_FAILURE(ScanAt(code, mug.barcode));
     ASSERT_NO_FATAL_FAILURE(ScanAt(code, mug.barcode));
     ASSERT_EQ(1, RowCount(*lines)) << ShopTip().ToUtf8();
-    EXPECT_EQ(CString(L"2.00"), Cell(*lines, 0, pos::kColCount));
+    EXPECT_EQ(CString(L"2.00"), Cell(*lines, 0, bsPos::kColCount));
     ClickCell(*lines, 0, 1);
     day.Answers().Dialog([](CDialog* d) {
         CloseIfStuck(d->m_hWnd, "the line change stayed open");
-        const HWND count = ::GetDlgItem(d->m_hWnd, pos::kModifyCount);
+        const HWND count = ::GetDlgItem(d->m_hWnd, bsPos::kModifyCount);
         ASSERT_NE(nullptr, count);
         ASSERT_NO_FATAL_FAILURE(TypeInDialog(count, L"3"));
         QTest::keyClick(KeyboardFocus(), Qt::Key_Return);
@@ -744,18 +745,18 @@ void StepSelling(ShopDayTest& day)
     });
     ASSERT_NO_FATAL_FAILURE(CashierKey(code, 0x75 /* F6 */));
     const double sale1 = Cents(3 * mug.salePrice);
-    EXPECT_EQ(Money(sale1), Cell(*lines, 0, pos::kColAmount));
+    EXPECT_EQ(Money(sale1), Cell(*lines, 0, bsPos::kColAmount));
     day.Picture(pos, "cashier");
     CString change;
     day.Answers().Dialog([&](CDialog* d) {
         CloseIfStuck(d->m_hWnd, "the payment dialog refused the payment");
-        ASSERT_NO_FATAL_FAILURE(TypeInDialog(::GetDlgItem(d->m_hWnd, pos::kPayRecv), L"100"));
-        change = ShopText(::GetDlgItem(d->m_hWnd, pos::kPayChange));
+        ASSERT_NO_FATAL_FAILURE(TypeInDialog(::GetDlgItem(d->m_hWnd, bsPos::kPayRecv), L"100"));
+        change = ShopText(::GetDlgItem(d->m_hWnd, bsPos::kPayChange));
         day.Picture(d->m_hWnd, "cashier_payment");
         QTest::keyClick(KeyboardFocus(), Qt::Key_F5);
         Pump();
     });
-    const std::wstring bill1 = std::wstring(ShopText(ShopItem(pos, pos::kSerial)).GetString());
+    const std::wstring bill1 = std::wstring(ShopText(ShopItem(pos, bsPos::kSerial)).GetString());
     ASSERT_NO_FATAL_FAILURE(CashierKey(code, VK_F5));
     EXPECT_EQ(Money(100 - sale1), change);
     ASSERT_TRUE(PumpUntil([&] { return cashierSales() == 1; })) << "the first checkout was not saved: " << ShopTip().ToUtf8();
@@ -788,11 +789,11 @@ void StepSelling(ShopDayTest& day)
     const double sale2 = mug.salePrice;
     day.Answers().Dialog([&](CDialog* d) {
         CloseIfStuck(d->m_hWnd, "the payment dialog refused the payment");
-        ASSERT_NO_FATAL_FAILURE(TypeInDialog(::GetDlgItem(d->m_hWnd, pos::kPayRecv), Money(sale2).GetString()));
+        ASSERT_NO_FATAL_FAILURE(TypeInDialog(::GetDlgItem(d->m_hWnd, bsPos::kPayRecv), Money(sale2).GetString()));
         QTest::keyClick(KeyboardFocus(), Qt::Key_F5);
         Pump();
     });
-    const std::wstring bill2 = std::wstring(ShopText(ShopItem(pos, pos::kSerial)).GetString());
+    const std::wstring bill2 = std::wstring(ShopText(ShopItem(pos, bsPos::kSerial)).GetString());
     ASSERT_NO_FATAL_FAILURE(CashierKey(code, 0x78 /* F9 */));
     ASSERT_TRUE(PumpUntil([&] { return cashierSales() == 2; })) << "the held bill was not saved: " << ShopTip().ToUtf8();
     EXPECT_EQ(0, day.Number(L"SELECT count(*) FROM T_TempPosBill")) << "the checkout took the held bill with it";
@@ -807,7 +808,7 @@ void StepSelling(ShopDayTest& day)
         ASSERT_NO_FATAL_FAILURE(ScanAt(code, mug.barcode));
         day.Answers().Dialog([](CDialog* d) {
             CloseIfStuck(d->m_hWnd, "the member dialog stayed open");
-            auto* member = ShopAs<CVelSelectWnd>(::GetDlgItem(d->m_hWnd, pos::kMemberSelect));
+            auto* member = ShopAs<CVelSelectWnd>(::GetDlgItem(d->m_hWnd, bsPos::kMemberSelect));
             ASSERT_NE(nullptr, member);
             member->SetWindowTextW(kCustomerName);
             Click(::GetDlgItem(d->m_hWnd, IDOK));
@@ -818,17 +819,17 @@ void StepSelling(ShopDayTest& day)
             const HWND h = d->m_hWnd;
             CloseIfStuck(h, "the payment dialog refused the card");
             ASSERT_TRUE(PumpUntilTimersFired(::GetFocus(), {CVelNumberEdit::TIMER_SELECT}));
-            Click(::GetDlgItem(h, pos::kPayUseCard));
+            Click(::GetDlgItem(h, bsPos::kPayUseCard));
             ASSERT_TRUE(PumpUntilKeyboardAt(::GetFocus()));
             QTest::keyClicks(KeyboardFocus(), QString::fromWCharArray(kCardNo));
-            Click(::GetDlgItem(h, pos::kPayRead));
+            Click(::GetDlgItem(h, bsPos::kPayRead));
             Pump();
-            ASSERT_NO_FATAL_FAILURE(TypeInDialog(::GetDlgItem(h, pos::kPayCardPay), Money(sale3).GetString()));
-            ASSERT_NO_FATAL_FAILURE(TypeInDialog(::GetDlgItem(h, pos::kPayRecv), L"0"));
+            ASSERT_NO_FATAL_FAILURE(TypeInDialog(::GetDlgItem(h, bsPos::kPayCardPay), Money(sale3).GetString()));
+            ASSERT_NO_FATAL_FAILURE(TypeInDialog(::GetDlgItem(h, bsPos::kPayRecv), L"0"));
             QTest::keyClick(KeyboardFocus(), Qt::Key_F5);
             Pump();
         });
-        const std::wstring bill3 = std::wstring(ShopText(ShopItem(pos, pos::kSerial)).GetString());
+        const std::wstring bill3 = std::wstring(ShopText(ShopItem(pos, bsPos::kSerial)).GetString());
         ASSERT_NO_FATAL_FAILURE(CashierKey(code, 0x78 /* F9 */));
         ASSERT_TRUE(PumpUntil([&] { return cashierSales() == 3; })) << "the card sale was not saved: " << ShopTip().ToUtf8();
         book.stock[DayBook::StockKey(mug.code)] -= 1;
@@ -860,8 +861,8 @@ void StepSelling(ShopDayTest& day)
     const HWND touch = touchPage->m_hWnd;
     ASSERT_TRUE(ShopIsA(touch, "CSaleTouchScPosBill")) << typeid(*touchPage).name();
     ASSERT_TRUE(PumpUntilSettled(touch));
-    auto* tiles = ShopAs<CVelItemWnd>(ShopItem(touch, touch::kTiles));
-    auto* categories = ShopAs<CVelItemWnd>(ShopItem(touch, touch::kCategories));
+    auto* tiles = ShopAs<CVelItemWnd>(ShopItem(touch, bsTouch::kTiles));
+    auto* categories = ShopAs<CVelItemWnd>(ShopItem(touch, bsTouch::kCategories));
     ASSERT_TRUE(tiles && categories);
     auto tap = [](CVelItemWnd& wnd, const wchar_t* text) {
         wnd.SetFirst();
@@ -879,7 +880,7 @@ void StepSelling(ShopDayTest& day)
     ASSERT_TRUE(tap(*categories, L"全部类别"));
     ASSERT_TRUE(tap(*tiles, mug.name)) << "no tile for the mug";
     ASSERT_TRUE(tap(*tiles, mug.name));
-    auto* touchLines = ShopList(touch, touch::kList);
+    auto* touchLines = ShopList(touch, bsTouch::kList);
     ASSERT_NE(nullptr, touchLines);
     ASSERT_EQ(1, RowCount(*touchLines));
     const double sale4 = Cents(2 * mug.salePrice);
@@ -887,8 +888,8 @@ void StepSelling(ShopDayTest& day)
     const size_t printedBefore = printer.Received().size();
     day.Answers().Dialog([&](CDialog* d) {
         CloseIfStuck(d->m_hWnd, "the touch payment refused the cash");
-        EXPECT_EQ(Money(sale4), ShopText(::GetDlgItem(d->m_hWnd, touch::kPayTotal)));
-        ASSERT_NO_FATAL_FAILURE(TypeInDialog(::GetDlgItem(d->m_hWnd, touch::kPayCash), L"50"));
+        EXPECT_EQ(Money(sale4), ShopText(::GetDlgItem(d->m_hWnd, bsTouch::kPayTotal)));
+        ASSERT_NO_FATAL_FAILURE(TypeInDialog(::GetDlgItem(d->m_hWnd, bsTouch::kPayCash), L"50"));
         QTest::keyClick(KeyboardFocus(), Qt::Key_F5);
         Pump();
     });
@@ -898,7 +899,7 @@ void StepSelling(ShopDayTest& day)
         QTest::keyClick(KeyboardFocus(), Qt::Key_Return);
         Pump();
     });
-    Click(ShopItem(touch, 2171)); // "结账打印"
+    Click(ShopItem(touch, bsTouch::kCheckoutPrint));
     ASSERT_TRUE(PumpUntil([&] { return cashierSales() == saved + 1; })) << "the touch sale was not saved: " << ShopTip().ToUtf8();
     EXPECT_TRUE(printer.WaitReceivedUntil(
         [&](const std::string& b) { return b.find(cut, printedBefore) != std::string::npos; }, kEventBoundMs))
