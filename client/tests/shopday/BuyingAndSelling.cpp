@@ -594,6 +594,10 @@ void StepBuying(ShopDayTest& day)
               day.Value(L"SELECT group_concat(IMEINO,',') FROM (SELECT IMEINO FROM T_ProdIMEI ORDER BY IMEINO)").value_or(L""));
     EXPECT_NEAR(book.accounts[kBankAccount],
                 day.Number(L"SELECT CurAmount FROM T_Account WHERE AccName='" + Sql(kBankAccount) + L"'"), 0.005);
+    EXPECT_NEAR(book.payable,
+                day.Number(L"SELECT CurAmount FROM T_Customer WHERE CustType=2 AND CustName='" + Sql(kSupplierName) + L"'"),
+                0.005)
+        << "what the shop owes the supplier";
 
     // Stock and cost on the product list.
     const HWND prodPage = day.OpenModule(L"FKCGL01", "CProductMainDlg");
@@ -911,6 +915,10 @@ void StepSelling(ShopDayTest& day)
     book.bills.push_back({L"touch cashier", bill4, L"", sale4, sale4});
 
     // What the selling left, as booked.
+    EXPECT_NEAR(book.receivable,
+                day.Number(L"SELECT CurAmount FROM T_Customer WHERE CustType=1 AND CustName='" + Sql(kCustomerName) + L"'"),
+                0.005)
+        << "what the customer owes";
     EXPECT_NEAR(book.stock[DayBook::StockKey(mug.code)],
                 day.Number(L"SELECT CurStock FROM T_Prod WHERE ProdName='" + Sql(mug.name) + L"'"), 0.005);
     for (const auto& acc : {std::wstring(kCashAccount), std::wstring(kBankAccount), till})
