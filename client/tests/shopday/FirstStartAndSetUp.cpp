@@ -8,6 +8,7 @@
 #include "VelEmployeeListCtrl.h"
 #include "VelTreeCtrl.h"
 #include "VelFuncItemWnd.h"
+#include "VelRelFuncItemWnd.h"
 #include "VelListCtrl.h"
 #include "admin/AdminUi.h"
 #include "admin/FuncSetDlgs.h"
@@ -329,6 +330,14 @@ void StepFirstStart(ShopDayTest& day)
         ASSERT_NE(nullptr, customers);
         EXPECT_NE(nullptr, day.OpenTile(customers, tile)) << CString(tile).ToUtf8();
     }
+    // The sales reports, whose rights he lacks, are not among those his page offers.
+    customers = day.OpenModule(L"FKHGL01", "CCustomerMainDlg");
+    ASSERT_NE(nullptr, customers);
+    auto* reports = dynamic_cast<CVelRelFuncItemWnd*>(CWnd::FromHandlePermanent(::GetDlgItem(customers, CCustomerMainDlg::IDC_REPORTS)));
+    ASSERT_NE(nullptr, reports);
+    for (const tagPLUGINFUNCITEM* report : reports->GetAllItems())
+        for (const wchar_t* refused : {L"FHPXSBB01", L"FLRBB01", L"FKHXSBB01"})
+            EXPECT_NE(CString(refused), report->strCode) << "his page offers a report he may not open";
     day.CloseMainWindow();
     day.ExpectLogin(kBossName, kBossPassword);
     ASSERT_NE(nullptr, day.OpenMainWindow());
