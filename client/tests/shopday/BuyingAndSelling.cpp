@@ -472,6 +472,10 @@ void StepBuying(ShopDayTest& day)
     ASSERT_TRUE(ShopIsA(order, "CSPOrderBillEditDlg")) << typeid(*orderPage).name();
     ASSERT_TRUE(PumpUntilSettled(order));
 
+    // Bills of the supplier from earlier in the day are left aside.
+    const std::wstring ofSupplier = L" WHERE CompanyName='" + Sql(kSupplierName) + L"'";
+    const double ordersBefore = day.Number(L"SELECT count(*) FROM T_PurOrderMain" + ofSupplier);
+    const double purchasesBefore = day.Number(L"SELECT count(*) FROM T_Purchase" + ofSupplier);
     const std::wstring suppSearch =
         day.Value(L"SELECT SearchCode FROM T_Customer WHERE CustType=2 AND CustName='" + Sql(kSupplierName) + L"'")
             .value_or(L"");
@@ -512,8 +516,8 @@ void StepBuying(ShopDayTest& day)
     ClickToolButton(*orderBar, CVelToolBar::ID_SAVE);
     const std::wstring orderNo = std::wstring(ShopText(ShopItem(order, bsPur::kBillNo)).Mid(3).GetString());
     AwaitSaved([&] {
-        return day.Number(L"SELECT count(*) FROM T_PurOrderMain WHERE OrderStatus=3 AND CompanyName='" +
-                          Sql(kSupplierName) + L"'") == 1;
+        return day.Number(L"SELECT count(*) FROM T_PurOrderMain" + ofSupplier + L" AND OrderStatus=3") ==
+               ordersBefore + 1;
     }, "the submitted purchase order");
     book.bills.push_back({L"purchase order", orderNo, kSupplierName, BuyTotal(), 0});
 
@@ -569,10 +573,10 @@ void StepBuying(ShopDayTest& day)
     ASSERT_NE(nullptr, billBar);
     ClickToolButton(*billBar, CVelToolBar::ID_SAVE);
     AwaitSaved([&] {
-        return day.Number(L"SELECT count(*) FROM T_Purchase WHERE CompanyName='" + Sql(kSupplierName) + L"'") == 1;
+        return day.Number(L"SELECT count(*) FROM T_Purchase" + ofSupplier) == purchasesBefore + 1;
     }, "the purchase bill");
     const std::wstring billNo =
-        day.Value(L"SELECT BillCode FROM T_Purchase WHERE CompanyName='" + Sql(kSupplierName) + L"'").value_or(L"");
+        day.Value(L"SELECT BillCode FROM T_Purchase" + ofSupplier + L" ORDER BY PurID DESC LIMIT 1").value_or(L"");
 
     // What the test books: the goods in, the bank paid, the rest owed.
     for (const DayLine& l : kBuyLines) {
@@ -591,7 +595,9 @@ void StepBuying(ShopDayTest& day)
     EXPECT_NEAR(total, day.Number(L"SELECT BillAmount" + where), 0.005);
     EXPECT_NEAR(kPurchasePaid, day.Number(L"SELECT GetAmount" + where), 0.005);
     EXPECT_EQ(std::wstring(L"IMEI86001,IMEI86002"),
-              day.Value(L"SELECT group_concat(IMEINO,',') FROM (SELECT IMEINO FROM T_ProdIMEI ORDER BY IMEINO)").value_or(L""));
+              day.Value(L"SELECT group_concat(IMEINO,',') FROM (SELECT IMEINO FROM T_ProdIMEI WHERE ProdID=(SELECT ProdID "
+                        L"FROM T_Prod WHERE ProdName='" + Sql(Product(kPhone).name) + L"') ORDER BY IMEINO)")
+                  .value_or(L""));
     EXPECT_NEAR(book.accounts[kBankAccount],
                 day.Number(L"SELECT CurAmount FROM T_Account WHERE AccName='" + Sql(kBankAccount) + L"'"), 0.005);
     EXPECT_NEAR(book.payable,
@@ -635,6 +641,13 @@ void StepSelling(ShopDayTest& day)
     DayBook& book = day.Book();
     const std::wstring till = CashierAccount(day);
     ASSERT_FALSE(till.empty()) << "the shop has no first account";
+
+    // Sales from earlier in the day (the member card sold in the set-up) are left aside.
+    const double salesBefore = day.Number(L"SELECT count(*) FROM T_Sale");
+    auto newSales = [&] { return day.Number(L"SELECT count(*) FROM T_Sale") - salesBefore; };
+    const auto lastSaleNo = [&] {
+        return day.Value(L"SELECT BillCode FROM T_Sale ORDER BY SaleID DESC LIMIT 1").value_or(L"");
+    };
 
     // ---- the sale bill, from the customer module's tile ----
     const HWND custPage = day.OpenModule(L"FKHGL01", "CCustomerMainDlg");
@@ -680,10 +693,11 @@ void StepSelling(ShopDayTest& day)
     ASSERT_NE(nullptr, saleBar);
     ClickToolButton(*saleBar, CVelToolBar::ID_SAVE);
     AwaitSaved([&] {
-        return day.Number(L"SELECT count(*) FROM T_Sale WHERE CompanyName='" + Sql(kCustomerName) + L"'") == 1;
+        return newSales() == 1;
     }, "the sale bill");
-    const std::wstring saleNo =
-        day.Value(L"SELECT BillCode FROM T_Sale WHERE CompanyName='" + Sql(kCustomerName) + L"'").value_or(L"");
+    const std::wstring saleNo = lastSaleNo();
+    EXPECT_EQ(std::wstring(kCustomerName),
+              day.Value(L"SELECT CompanyName FROM T_Sale WHERE BillCode='" + Sql(saleNo) + L"'").value_or(L""));
     {
         const std::wstring where = L" FROM T_Sale WHERE BillCode='" + Sql(saleNo) + L"'";
         EXPECT_NEAR(gross, day.Number(L"SELECT BillAmount" + where), 0.005);
@@ -730,7 +744,7 @@ void StepSelling(ShopDayTest& day)
     auto* lines = ShopList(pos, bsPos::kList);
     ASSERT_TRUE(code && lines);
     const ShopProduct& mug = Product(kMug);
-    auto cashierSales = [&] { return day.Number(L"SELECT count(*) FROM T_Sale WHERE BillCode<>'" + Sql(saleNo) + L"'"); };
+    auto cashierSales = [&] { return newSales() - 1; };
     const std::string cut = std::string("\x1dV\x42", 3) + std::string(1, '\0');
 
     // Sale 1: two scans, the count changed to 3 (F6), 100 in cash, change given; F5 prints the ticket.
@@ -908,8 +922,7 @@ void StepSelling(ShopDayTest& day)
     EXPECT_TRUE(printer.WaitReceivedUntil(
         [&](const std::string& b) { return b.find(cut, printedBefore) != std::string::npos; }, kEventBoundMs))
         << "no ticket of the touch cashier";
-    const std::wstring bill4 =
-        day.Value(L"SELECT BillCode FROM T_Sale ORDER BY SaleID DESC LIMIT 1").value_or(L"");
+    const std::wstring bill4 = lastSaleNo();
     book.stock[DayBook::StockKey(mug.code)] -= 2;
     book.accounts[till] += sale4;
     book.bills.push_back({L"touch cashier", bill4, L"", sale4, sale4});
