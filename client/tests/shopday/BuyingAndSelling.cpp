@@ -41,43 +41,44 @@ namespace {
 
 // The purchase order editor (CSPOrderBillEditDlg) and the purchase bill
 // editor (CSuppInStockDlg) share their layout's ids.
-namespace pur {
+namespace bsPur {
 constexpr UINT kAddLine = 2011, kPaid = 2054, kDate = 2065, kGrid = 2115, kBillNo = 2119, kAccBtn = 2126,
                kSupplier = 17003;
 constexpr int kToolReceive = 102; // "签收订单"
-constexpr int kColName = 2, kColShowCount = 5, kColAmount = 13, kColModify = 16;
-} // namespace pur
+constexpr int kColName = 2, kColAmount = 13, kColModify = 16;
+} // namespace bsPur
 // The purchase line editor (CVelBillEditDlg of the supplier plug-in).
-namespace purline {
-constexpr UINT kProd = 17010, kCount = 2042, kPrice = 2053, kAmount = 2052, kSerials = 8004;
+namespace bsPurLine {
+constexpr UINT kProd = 17010, kCount = 2042, kSerials = 8004;
 constexpr UINT_PTR kTimerFocusProd = 1, kTimerSelectProd = 3, kTimerFocusCount = 5;
-} // namespace purline
+} // namespace bsPurLine
 // The sale bill editor (CSaleBillDlg) and its line editor (CVelBillEditDLg).
-namespace sale {
-constexpr UINT kRate = 2037, kDiscAmount = 2052, kReceived = 2054, kDate = 2065, kGrid = 2115, kBillNo = 2119,
-               kAccBtn = 2126, kToolBar = 17002, kCustomer = 17003;
+namespace bsSale {
+constexpr UINT kRate = 2037, kDiscAmount = 2052, kReceived = 2054, kDate = 2065, kGrid = 2115, kAccBtn = 2126,
+               kCustomer = 17003;
 constexpr UINT kLineProd = 17010, kLineCount = 2042;
 constexpr UINT_PTR kLineTimerFocusProd = 1, kLineTimerFocusCount = 3;
-} // namespace sale
+} // namespace bsSale
 // The keyboard cashier (CSalePosBill) and its dialogs.
-namespace pos {
-constexpr UINT kCode = 2003, kList = 2127, kTotal = 2169, kSerial = 2165;
+namespace bsPos {
+constexpr UINT kCode = 2003, kList = 2127, kSerial = 2165;
 constexpr int kColCount = 4, kColAmount = 12;
 // The payment (CSalePosReceiveDlg).
-constexpr UINT kPayUseCard = 4239, kPayCardNo = 2004, kPayRead = 3, kPayRecv = 2042, kPayCardPay = 2043,
-               kPayChange = 2175;
+constexpr UINT kPayUseCard = 4239, kPayRead = 3, kPayRecv = 2042, kPayCardPay = 2043, kPayChange = 2175;
 // The line change (CSalePosBillItemModify) and the member pick (CSalePosBillVipCard).
 constexpr UINT kModifyCount = 2042, kMemberSelect = 17003;
-} // namespace pos
+} // namespace bsPos
 // The touch cashier (CSaleTouchScPosBill) and its payment (CSaleTouchSCPosRec).
-namespace touch {
-constexpr UINT kCode = 2003, kList = 2127, kCategories = 14001, kTiles = 14002, kCheckout = 2124;
+namespace bsTouch {
+constexpr UINT kList = 2127, kCategories = 14001, kTiles = 14002, kCheckoutPrint = 2171; // "结账打印"
 constexpr UINT kPayTotal = 2169, kPayCash = 2042;
-} // namespace touch
+} // namespace bsTouch
 // The product list (CProdListDlg).
-namespace prodlist {
-constexpr int kColName = 2, kColCode = 3, kColIn = 6, kColStock = 11, kColProd = 18;
-} // namespace prodlist
+namespace bsProdList {
+constexpr int kColName = 2, kColIn = 6, kColStock = 11;
+} // namespace bsProdList
+// The customer module's page (CCustomerMainDlg): its "设置" of the functions.
+constexpr UINT kCustomerPageSetUp = 2015;
 
 // ---- small helpers over windows -------------------------------------------
 
@@ -212,6 +213,13 @@ CVelToolBar* ShopToolBar(HWND page)
 
 const ShopProduct& Product(ProductIndex i) { return kProducts[i]; }
 
+// A line of a bill: the product, its count as typed and as a number.
+struct DayLine {
+    ProductIndex product;
+    const wchar_t* count;
+    double qty;
+};
+
 std::wstring Sql(const std::wstring& text)
 {
     std::wstring out;
@@ -288,6 +296,36 @@ HWND AwaitLineEditor(ShopDayTest& day, HWND page)
     return ed;
 }
 
+// The line editor of a bill page: its product and count fields and the
+// focus timers it and its product field run after a pick or a line.
+struct LineEditorIds {
+    UINT prod, count;
+    std::vector<UINT_PTR> timers;
+};
+
+// The lines keyed in one by one: `open` starts each new line, the line
+// editor takes the product by its search code and the count, F5 hands the
+// line to the bill.
+void KeyInLines(ShopDayTest& day, HWND page, CVelListCtrlBase& grid, const LineEditorIds& ids,
+                const std::vector<DayLine>& lines, const std::function<void(size_t)>& open)
+{
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const ShopProduct& p = kProducts[lines[i].product];
+        SCOPED_TRACE(Utf8(p.name));
+        open(i);
+        Pump();
+        const HWND ed = AwaitLineEditor(day, page);
+        ASSERT_NE(nullptr, ed) << "the line editor never showed";
+        ASSERT_NO_FATAL_FAILURE(KeyInLine(ed, ids.prod, ids.count, ids.timers, SearchOf(day, p), lines[i].count));
+        ASSERT_TRUE(PumpUntil([&] { return RowCount(grid) >= static_cast<int>(i) + 1; }))
+            << "the line never reached the bill: " << ShopTip().ToUtf8();
+        // The editor gives the keyboard back a moment after the line: a click before that loses its press.
+        ASSERT_TRUE(LineEditorIdle(ed, ids.prod, ids.timers));
+        ASSERT_TRUE(PumpUntilSettled(page));
+        ASSERT_TRUE(PumpUntilKeyboardAt(::GetFocus()));
+    }
+}
+
 // ---- the money split over accounts ------------------------------------------
 
 // The bill's split pop-up opened with its account button and each account
@@ -329,21 +367,16 @@ void SplitOver(ShopDayTest& day, HWND page, UINT accButton, const std::vector<st
 
 // ---- step 3: buying -------------------------------------------------------
 
-struct BuyLine {
-    ProductIndex product;
-    const wchar_t* count;
-    double qty;
-};
 
 // 24 mugs, 25.5 kg of rice and two phones with their serial numbers.
-const BuyLine kBuyLines[] = {{kMug, L"24", 24}, {kRice, L"25.5", 25.5}, {kPhone, L"2", 2}};
+const DayLine kBuyLines[] = {{kMug, L"24", 24}, {kRice, L"25.5", 25.5}, {kPhone, L"2", 2}};
 const wchar_t* const kPhoneSerials[] = {L"IMEI86001", L"IMEI86002"};
 constexpr double kPurchasePaid = 300; // paid now from the bank account, the rest owed
 
 double BuyTotal()
 {
     double total = 0;
-    for (const BuyLine& l : kBuyLines) total += std::round(l.qty * Product(l.product).buyPrice * 100) / 100;
+    for (const DayLine& l : kBuyLines) total += std::round(l.qty * Product(l.product).buyPrice * 100) / 100;
     return total;
 }
 
@@ -356,12 +389,7 @@ void AwaitSaved(const std::function<bool()>& saved, const char* what)
 
 // The sale bill: 4 mugs and 5.5 kg of rice, 90 percent of the whole, the
 // money taken into the shop's two accounts.
-struct SaleLine {
-    ProductIndex product;
-    const wchar_t* count;
-    double qty;
-};
-const SaleLine kSaleLines[] = {{kMug, L"4", 4}, {kRice, L"5.5", 5.5}};
+const DayLine kSellLines[] = {{kMug, L"4", 4}, {kRice, L"5.5", 5.5}};
 constexpr double kSaleRate = 90;
 constexpr double kSaleIntoCash = 60;
 
@@ -444,40 +472,33 @@ void StepBuying(ShopDayTest& day)
     ASSERT_TRUE(ShopIsA(order, "CSPOrderBillEditDlg")) << typeid(*orderPage).name();
     ASSERT_TRUE(PumpUntilSettled(order));
 
+    // Bills of the supplier from earlier in the day are left aside.
+    const std::wstring ofSupplier = L" WHERE CompanyName='" + Sql(kSupplierName) + L"'";
+    const double ordersBefore = day.Number(L"SELECT count(*) FROM T_PurOrderMain" + ofSupplier);
+    const double purchasesBefore = day.Number(L"SELECT count(*) FROM T_Purchase" + ofSupplier);
     const std::wstring suppSearch =
         day.Value(L"SELECT SearchCode FROM T_Customer WHERE CustType=2 AND CustName='" + Sql(kSupplierName) + L"'")
             .value_or(L"");
-    auto* supp = ShopAs<CVelSelectWnd>(ShopItem(order, pur::kSupplier));
+    auto* supp = ShopAs<CVelSelectWnd>(ShopItem(order, bsPur::kSupplier));
     ASSERT_NE(nullptr, supp);
     ASSERT_NO_FATAL_FAILURE(PickInSelector(*supp, suppSearch.empty() ? std::wstring(kSupplierName) : suppSearch));
     ASSERT_EQ(CString(kSupplierName), supp->GetEdit().GetWindowStr());
 
-    const std::vector<UINT_PTR> purTimers = {purline::kTimerFocusProd, purline::kTimerSelectProd,
-                                             purline::kTimerFocusCount};
-    auto* orderGrid = ShopList(order, pur::kGrid);
+    const std::vector<UINT_PTR> purTimers = {bsPurLine::kTimerFocusProd, bsPurLine::kTimerSelectProd,
+                                             bsPurLine::kTimerFocusCount};
+    auto* orderGrid = ShopList(order, bsPur::kGrid);
     ASSERT_NE(nullptr, orderGrid);
-    for (size_t i = 0; i < std::size(kBuyLines); ++i) {
-        const BuyLine& l = kBuyLines[i];
-        SCOPED_TRACE(Utf8(Product(l.product).name));
-        // The first line from the grid's add button, the next ones with F5 in the date.
-        if (i == 0) Click(ShownBelow(order, pur::kAddLine));
-        else KeyPress(ShopItem(order, pur::kDate), VK_F5);
-        Pump();
-        const HWND ed = AwaitLineEditor(day, order);
-        ASSERT_NE(nullptr, ed) << "the line editor never showed";
-        ASSERT_NO_FATAL_FAILURE(KeyInLine(ed, purline::kProd, purline::kCount, purTimers, SearchOf(day, Product(l.product)), l.count));
-        ASSERT_TRUE(PumpUntil([&] { return RowCount(*orderGrid) >= static_cast<int>(i) + 1; }))
-            << "the line never reached the order";
-        // The editor gives the keyboard back a moment after the line: a click before that loses its press.
-        ASSERT_TRUE(LineEditorIdle(ed, purline::kProd, purTimers));
-        ASSERT_TRUE(PumpUntilSettled(order));
-        ASSERT_TRUE(PumpUntilKeyboardAt(::GetFocus()));
-    }
+    ASSERT_NO_FATAL_FAILURE(KeyInLines(day, order, *orderGrid, {bsPurLine::kProd, bsPurLine::kCount, purTimers},
+                                       {std::begin(kBuyLines), std::end(kBuyLines)}, [&](size_t i) {
+                                           // The first line from the add button, the next ones with F5 in the date.
+                                           if (i == 0) Click(ShownBelow(order, bsPur::kAddLine));
+                                           else KeyPress(ShopItem(order, bsPur::kDate), VK_F5);
+                                       }));
     ASSERT_EQ(static_cast<int>(std::size(kBuyLines)), RowCount(*orderGrid));
     for (size_t i = 0; i < std::size(kBuyLines); ++i) {
-        const BuyLine& l = kBuyLines[i];
-        EXPECT_EQ(CString(Product(l.product).name), Cell(*orderGrid, static_cast<int>(i), pur::kColName));
-        EXPECT_EQ(Money(l.qty * Product(l.product).buyPrice), Cell(*orderGrid, static_cast<int>(i), pur::kColAmount));
+        const DayLine& l = kBuyLines[i];
+        EXPECT_EQ(CString(Product(l.product).name), Cell(*orderGrid, static_cast<int>(i), bsPur::kColName));
+        EXPECT_EQ(Money(l.qty * Product(l.product).buyPrice), Cell(*orderGrid, static_cast<int>(i), bsPur::kColAmount));
     }
     day.Picture(order, "purchase_order");
 
@@ -493,37 +514,37 @@ void StepBuying(ShopDayTest& day)
     CVelToolBar* orderBar = ShopToolBar(order);
     ASSERT_NE(nullptr, orderBar);
     ClickToolButton(*orderBar, CVelToolBar::ID_SAVE);
-    const std::wstring orderNo = std::wstring(ShopText(ShopItem(order, pur::kBillNo)).Mid(3).GetString());
+    const std::wstring orderNo = std::wstring(ShopText(ShopItem(order, bsPur::kBillNo)).Mid(3).GetString());
     AwaitSaved([&] {
-        return day.Number(L"SELECT count(*) FROM T_PurOrderMain WHERE OrderStatus=3 AND CompanyName='" +
-                          Sql(kSupplierName) + L"'") == 1;
+        return day.Number(L"SELECT count(*) FROM T_PurOrderMain" + ofSupplier + L" AND OrderStatus=3") ==
+               ordersBefore + 1;
     }, "the submitted purchase order");
     book.bills.push_back({L"purchase order", orderNo, kSupplierName, BuyTotal(), 0});
 
     // "签收订单": the main window opens the purchase bill with the order's lines.
-    ClickToolButton(*orderBar, pur::kToolReceive);
+    ClickToolButton(*orderBar, bsPur::kToolReceive);
     CWnd* billPage = nullptr;
     ASSERT_TRUE(PumpUntil([&] { return (billPage = day.TabPage(L"FGYSJHD01")) != nullptr; }))
         << "receiving the order opened no purchase bill";
     const HWND bill = billPage->m_hWnd;
     ASSERT_TRUE(ShopIsA(bill, "CSuppInStockDlg")) << typeid(*billPage).name();
     ASSERT_TRUE(PumpUntilSettled(bill));
-    auto* billGrid = ShopList(bill, pur::kGrid);
+    auto* billGrid = ShopList(bill, bsPur::kGrid);
     ASSERT_NE(nullptr, billGrid);
     ASSERT_TRUE(PumpUntil([&] { return RowCount(*billGrid) == static_cast<int>(std::size(kBuyLines)); }))
         << "the purchase bill holds " << RowCount(*billGrid) << " lines";
-    EXPECT_EQ(CString(kSupplierName), ShopAs<CVelSelectWnd>(ShopItem(bill, pur::kSupplier))->GetEdit().GetWindowStr());
+    EXPECT_EQ(CString(kSupplierName), ShopAs<CVelSelectWnd>(ShopItem(bill, bsPur::kSupplier))->GetEdit().GetWindowStr());
 
     // The phones' serial numbers through the line's "修改".
-    const int phoneRow = RowOf(*billGrid, pur::kColName, Product(kPhone).name);
+    const int phoneRow = RowOf(*billGrid, bsPur::kColName, Product(kPhone).name);
     ASSERT_GE(phoneRow, 0);
-    ClickCell(*billGrid, phoneRow, pur::kColModify);
+    ClickCell(*billGrid, phoneRow, bsPur::kColModify);
     const HWND billEd = AwaitLineEditor(day, bill);
     ASSERT_NE(nullptr, billEd);
-    const HWND serials = ShopItem(billEd, purline::kSerials);
+    const HWND serials = ShopItem(billEd, bsPurLine::kSerials);
     ASSERT_TRUE(PumpUntil([&] { return serials && ::IsWindowVisible(serials); }))
         << "the serial-number product's line asks for no serial numbers";
-    ASSERT_TRUE(LineEditorIdle(billEd, purline::kProd, purTimers));
+    ASSERT_TRUE(LineEditorIdle(billEd, bsPurLine::kProd, purTimers));
     std::wstring typed;
     for (const wchar_t* s : kPhoneSerials) typed += (typed.empty() ? L"" : L",") + std::wstring(s);
     ASSERT_NO_FATAL_FAILURE(TypeOver(serials, typed));
@@ -532,7 +553,7 @@ void StepBuying(ShopDayTest& day)
     Pump();
     // The line editor takes the keyboard back a moment after the line; the
     // panel stays open on the changed line, over the tool bar, until Escape.
-    ASSERT_TRUE(LineEditorIdle(billEd, purline::kProd, purTimers));
+    ASSERT_TRUE(LineEditorIdle(billEd, bsPurLine::kProd, purTimers));
     // Its close button lies in its top right corner.
     const HWND panel = ::GetParent(billEd);
     CRect panelRect;
@@ -543,22 +564,22 @@ void StepBuying(ShopDayTest& day)
 
     // Part paid now, from the bank account; the rest is owed to the supplier.
     const double total = BuyTotal();
-    ASSERT_NO_FATAL_FAILURE(TypeOver(ShopItem(bill, pur::kPaid), Money(kPurchasePaid).GetString()));
+    ASSERT_NO_FATAL_FAILURE(TypeOver(ShopItem(bill, bsPur::kPaid), Money(kPurchasePaid).GetString()));
     ::SetFocus(billGrid->m_hWnd);
     Pump();
-    ASSERT_NO_FATAL_FAILURE(SplitOver(day, bill, pur::kAccBtn, {{kBankAccount, kPurchasePaid}}));
+    ASSERT_NO_FATAL_FAILURE(SplitOver(day, bill, bsPur::kAccBtn, {{kBankAccount, kPurchasePaid}}));
     day.Picture(bill, "purchase_bill");
     CVelToolBar* billBar = ShopToolBar(bill);
     ASSERT_NE(nullptr, billBar);
     ClickToolButton(*billBar, CVelToolBar::ID_SAVE);
     AwaitSaved([&] {
-        return day.Number(L"SELECT count(*) FROM T_Purchase WHERE CompanyName='" + Sql(kSupplierName) + L"'") == 1;
+        return day.Number(L"SELECT count(*) FROM T_Purchase" + ofSupplier) == purchasesBefore + 1;
     }, "the purchase bill");
     const std::wstring billNo =
-        day.Value(L"SELECT BillCode FROM T_Purchase WHERE CompanyName='" + Sql(kSupplierName) + L"'").value_or(L"");
+        day.Value(L"SELECT BillCode FROM T_Purchase" + ofSupplier + L" ORDER BY PurID DESC LIMIT 1").value_or(L"");
 
     // What the test books: the goods in, the bank paid, the rest owed.
-    for (const BuyLine& l : kBuyLines) {
+    for (const DayLine& l : kBuyLines) {
         const ShopProduct& p = Product(l.product);
         book.stock[DayBook::StockKey(p.code)] += l.qty;
         book.boughtQty[p.code] += l.qty;
@@ -574,9 +595,15 @@ void StepBuying(ShopDayTest& day)
     EXPECT_NEAR(total, day.Number(L"SELECT BillAmount" + where), 0.005);
     EXPECT_NEAR(kPurchasePaid, day.Number(L"SELECT GetAmount" + where), 0.005);
     EXPECT_EQ(std::wstring(L"IMEI86001,IMEI86002"),
-              day.Value(L"SELECT group_concat(IMEINO,',') FROM (SELECT IMEINO FROM T_ProdIMEI ORDER BY IMEINO)").value_or(L""));
+              day.Value(L"SELECT group_concat(IMEINO,',') FROM (SELECT IMEINO FROM T_ProdIMEI WHERE ProdID=(SELECT ProdID "
+                        L"FROM T_Prod WHERE ProdName='" + Sql(Product(kPhone).name) + L"') ORDER BY IMEINO)")
+                  .value_or(L""));
     EXPECT_NEAR(book.accounts[kBankAccount],
                 day.Number(L"SELECT CurAmount FROM T_Account WHERE AccName='" + Sql(kBankAccount) + L"'"), 0.005);
+    EXPECT_NEAR(book.payable,
+                day.Number(L"SELECT CurAmount FROM T_Customer WHERE CustType=2 AND CustName='" + Sql(kSupplierName) + L"'"),
+                0.005)
+        << "what the shop owes the supplier";
 
     // Stock and cost on the product list.
     const HWND prodPage = day.OpenModule(L"FKCGL01", "CProductMainDlg");
@@ -592,15 +619,15 @@ void StepBuying(ShopDayTest& day)
         return prods != nullptr;
     })) << "the product list shows no products";
     day.Picture(listPage->m_hWnd, "product_list_after_buying");
-    for (const BuyLine& l : kBuyLines) {
+    for (const DayLine& l : kBuyLines) {
         const ShopProduct& p = Product(l.product);
         SCOPED_TRACE(Utf8(p.name));
-        const int row = RowOf(*prods, prodlist::kColName, p.name);
+        const int row = RowOf(*prods, bsProdList::kColName, p.name);
         ASSERT_GE(row, 0) << "not on the product list";
         const double stock = book.stock[DayBook::StockKey(p.code)];
-        EXPECT_EQ(0, Cell(*prods, row, prodlist::kColStock).Find(Money(stock)))
-            << Cell(*prods, row, prodlist::kColStock).ToUtf8() << " for " << stock;
-        EXPECT_EQ(L"进：" + Money(p.buyPrice), Cell(*prods, row, prodlist::kColIn));
+        EXPECT_EQ(0, Cell(*prods, row, bsProdList::kColStock).Find(Money(stock)))
+            << Cell(*prods, row, bsProdList::kColStock).ToUtf8() << " for " << stock;
+        EXPECT_EQ(L"进：" + Money(p.buyPrice), Cell(*prods, row, bsProdList::kColIn));
         // The cost the bought pieces came to, per piece, as the shop's books keep it.
         EXPECT_NEAR(book.boughtCost[p.code] / book.boughtQty[p.code],
                     day.Number(L"SELECT CostPrice FROM T_Prod WHERE ProdName='" + Sql(p.name) + L"'"), 0.005);
@@ -615,6 +642,13 @@ void StepSelling(ShopDayTest& day)
     const std::wstring till = CashierAccount(day);
     ASSERT_FALSE(till.empty()) << "the shop has no first account";
 
+    // Sales from earlier in the day (the member card sold in the set-up) are left aside.
+    const double salesBefore = day.Number(L"SELECT count(*) FROM T_Sale");
+    auto newSales = [&] { return day.Number(L"SELECT count(*) FROM T_Sale") - salesBefore; };
+    const auto lastSaleNo = [&] {
+        return day.Value(L"SELECT BillCode FROM T_Sale ORDER BY SaleID DESC LIMIT 1").value_or(L"");
+    };
+
     // ---- the sale bill, from the customer module's tile ----
     const HWND custPage = day.OpenModule(L"FKHGL01", "CCustomerMainDlg");
     ASSERT_NE(nullptr, custPage);
@@ -626,67 +660,58 @@ void StepSelling(ShopDayTest& day)
     const std::wstring custSearch =
         day.Value(L"SELECT SearchCode FROM T_Customer WHERE CustType=1 AND CustName='" + Sql(kCustomerName) + L"'")
             .value_or(L"");
-    auto* cust = ShopAs<CVelSelectWnd>(ShopItem(sale, sale::kCustomer));
+    auto* cust = ShopAs<CVelSelectWnd>(ShopItem(sale, bsSale::kCustomer));
     ASSERT_NE(nullptr, cust);
     ASSERT_NO_FATAL_FAILURE(PickInSelector(*cust, custSearch.empty() ? std::wstring(kCustomerName) : custSearch));
     ASSERT_EQ(CString(kCustomerName), cust->GetEdit().GetWindowStr());
 
-    const std::vector<UINT_PTR> saleTimers = {sale::kLineTimerFocusProd, sale::kLineTimerFocusCount};
-    auto* saleGrid = ShopList(sale, sale::kGrid);
+    const std::vector<UINT_PTR> saleTimers = {bsSale::kLineTimerFocusProd, bsSale::kLineTimerFocusCount};
+    auto* saleGrid = ShopList(sale, bsSale::kGrid);
     ASSERT_NE(nullptr, saleGrid);
+    ASSERT_NO_FATAL_FAILURE(KeyInLines(day, sale, *saleGrid, {bsSale::kLineProd, bsSale::kLineCount, saleTimers},
+                                       {std::begin(kSellLines), std::end(kSellLines)}, [&](size_t) {
+                                           // F5 in the date box opens a new line.
+                                           const HWND date = ShopItem(sale, bsSale::kDate);
+                                           ::SetFocus(date);
+                                           PumpUntilKeyboardAt(date);
+                                           KeyPress(date, VK_F5);
+                                       }));
     double gross = 0;
-    for (size_t i = 0; i < std::size(kSaleLines); ++i) {
-        const SaleLine& l = kSaleLines[i];
-        SCOPED_TRACE(Utf8(Product(l.product).name));
-        // F5 in the date box opens a new line.
-        const HWND date = ShopItem(sale, sale::kDate);
-        ::SetFocus(date);
-        ASSERT_TRUE(PumpUntilKeyboardAt(::GetFocus()));
-        KeyPress(date, VK_F5);
-        Pump();
-        const HWND ed = AwaitLineEditor(day, sale);
-        ASSERT_NE(nullptr, ed) << "the sale's line editor never showed";
-        ASSERT_NO_FATAL_FAILURE(
-            KeyInLine(ed, sale::kLineProd, sale::kLineCount, saleTimers, SearchOf(day, Product(l.product)), l.count));
-        ASSERT_TRUE(PumpUntil([&] { return RowCount(*saleGrid) >= static_cast<int>(i) + 1; }))
-            << "the line never reached the sale bill: " << ShopTip().ToUtf8();
-        ASSERT_TRUE(LineEditorIdle(ed, sale::kLineProd, saleTimers));
-        ASSERT_TRUE(PumpUntilSettled(sale));
-        gross += Cents(l.qty * Product(l.product).salePrice);
-    }
+    for (const DayLine& l : kSellLines) gross += Cents(l.qty * Product(l.product).salePrice);
     const double net = Cents(gross * kSaleRate / 100);
-    ASSERT_NO_FATAL_FAILURE(TypeOver(ShopItem(sale, sale::kRate), L"90"));
+    ASSERT_NO_FATAL_FAILURE(TypeOver(ShopItem(sale, bsSale::kRate), L"90"));
     ::SetFocus(saleGrid->m_hWnd);
     Pump();
-    EXPECT_EQ(Money(net), ShopText(ShopItem(sale, sale::kDiscAmount)));
-    ASSERT_NO_FATAL_FAILURE(TypeOver(ShopItem(sale, sale::kReceived), Money(net).GetString()));
+    EXPECT_EQ(Money(net), ShopText(ShopItem(sale, bsSale::kDiscAmount)));
+    ASSERT_NO_FATAL_FAILURE(TypeOver(ShopItem(sale, bsSale::kReceived), Money(net).GetString()));
     ::SetFocus(saleGrid->m_hWnd);
     Pump();
     ASSERT_NO_FATAL_FAILURE(
-        SplitOver(day, sale, sale::kAccBtn, {{kCashAccount, kSaleIntoCash}, {kBankAccount, net - kSaleIntoCash}}));
+        SplitOver(day, sale, bsSale::kAccBtn, {{kCashAccount, kSaleIntoCash}, {kBankAccount, net - kSaleIntoCash}}));
     day.Picture(sale, "sale_bill");
     CVelToolBar* saleBar = ShopToolBar(sale);
     ASSERT_NE(nullptr, saleBar);
     ClickToolButton(*saleBar, CVelToolBar::ID_SAVE);
     AwaitSaved([&] {
-        return day.Number(L"SELECT count(*) FROM T_Sale WHERE CompanyName='" + Sql(kCustomerName) + L"'") == 1;
+        return newSales() == 1;
     }, "the sale bill");
-    const std::wstring saleNo =
-        day.Value(L"SELECT BillCode FROM T_Sale WHERE CompanyName='" + Sql(kCustomerName) + L"'").value_or(L"");
+    const std::wstring saleNo = lastSaleNo();
+    EXPECT_EQ(std::wstring(kCustomerName),
+              day.Value(L"SELECT CompanyName FROM T_Sale WHERE BillCode='" + Sql(saleNo) + L"'").value_or(L""));
     {
         const std::wstring where = L" FROM T_Sale WHERE BillCode='" + Sql(saleNo) + L"'";
         EXPECT_NEAR(gross, day.Number(L"SELECT BillAmount" + where), 0.005);
         EXPECT_NEAR(net, day.Number(L"SELECT DiscountAmount" + where), 0.005);
         EXPECT_NEAR(net, day.Number(L"SELECT GetAmount" + where), 0.005);
     }
-    for (const SaleLine& l : kSaleLines) book.stock[DayBook::StockKey(Product(l.product).code)] -= l.qty;
+    for (const DayLine& l : kSellLines) book.stock[DayBook::StockKey(Product(l.product).code)] -= l.qty;
     book.accounts[kCashAccount] += kSaleIntoCash;
     book.accounts[kBankAccount] += net - kSaleIntoCash;
     book.bills.push_back({L"sale", saleNo, kCustomerName, net, net});
 
     // ---- the keyboard cashier, switched on in the customer module's set-up ----
     ASSERT_NE(nullptr, day.OpenModule(L"FKHGL01", "CCustomerMainDlg"));
-    Click(ShopItem(custPage, 2015)); // "设置" of the module page (CCustomerMainDlg::IDC_SET)
+    Click(ShopItem(custPage, kCustomerPageSetUp));
     CFuncSetDlg* funcs = nullptr;
     ASSERT_TRUE(PumpUntil([&] { return (funcs = CFuncSetDlg::Current()) != nullptr; }))
         << "the module's function set-up never opened";
@@ -715,41 +740,41 @@ void StepSelling(ShopDayTest& day)
     const HWND pos = posPage->m_hWnd;
     ASSERT_TRUE(ShopIsA(pos, "CSalePosBill")) << typeid(*posPage).name();
     ASSERT_TRUE(PumpUntilSettled(pos));
-    const HWND code = ShopItem(pos, pos::kCode);
-    auto* lines = ShopList(pos, pos::kList);
+    const HWND code = ShopItem(pos, bsPos::kCode);
+    auto* lines = ShopList(pos, bsPos::kList);
     ASSERT_TRUE(code && lines);
     const ShopProduct& mug = Product(kMug);
-    auto cashierSales = [&] { return day.Number(L"SELECT count(*) FROM T_Sale WHERE BillCode<>'" + Sql(saleNo) + L"'"); };
+    auto cashierSales = [&] { return newSales() - 1; };
     const std::string cut = std::string("\x1dV\x42", 3) + std::string(1, '\0');
 
     // Sale 1: two scans, the count changed to 3 (F6), 100 in cash, change given; F5 prints the ticket.
     ASSERT_NO_FATAL_FAILURE(ScanAt(code, mug.barcode));
     ASSERT_NO_FATAL_FAILURE(ScanAt(code, mug.barcode));
     ASSERT_EQ(1, RowCount(*lines)) << ShopTip().ToUtf8();
-    EXPECT_EQ(CString(L"2.00"), Cell(*lines, 0, pos::kColCount));
+    EXPECT_EQ(CString(L"2.00"), Cell(*lines, 0, bsPos::kColCount));
     ClickCell(*lines, 0, 1);
     day.Answers().Dialog([](CDialog* d) {
-        const HWND count = ::GetDlgItem(d->m_hWnd, pos::kModifyCount);
+        CloseIfStuck(d->m_hWnd, "the line change stayed open");
+        const HWND count = ::GetDlgItem(d->m_hWnd, bsPos::kModifyCount);
         ASSERT_NE(nullptr, count);
         ASSERT_NO_FATAL_FAILURE(TypeInDialog(count, L"3"));
         QTest::keyClick(KeyboardFocus(), Qt::Key_Return);
         Pump();
-        CloseIfStuck(d->m_hWnd, "the line change stayed open");
     });
     ASSERT_NO_FATAL_FAILURE(CashierKey(code, 0x75 /* F6 */));
     const double sale1 = Cents(3 * mug.salePrice);
-    EXPECT_EQ(Money(sale1), Cell(*lines, 0, pos::kColAmount));
+    EXPECT_EQ(Money(sale1), Cell(*lines, 0, bsPos::kColAmount));
     day.Picture(pos, "cashier");
     CString change;
     day.Answers().Dialog([&](CDialog* d) {
-        ASSERT_NO_FATAL_FAILURE(TypeInDialog(::GetDlgItem(d->m_hWnd, pos::kPayRecv), L"100"));
-        change = ShopText(::GetDlgItem(d->m_hWnd, pos::kPayChange));
+        CloseIfStuck(d->m_hWnd, "the payment dialog refused the payment");
+        ASSERT_NO_FATAL_FAILURE(TypeInDialog(::GetDlgItem(d->m_hWnd, bsPos::kPayRecv), L"100"));
+        change = ShopText(::GetDlgItem(d->m_hWnd, bsPos::kPayChange));
         day.Picture(d->m_hWnd, "cashier_payment");
         QTest::keyClick(KeyboardFocus(), Qt::Key_F5);
         Pump();
-        CloseIfStuck(d->m_hWnd, "the payment dialog refused the payment");
     });
-    const std::wstring bill1 = std::wstring(ShopText(ShopItem(pos, pos::kSerial)).GetString());
+    const std::wstring bill1 = std::wstring(ShopText(ShopItem(pos, bsPos::kSerial)).GetString());
     ASSERT_NO_FATAL_FAILURE(CashierKey(code, VK_F5));
     EXPECT_EQ(Money(100 - sale1), change);
     ASSERT_TRUE(PumpUntil([&] { return cashierSales() == 1; })) << "the first checkout was not saved: " << ShopTip().ToUtf8();
@@ -770,23 +795,23 @@ void StepSelling(ShopDayTest& day)
     EXPECT_EQ(0, RowCount(*lines)) << "the held bill left its lines";
     EXPECT_EQ(1, day.Number(L"SELECT count(*) FROM T_TempPosBill"));
     day.Answers().Dialog([](CDialog* d) {
+        CloseIfStuck(d->m_hWnd, "the held bills stayed open");
         ASSERT_TRUE(PumpUntilTimersFired(d->m_hWnd, {1})); // the held list opens its list a moment later
         for (Qt::Key k : {Qt::Key_Down, Qt::Key_Return, Qt::Key_Return}) {
             QTest::keyClick(KeyboardFocus(), k);
             Pump();
         }
-        CloseIfStuck(d->m_hWnd, "the held bills stayed open");
     });
     ASSERT_NO_FATAL_FAILURE(CashierKey(code, VK_F11));
     ASSERT_EQ(1, RowCount(*lines)) << "the held bill did not come back";
     const double sale2 = mug.salePrice;
     day.Answers().Dialog([&](CDialog* d) {
-        ASSERT_NO_FATAL_FAILURE(TypeInDialog(::GetDlgItem(d->m_hWnd, pos::kPayRecv), Money(sale2).GetString()));
+        CloseIfStuck(d->m_hWnd, "the payment dialog refused the payment");
+        ASSERT_NO_FATAL_FAILURE(TypeInDialog(::GetDlgItem(d->m_hWnd, bsPos::kPayRecv), Money(sale2).GetString()));
         QTest::keyClick(KeyboardFocus(), Qt::Key_F5);
         Pump();
-        CloseIfStuck(d->m_hWnd, "the payment dialog refused the payment");
     });
-    const std::wstring bill2 = std::wstring(ShopText(ShopItem(pos, pos::kSerial)).GetString());
+    const std::wstring bill2 = std::wstring(ShopText(ShopItem(pos, bsPos::kSerial)).GetString());
     ASSERT_NO_FATAL_FAILURE(CashierKey(code, 0x78 /* F9 */));
     ASSERT_TRUE(PumpUntil([&] { return cashierSales() == 2; })) << "the held bill was not saved: " << ShopTip().ToUtf8();
     EXPECT_EQ(0, day.Number(L"SELECT count(*) FROM T_TempPosBill")) << "the checkout took the held bill with it";
@@ -794,39 +819,50 @@ void StepSelling(ShopDayTest& day)
     book.accounts[till] += sale2;
     book.bills.push_back({L"cashier", bill2, L"", sale2, sale2});
 
-    // Sale 3: the member picked (F4) and the bill paid from the member card.
-    ASSERT_NO_FATAL_FAILURE(ScanAt(code, mug.barcode));
-    day.Answers().Dialog([](CDialog* d) {
-        auto* member = ShopAs<CVelSelectWnd>(::GetDlgItem(d->m_hWnd, pos::kMemberSelect));
-        ASSERT_NE(nullptr, member);
-        member->SetWindowTextW(kCustomerName);
-        Click(::GetDlgItem(d->m_hWnd, IDOK));
-        CloseIfStuck(d->m_hWnd, "the member dialog stayed open");
-    });
-    ASSERT_NO_FATAL_FAILURE(CashierKey(code, VK_F4));
-    const double sale3 = mug.salePrice;
-    day.Answers().Dialog([&](CDialog* d) {
-        const HWND h = d->m_hWnd;
-        ASSERT_TRUE(PumpUntilTimersFired(::GetFocus(), {CVelNumberEdit::TIMER_SELECT}));
-        Click(::GetDlgItem(h, pos::kPayUseCard));
-        ASSERT_TRUE(PumpUntilKeyboardAt(::GetFocus()));
-        QTest::keyClicks(KeyboardFocus(), QString::fromWCharArray(kCardNo));
-        Click(::GetDlgItem(h, pos::kPayRead));
-        Pump();
-        ASSERT_NO_FATAL_FAILURE(TypeInDialog(::GetDlgItem(h, pos::kPayCardPay), Money(sale3).GetString()));
-        ASSERT_NO_FATAL_FAILURE(TypeInDialog(::GetDlgItem(h, pos::kPayRecv), L"0"));
-        QTest::keyClick(KeyboardFocus(), Qt::Key_F5);
-        Pump();
-        CloseIfStuck(h, "the payment dialog refused the card");
-    });
-    const std::wstring bill3 = std::wstring(ShopText(ShopItem(pos, pos::kSerial)).GetString());
-    ASSERT_NO_FATAL_FAILURE(CashierKey(code, 0x78 /* F9 */));
-    ASSERT_TRUE(PumpUntil([&] { return cashierSales() == 3; })) << "the card sale was not saved: " << ShopTip().ToUtf8();
-    book.stock[DayBook::StockKey(mug.code)] -= 1;
-    book.cardBalance -= sale3;
-    book.bills.push_back({L"cashier", bill3, kCustomerName, sale3, sale3});
-    EXPECT_NEAR(book.cardBalance,
-                day.Number(L"SELECT LeaveAmount FROM T_VipCard WHERE CardNo='" + Sql(kCardNo) + L"'"), 0.005);
+    // Sale 3: the member picked (F4) and the bill paid from the member card
+    // the set-up made.
+    int saved = 2;
+    auto cardSale = [&] {
+        ASSERT_NO_FATAL_FAILURE(ScanAt(code, mug.barcode));
+        day.Answers().Dialog([](CDialog* d) {
+            CloseIfStuck(d->m_hWnd, "the member dialog stayed open");
+            auto* member = ShopAs<CVelSelectWnd>(::GetDlgItem(d->m_hWnd, bsPos::kMemberSelect));
+            ASSERT_NE(nullptr, member);
+            member->SetWindowTextW(kCustomerName);
+            Click(::GetDlgItem(d->m_hWnd, IDOK));
+        });
+        ASSERT_NO_FATAL_FAILURE(CashierKey(code, VK_F4));
+        const double sale3 = mug.salePrice;
+        day.Answers().Dialog([&](CDialog* d) {
+            const HWND h = d->m_hWnd;
+            CloseIfStuck(h, "the payment dialog refused the card");
+            ASSERT_TRUE(PumpUntilTimersFired(::GetFocus(), {CVelNumberEdit::TIMER_SELECT}));
+            Click(::GetDlgItem(h, bsPos::kPayUseCard));
+            ASSERT_TRUE(PumpUntilKeyboardAt(::GetFocus()));
+            QTest::keyClicks(KeyboardFocus(), QString::fromWCharArray(kCardNo));
+            Click(::GetDlgItem(h, bsPos::kPayRead));
+            Pump();
+            ASSERT_NO_FATAL_FAILURE(TypeInDialog(::GetDlgItem(h, bsPos::kPayCardPay), Money(sale3).GetString()));
+            ASSERT_NO_FATAL_FAILURE(TypeInDialog(::GetDlgItem(h, bsPos::kPayRecv), L"0"));
+            QTest::keyClick(KeyboardFocus(), Qt::Key_F5);
+            Pump();
+        });
+        const std::wstring bill3 = std::wstring(ShopText(ShopItem(pos, bsPos::kSerial)).GetString());
+        ASSERT_NO_FATAL_FAILURE(CashierKey(code, 0x78 /* F9 */));
+        ASSERT_TRUE(PumpUntil([&] { return cashierSales() == 3; })) << "the card sale was not saved: " << ShopTip().ToUtf8();
+        book.stock[DayBook::StockKey(mug.code)] -= 1;
+        book.cardBalance -= sale3;
+        book.bills.push_back({L"cashier", bill3, kCustomerName, sale3, sale3});
+        EXPECT_NEAR(book.cardBalance,
+                    day.Number(L"SELECT LeaveAmount FROM T_VipCard WHERE CardNo='" + Sql(kCardNo) + L"'"), 0.005);
+        ++saved;
+    };
+    if (day.Number(L"SELECT count(*) FROM T_VipCard WHERE CardNo='" + Sql(kCardNo) + L"'") == 1) {
+        cardSale();
+        if (::testing::Test::HasFatalFailure()) return;
+    } else {
+        ADD_FAILURE() << "the member card " << Utf8(kCardNo) << " of the set-up is missing: no sale from it";
+    }
 
     // F3 opens the drawer through its template.
     ASSERT_NO_FATAL_FAILURE(CashierKey(code, VK_F3));
@@ -843,8 +879,8 @@ void StepSelling(ShopDayTest& day)
     const HWND touch = touchPage->m_hWnd;
     ASSERT_TRUE(ShopIsA(touch, "CSaleTouchScPosBill")) << typeid(*touchPage).name();
     ASSERT_TRUE(PumpUntilSettled(touch));
-    auto* tiles = ShopAs<CVelItemWnd>(ShopItem(touch, touch::kTiles));
-    auto* categories = ShopAs<CVelItemWnd>(ShopItem(touch, touch::kCategories));
+    auto* tiles = ShopAs<CVelItemWnd>(ShopItem(touch, bsTouch::kTiles));
+    auto* categories = ShopAs<CVelItemWnd>(ShopItem(touch, bsTouch::kCategories));
     ASSERT_TRUE(tiles && categories);
     auto tap = [](CVelItemWnd& wnd, const wchar_t* text) {
         wnd.SetFirst();
@@ -862,37 +898,40 @@ void StepSelling(ShopDayTest& day)
     ASSERT_TRUE(tap(*categories, L"全部类别"));
     ASSERT_TRUE(tap(*tiles, mug.name)) << "no tile for the mug";
     ASSERT_TRUE(tap(*tiles, mug.name));
-    auto* touchLines = ShopList(touch, touch::kList);
+    auto* touchLines = ShopList(touch, bsTouch::kList);
     ASSERT_NE(nullptr, touchLines);
     ASSERT_EQ(1, RowCount(*touchLines));
     const double sale4 = Cents(2 * mug.salePrice);
     day.Picture(touch, "touch_cashier");
     const size_t printedBefore = printer.Received().size();
     day.Answers().Dialog([&](CDialog* d) {
-        EXPECT_EQ(Money(sale4), ShopText(::GetDlgItem(d->m_hWnd, touch::kPayTotal)));
-        ASSERT_NO_FATAL_FAILURE(TypeInDialog(::GetDlgItem(d->m_hWnd, touch::kPayCash), L"50"));
+        CloseIfStuck(d->m_hWnd, "the touch payment refused the cash");
+        EXPECT_EQ(Money(sale4), ShopText(::GetDlgItem(d->m_hWnd, bsTouch::kPayTotal)));
+        ASSERT_NO_FATAL_FAILURE(TypeInDialog(::GetDlgItem(d->m_hWnd, bsTouch::kPayCash), L"50"));
         QTest::keyClick(KeyboardFocus(), Qt::Key_F5);
         Pump();
-        CloseIfStuck(d->m_hWnd, "the touch payment refused the cash");
     });
     // The change shows in a dialog of its own, which Enter closes.
     day.Answers().Dialog([](CDialog* d) {
+        CloseIfStuck(d->m_hWnd, "the change stayed open");
         QTest::keyClick(KeyboardFocus(), Qt::Key_Return);
         Pump();
-        CloseIfStuck(d->m_hWnd, "the change stayed open");
     });
-    Click(ShopItem(touch, 2171)); // "结账打印"
-    ASSERT_TRUE(PumpUntil([&] { return cashierSales() == 4; })) << "the touch sale was not saved: " << ShopTip().ToUtf8();
+    Click(ShopItem(touch, bsTouch::kCheckoutPrint));
+    ASSERT_TRUE(PumpUntil([&] { return cashierSales() == saved + 1; })) << "the touch sale was not saved: " << ShopTip().ToUtf8();
     EXPECT_TRUE(printer.WaitReceivedUntil(
         [&](const std::string& b) { return b.find(cut, printedBefore) != std::string::npos; }, kEventBoundMs))
         << "no ticket of the touch cashier";
-    const std::wstring bill4 =
-        day.Value(L"SELECT BillCode FROM T_Sale ORDER BY SaleID DESC LIMIT 1").value_or(L"");
+    const std::wstring bill4 = lastSaleNo();
     book.stock[DayBook::StockKey(mug.code)] -= 2;
     book.accounts[till] += sale4;
     book.bills.push_back({L"touch cashier", bill4, L"", sale4, sale4});
 
     // What the selling left, as booked.
+    EXPECT_NEAR(book.receivable,
+                day.Number(L"SELECT CurAmount FROM T_Customer WHERE CustType=1 AND CustName='" + Sql(kCustomerName) + L"'"),
+                0.005)
+        << "what the customer owes";
     EXPECT_NEAR(book.stock[DayBook::StockKey(mug.code)],
                 day.Number(L"SELECT CurStock FROM T_Prod WHERE ProdName='" + Sql(mug.name) + L"'"), 0.005);
     for (const auto& acc : {std::wstring(kCashAccount), std::wstring(kBankAccount), till})

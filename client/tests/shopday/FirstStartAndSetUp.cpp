@@ -8,6 +8,7 @@
 #include "VelEmployeeListCtrl.h"
 #include "VelTreeCtrl.h"
 #include "VelFuncItemWnd.h"
+#include "VelRelFuncItemWnd.h"
 #include "VelListCtrl.h"
 #include "admin/AdminUi.h"
 #include "admin/FuncSetDlgs.h"
@@ -19,7 +20,9 @@
 #include "vel.account/AccountMgrDlg.h"
 #include "VelSelectWnd.h"
 #include "vel.customer/CustomerMainDlg.h"
+#include "vel.customer/vipcard/VipCardNewDlg.h"
 #include "vel.product/ProdEditExDlg.h"
+#include "vel.product/ProdIMEIDlgs.h"
 #include "vel.product/ProdItemDlg.h"
 #include "vel.customer/cards/CustEditDlg.h"
 #include "vel.supplier/cards/SuppEditDlg.h"
@@ -32,6 +35,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 
 namespace vel::testing::shopday {
 
@@ -326,6 +330,14 @@ void StepFirstStart(ShopDayTest& day)
         ASSERT_NE(nullptr, customers);
         EXPECT_NE(nullptr, day.OpenTile(customers, tile)) << CString(tile).ToUtf8();
     }
+    // The sales reports, whose rights he lacks, are not among those his page offers.
+    customers = day.OpenModule(L"FKHGL01", "CCustomerMainDlg");
+    ASSERT_NE(nullptr, customers);
+    auto* reports = dynamic_cast<CVelRelFuncItemWnd*>(CWnd::FromHandlePermanent(::GetDlgItem(customers, CCustomerMainDlg::IDC_REPORTS)));
+    ASSERT_NE(nullptr, reports);
+    for (const tagPLUGINFUNCITEM* report : reports->GetAllItems())
+        for (const wchar_t* refused : {L"FHPXSBB01", L"FLRBB01", L"FKHXSBB01"})
+            EXPECT_NE(CString(refused), report->strCode) << "his page offers a report he may not open";
     day.CloseMainWindow();
     day.ExpectLogin(kBossName, kBossPassword);
     ASSERT_NE(nullptr, day.OpenMainWindow());
@@ -432,6 +444,106 @@ void EnterProduct(ShopDayTest& day, HWND page, const ShopProduct& p)
         EXPECT_EQ(std::wstring(p.code), day.Value(L"SELECT ProdCode" + where).value_or(L""));
         day.Book().stock[DayBook::StockKey(p.name)] = 0;
     }
+}
+
+// The stored-value card product, typed on the product page after the ten,
+// and the card number the shop bought entered in its number list.
+void EnterCardProduct(ShopDayTest& day, HWND page)
+{
+    Click(::GetDlgItem(page, CProdEditExDlg::IDC_KIND_CARD));
+    PumpUntilSettled(page);
+    ShopDayTest::TypeInto(::GetDlgItem(page, CProdEditExDlg::IDC_NAME), kCardProductName);
+    ShopDayTest::Pick(::GetDlgItem(page, CProdEditExDlg::IDC_TYPE), L"默认类别");
+    ShopDayTest::Pick(::GetDlgItem(page, CProdEditExDlg::IDC_UNIT), L"个");
+    HWND editor = ProductEditorOf(page);
+    ASSERT_NE(nullptr, editor);
+    ScrollEditor(editor, SB_TOP);
+    ShopDayTest::TypeInto(::GetDlgItem(editor, CProdItemDlg::IDC_SALEPRICE), ShopDayTest::Money(kCardTopUp));
+    // The card's kind and values lie below the fold of the main window's first size.
+    ScrollEditor(editor, SB_BOTTOM);
+    Click(::GetDlgItem(editor, CProdItemDlg::IDC_CARD_VALUE));
+    PumpUntilSettled(editor);
+    ScrollEditor(editor, SB_BOTTOM);
+    ShopDayTest::TypeInto(::GetDlgItem(editor, CProdItemDlg::IDC_FACE), ShopDayTest::Money(kCardTopUp));
+    ShopDayTest::TypeInto(::GetDlgItem(editor, CProdItemDlg::IDC_DAYS), L"365");
+    ScrollEditor(editor, SB_BOTTOM);
+    Click(::GetDlgItem(editor, CProdItemDlg::IDC_SAVE));
+    PumpUntilSettled(page);
+    const std::wstring where = L" FROM T_Prod WHERE ProdName='" + std::wstring(kCardProductName) + L"'";
+    ASSERT_EQ(1.0, day.Number(L"SELECT COUNT(*)" + where)) << "the card product was not stored";
+    EXPECT_EQ(0x400, static_cast<int>(day.Number(L"SELECT TypeFlag" + where)) & 0x400) << "not a stored-value card";
+
+    // Its numbers: the list opened from the editor, "添加", the number typed
+    // and ended with Enter as a card reader does.
+    // Held by the answers too: a script left unused must not write into a
+    // finished frame.
+    auto listed = std::make_shared<bool>(false);
+    day.Answers().Dialog([listed](CDialog* numbers) {
+        PumpUntilSettled(numbers->m_hWnd);
+        Click(::GetDlgItem(numbers->m_hWnd, CProdIMEIMgrDlg::IDC_ADD));
+        *listed = true;
+        numbers->EndDialog(IDCANCEL);
+    });
+    day.Answers().Dialog([](CDialog* add) {
+        PumpUntilSettled(add->m_hWnd);
+        HWND number = ::GetDlgItem(add->m_hWnd, CProdIMEIAddDlg::IDC_NUMBER);
+        ShopDayTest::TypeInto(number, kCardNo);
+        KeyPress(number, VK_RETURN);
+        Pump();
+        add->EndDialog(IDCANCEL);
+    });
+    // The link to the card numbers ("导入") lies below the card fields.
+    ScrollEditor(editor, SB_BOTTOM);
+    Click(::GetDlgItem(editor, CProdItemDlg::IDC_SERIAL_LINK));
+    ASSERT_TRUE(*listed) << "the card numbers did not open";
+    EXPECT_EQ(1.0, day.Number(L"SELECT COUNT(*) FROM T_ProdIMEI WHERE IMEINO='" + std::wstring(kCardNo) +
+                              L"' AND ProdID=(SELECT ProdID" + where + L")"))
+        << "the card number was not entered";
+}
+
+// The member card sold to the customer at the customer page's "添加会员":
+// the customer picked, the card read, paid in cash.
+void IssueMemberCard(ShopDayTest& day)
+{
+    HWND customers = day.OpenModule(L"FKHGL01", "CCustomerMainDlg");
+    ASSERT_NE(nullptr, customers);
+    auto shown = std::make_shared<bool>(false);
+    day.Answers().Dialog([shown, &day](CDialog* d) {
+        *shown = true;
+        HWND dlg = d->m_hWnd;
+        PumpUntilSettled(dlg);
+        ShopDayTest::Picture(dlg, "member_card_new");
+        ShopDayTest::Pick(::GetDlgItem(dlg, CVipCardNewDlg::IDC_NAME_SEL), kCustomerName);
+        HWND cardNo = ::GetDlgItem(dlg, CVipCardNewDlg::IDC_CARDNO);
+        ShopDayTest::TypeInto(cardNo, kCardNo);
+        KeyPress(cardNo, VK_RETURN);
+        PumpUntilSettled(dlg);
+        CString kind, add;
+        ::GetWindowText(::GetDlgItem(dlg, CVipCardNewDlg::IDC_KIND), kind.GetBuffer(64), 64);
+        kind.ReleaseBuffer();
+        EXPECT_EQ(CString(kCardProductName), kind) << "the card was not read";
+        ShopDayTest::Picture(dlg, "member_card_read");
+        // F5 is the dialog's "开卡"; the sale's ticket asks for its printer
+        // the first time, which the shop leaves for later.
+        day.Answers().Dialog(IDCANCEL);
+        KeyPress(cardNo, VK_F5);
+        // The dialog stays for the next card once this one is sold; the
+        // clerk then closes it.
+        EXPECT_TRUE(PumpUntil([&day] {
+            return day.Number(L"SELECT COUNT(*) FROM T_VipCard WHERE CardNo='" + std::wstring(kCardNo) + L"'") > 0;
+        })) << "开卡 sold no card";
+        ShopDayTest::Picture(dlg, "member_card_sold");
+        if (::IsWindow(dlg) && ::IsWindowVisible(dlg)) Click(::GetDlgItem(dlg, CVipCardNewDlg::IDC_CANCEL));
+    });
+    ASSERT_TRUE(day.ClickTile(customers, L"FHYKK"));
+    ASSERT_TRUE(*shown) << "添加会员 opened no card dialog";
+    const std::wstring card = L" FROM T_VipCard WHERE CardNo='" + std::wstring(kCardNo) + L"'";
+    EXPECT_EQ(std::wstring(kCustomerName), day.Value(L"SELECT CustName" + card).value_or(L"")) << "no card sold";
+    EXPECT_DOUBLE_EQ(kCardTopUp, day.Number(L"SELECT LeaveAmount" + card));
+    // The card was sold for its price, in cash, into the default account.
+    day.Book().cardBalance = kCardTopUp;
+    day.Book().accounts[kDefaultAccount] += kCardTopUp;
+    day.Book().bills.push_back(BookBill{L"member card", L"", kCustomerName, kCardTopUp, kCardTopUp, false});
 }
 
 } // namespace
@@ -553,6 +665,18 @@ void StepSetUp(ShopDayTest& day)
     }
     ShopDayTest::Picture(productPage->m_hWnd, "product_page");
     EXPECT_EQ(static_cast<double>(kProductCount), day.Number(L"SELECT COUNT(*) FROM T_Prod"));
+
+    // The member card: its product and number, then sold to the customer.
+    EXPECT_TRUE(PumpUntil([] { return ShopDayTest::FindShown("CVelPopupTips") == nullptr; }));
+    ShopDayTest::ClickTool(productPage->m_hWnd, CProdEditExDlg::IDC_TOOLBAR, CProdEditExDlg::TOOL_NEW);
+    ASSERT_TRUE(PumpUntil([&] { return BoxTextOf(productPage->m_hWnd, CProdEditExDlg::IDC_NAME) != kProducts[kProductCount - 1].name; }));
+    EnterCardProduct(day, productPage->m_hWnd);
+    IssueMemberCard(day);
+
+    // The set-up's money as the test summed it: the openings, and the card's price in cash.
+    for (const auto& [name, balance] : day.Book().accounts)
+        EXPECT_NEAR(balance, day.Number(L"SELECT CurAmount FROM T_Account WHERE AccName='" + name + L"'"), 0.005)
+            << CString(name.c_str()).ToUtf8();
 }
 
 } // namespace vel::testing::shopday

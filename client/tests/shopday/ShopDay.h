@@ -48,6 +48,10 @@ inline constexpr const wchar_t* kCustomerName = L"王丽华";
 inline constexpr const wchar_t* kCustomerPhone = L"13912345678";
 inline constexpr const wchar_t* kCardNo = L"VIP880001";
 inline constexpr double kCardTopUp = 300.0;
+// The stored-value card the shop sells: a card product whose face value is
+// what a new card holds, sold at that price; its card numbers are entered
+// on the product page.
+inline constexpr const wchar_t* kCardProductName = L"储值会员卡";
 
 // How a product is counted and told apart.
 enum class ProductKind {
@@ -204,6 +208,9 @@ public:
     // The tile of a module page clicked; the tab page it opened returned
     // (nullptr, with a failure, when nothing opened).
     CWnd* OpenTile(HWND modulePage, const wchar_t* tileCode);
+    // The tile clicked only (for a function that opens a modal dialog:
+    // script it first); false, with a failure, when the page lacks it.
+    bool ClickTile(HWND modulePage, const wchar_t* tileCode);
     // The open tab page of a function, or nullptr.
     CWnd* TabPage(const wchar_t* funcCode) const;
     // A shown window (top-level, or below `under`) whose class name holds

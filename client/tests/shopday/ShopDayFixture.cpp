@@ -271,22 +271,28 @@ HWND ShopDayTest::OpenModule(const wchar_t* moduleCode, const char* pageClass)
     return page;
 }
 
-CWnd* ShopDayTest::OpenTile(HWND modulePage, const wchar_t* tileCode)
+bool ShopDayTest::ClickTile(HWND modulePage, const wchar_t* tileCode)
 {
-    CVelMainDlg* main = Main();
     CVelFuncItemWnd* ring = nullptr;
     for (HWND k = ::GetWindow(modulePage, GW_CHILD); k && !ring; k = ::GetWindow(k, GW_HWNDNEXT))
         ring = dynamic_cast<CVelFuncItemWnd*>(CWnd::FromHandlePermanent(k));
-    if (!main || !ring || !::IsWindowVisible(modulePage)) {
+    if (!ring || !::IsWindowVisible(modulePage)) {
         ADD_FAILURE() << "no tiles shown on the module page";
-        return nullptr;
+        return false;
     }
     tagPLUGINFUNCITEM* tile = ring->GetItem(tileCode);
     if (!tile) {
         ADD_FAILURE() << "no tile " << CString(tileCode).ToUtf8() << " on the module page";
-        return nullptr;
+        return false;
     }
     Click(ring->m_hWnd, POINT{tile->rcItem.CenterPoint().x, tile->rcItem.CenterPoint().y});
+    return true;
+}
+
+CWnd* ShopDayTest::OpenTile(HWND modulePage, const wchar_t* tileCode)
+{
+    CVelMainDlg* main = Main();
+    if (!main || !ClickTile(modulePage, tileCode)) return nullptr;
     CWnd* page = nullptr;
     if (!PumpUntil([&] { return (page = main->TabCtrl().GetTabPage(tileCode)) != nullptr && page->IsWindowVisible(); })) {
         ADD_FAILURE() << "a click on the tile " << CString(tileCode).ToUtf8() << " opened nothing";
@@ -370,7 +376,7 @@ double ShopDayTest::Number(const std::wstring& sql) const
 void ShopDayTest::TypeInto(HWND box, const std::wstring& text)
 {
     Click(box);
-    PumpUntilKeyboardAt(box);
+    EXPECT_TRUE(PumpUntilKeyboardAt(box)) << "the box " << ::GetDlgCtrlID(box) << " did not take the keyboard";
     ::SendMessage(box, EM_SETSEL, 0, -1);
     KeyPress(box, VK_DELETE);
     if (!text.empty()) TypeText(box, text);
