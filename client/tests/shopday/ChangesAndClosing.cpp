@@ -11,6 +11,7 @@
 #include "VelFuncItemWnd.h"
 #include "VelRelFuncItemWnd.h"
 #include "VelListCtrl.h"
+#include "VelNumberEdit.h"
 #include "VelReport.h"
 #include "VelSelectWnd.h"
 #include "VelSelectWndEx.h"
@@ -380,7 +381,14 @@ void EditBill(ShopDayTest& day, CWnd* page, BookBill& bill)
     // more, so it is put back to what was paid and the piece is owed.
     const HWND received = ::GetDlgItem(editor, saleBill::kReceived);
     ASSERT_NE(nullptr, received);
-    ShopDayTest::TypeInto(received, Money(bill.paid));
+    // The line editor keeps the pointer's keyboard for a next line: the
+    // received box is reached from the keyboard, and selects its text a
+    // moment after it has it.
+    ::SetFocus(received);
+    ASSERT_TRUE(PumpUntilKeyboardAt(received)) << "the received box never took the keyboard";
+    PumpUntilTimersFired(received, {CVelNumberEdit::TIMER_SELECT});
+    ::SendMessage(received, EM_SETSEL, 0, -1);
+    TypeText(received, Money(bill.paid));
     KeyPress(received, VK_TAB);
     PumpUntilSettled(editor);
 
@@ -519,6 +527,15 @@ void Transfer(ShopDayTest& day, const std::wstring& from, const std::wstring& to
 
 // --- the stock count -------------------------------------------------------
 
+// The product's key in the day's book: by name or by code, as the steps
+// before booked it.
+std::wstring StockKeyOf(DayBook& book, const ShopProduct& product)
+{
+    return book.stock.count(DayBook::StockKey(product.code)) && !book.stock.count(DayBook::StockKey(product.name))
+               ? DayBook::StockKey(product.code)
+               : DayBook::StockKey(product.name);
+}
+
 void CountStock(ShopDayTest& day, const ShopProduct& product, double counted)
 {
     const HWND prodList = OpenPage(day, L"FKCGL01", "CProductMainDlg", L"FHPLB01", "CProdListDlg", "The product list");
@@ -549,10 +566,11 @@ void CountStock(ShopDayTest& day, const ShopProduct& product, double counted)
     ClickToolButton(*bar, prodList::kCheckStock);
     ASSERT_TRUE(PumpUntil([&] { return day.Answers().Pending() == 0; })) << "the stock count dialog never opened";
     ASSERT_TRUE(applied) << "the count was not applied";
-    const double before = day.Book().stock[DayBook::StockKey(product.code)];
+    const std::wstring key = StockKeyOf(day.Book(), product);
+    const double before = day.Book().stock[key];
     // The row shows the difference the count makes.
     EXPECT_NEAR(counted - before, NumberIn(state), 0.005) << state.ToUtf8();
-    day.Book().stock[DayBook::StockKey(product.code)] = counted;
+    day.Book().stock[key] = counted;
 }
 
 // --- the report centre -----------------------------------------------------
@@ -641,13 +659,22 @@ struct Sold {
     double qty = 0, amount = 0, cost = 0;
 };
 
+// By the product's name, as the reports show it; the member card sold in
+// the set-up is a sale of its card product, which cost the shop nothing.
 std::map<std::wstring, Sold> SoldByProduct(DayBook& book)
 {
     std::map<std::wstring, Sold> out;
     for (const BookBill& b : book.bills) {
-        if (b.deleted || !IsSale(b)) continue;
+        if (b.deleted) continue;
+        if (b.kind == L"member card") {
+            Sold& s = out[kCardProductName];
+            s.qty += 1;
+            s.amount += b.total;
+            continue;
+        }
+        if (!IsSale(b)) continue;
         for (const BookBill::Line& l : b.lines) {
-            Sold& s = out[CodeOf(l.key)];
+            Sold& s = out[NameOf(CodeOf(l.key))];
             s.qty += l.qty;
             s.amount += l.qty * l.price;
             s.cost += l.qty * UnitCost(book, CodeOf(l.key));
@@ -667,13 +694,11 @@ void CheckProductSales(ShopDayTest& day)
     ASSERT_NE(nullptr, list);
     const auto sold = SoldByProduct(day.Book());
     double amount = 0;
-    for (const auto& [code, s] : sold) {
-        const ShopProduct* p = ProductByCode(code);
-        ASSERT_NE(nullptr, p) << Utf8(code);
-        const int row = RowWith(*list, reports::kSaleName, p->name);
-        ASSERT_GE(row, 0) << Utf8(p->name) << " sold but not in the report";
-        EXPECT_NEAR(s.qty, NumberIn(list->GetItemText(row, reports::kSaleCount)), 0.005) << Utf8(p->name);
-        EXPECT_NEAR(s.amount, NumberIn(list->GetItemText(row, reports::kSaleAmount)), 0.015) << Utf8(p->name);
+    for (const auto& [name, s] : sold) {
+        const int row = RowWith(*list, reports::kSaleName, name);
+        ASSERT_GE(row, 0) << Utf8(name) << " sold but not in the report";
+        EXPECT_NEAR(s.qty, NumberIn(list->GetItemText(row, reports::kSaleCount)), 0.005) << Utf8(name);
+        EXPECT_NEAR(s.amount, NumberIn(list->GetItemText(row, reports::kSaleAmount)), 0.015) << Utf8(name);
         amount += s.amount;
     }
     EXPECT_EQ(static_cast<int>(sold.size()), list->GetItemCount()) << "products the day did not sell are listed";
@@ -731,9 +756,9 @@ void CheckStockReport(ShopDayTest& day)
         }
         ASSERT_GE(row, 0) << Utf8(key) << " is not in the stock report";
         EXPECT_NEAR(qty, NumberIn(list->GetItemText(row, reports::kStockCount)), 0.005) << Utf8(key);
-        if (item.empty())
-            EXPECT_NEAR(UnitCost(day.Book(), p->code), NumberIn(list->GetItemText(row, reports::kStockCost)), 0.005)
-                << Utf8(key);
+        // A product never bought is valued at its card's purchase price.
+        const double cost = day.Book().boughtQty[p->code] > 0 ? UnitCost(day.Book(), p->code) : p->buyPrice;
+        if (item.empty()) EXPECT_NEAR(cost, NumberIn(list->GetItemText(row, reports::kStockCost)), 0.005) << Utf8(key);
     }
 }
 
@@ -883,7 +908,7 @@ void PlayChanges(ShopDayTest& day)
     {
         SCOPED_TRACE("a stock count");
         const ShopProduct& soap = kProducts[kSoap];
-        const double stock = book.stock[DayBook::StockKey(soap.code)];
+        const double stock = book.stock[StockKeyOf(book, soap)];
         // One piece is found missing.
         CountStock(day, soap, std::max(0.0, stock - 1));
     }
