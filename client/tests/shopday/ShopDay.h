@@ -144,9 +144,10 @@ struct BookBill {
 struct DayBook {
     // Balance of each account by its name.
     std::map<std::wstring, double> accounts;
-    // Stock by StockKey(code, item).
+    // Stock by StockKey(product NAME, item): names are unique, and the
+    // T-shirt has no product code of its own.
     std::map<std::wstring, double> stock;
-    // Purchase cost by product code: what the bought pieces cost in all, and
+    // Purchase cost by product name: what the bought pieces cost in all, and
     // how many were bought (the unit cost is their quotient).
     std::map<std::wstring, double> boughtCost;
     std::map<std::wstring, double> boughtQty;
@@ -162,9 +163,9 @@ struct DayBook {
     // Money moved from one account to the other.
     double transferred = 0;
 
-    static std::wstring StockKey(const std::wstring& code, const std::wstring& item = L"")
+    static std::wstring StockKey(const std::wstring& productName, const std::wstring& item = L"")
     {
-        return item.empty() ? code : code + L"|" + item;
+        return item.empty() ? productName : productName + L"|" + item;
     }
     // The T-shirt's item key of a colour and a size ("红色/M").
     static std::wstring Item(const std::wstring& colour, const std::wstring& size) { return colour + L"/" + size; }
@@ -202,10 +203,14 @@ public:
     std::string ProgramPath(const std::string& relative = "") const { return relative.empty() ? m_folder : Path(relative); }
 
     // --- the main window, as a user opens things ---------------------------
-    // The module button of the function clicked; its page (a shown child of
+    // Waits until the main window's moment-later work is done and the
+    // keyboard is where the window layer says (a selector sets its edit's
+    // focus a moment after a pick): a click then is not taken by it.
+    void Settle() const;
+    // The module button of the function clicked (after Settle); its page (a shown child of
     // the main window whose class name holds pageClass) returned settled.
     HWND OpenModule(const wchar_t* moduleCode, const char* pageClass);
-    // The tile of a module page clicked; the tab page it opened returned
+    // The tile of a module page clicked (after Settle); the tab page it opened returned
     // (nullptr, with a failure, when nothing opened).
     CWnd* OpenTile(HWND modulePage, const wchar_t* tileCode);
     // The tile clicked only (for a function that opens a modal dialog:

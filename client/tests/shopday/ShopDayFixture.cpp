@@ -247,8 +247,21 @@ void ShopDayTest::AnswerLogin(const std::wstring& user, const std::wstring& pass
     });
 }
 
+void ShopDayTest::Settle() const
+{
+    if (!m_main || !m_main->IsWindow()) return;
+    PumpUntilSettled(m_main->m_hWnd);
+    // Where the focus went the toolkit follows a moment later. A focus it
+    // never follows (a box hidden since, a page gone) may rightly leave the
+    // wait unmet: it has a short bound of its own.
+    constexpr int kFocusFollowMs = 2000;
+    HWND focus = ::GetFocus();
+    if (focus && ::IsWindowVisible(focus) && ::IsChild(m_main->m_hWnd, focus)) PumpUntilKeyboardAt(focus, kFocusFollowMs);
+}
+
 HWND ShopDayTest::OpenModule(const wchar_t* moduleCode, const char* pageClass)
 {
+    Settle();
     CVelMainDlg* main = Main();
     if (!main) {
         ADD_FAILURE() << "no main window";
@@ -285,6 +298,7 @@ bool ShopDayTest::ClickTile(HWND modulePage, const wchar_t* tileCode)
         ADD_FAILURE() << "no tile " << CString(tileCode).ToUtf8() << " on the module page";
         return false;
     }
+    Settle();
     Click(ring->m_hWnd, POINT{tile->rcItem.CenterPoint().x, tile->rcItem.CenterPoint().y});
     return true;
 }
