@@ -36,6 +36,8 @@ PACKAGES=(
   qt6-webengine-dev
   # the desktop entry of scripts/install.sh, checked there
   desktop-file-utils
+  # scripts/ui-smoke.sh: a virtual display, keys and clicks, screenshots, the database read
+  xvfb xauth xdotool imagemagick sqlite3
 )
 
 missing=()

@@ -8,6 +8,7 @@ class CppSQLite3DB;
 class CDC;
 
 #include <cstdint>
+#include <string>
 
 class CppSQLite3Query;
 class _Worksheet;
@@ -192,6 +193,9 @@ public:
     static long WriteDataToFile(const char* pszPath, const char* pData, long lLength, const char* pszMode,
                                 int iOffset, int eType);
     static CString ReadDataFromUFT8File(CString strPath);
+    // The same file's bytes as they are, without a leading byte-order mark
+    // (empty when it cannot be read).
+    static std::string ReadUtf8FileBytes(CString strPath);
     static CString ReadDataFromFile(CString strPath);
     static CString ReadDataFromFileEx(CString strPath);
     // ---- spreadsheet exports, import templates and the scale file ----

@@ -1,5 +1,6 @@
-// The client settings files next to the programs. Every call goes to the
-// file, so a value written by one module is seen by all others at once.
+// The client settings files next to the programs. Every call looks at the
+// file (a read is kept only while the file stays the same on disk), so a
+// value written by one module is seen by all others at once.
 #include "Util.h"
 
 namespace {

@@ -71,6 +71,14 @@ CString CUtil::ReadDataFromUFT8File(CString strPath)
     return CString(vel::Utf8ToWide(bytes));
 }
 
+std::string CUtil::ReadUtf8FileBytes(CString strPath)
+{
+    std::string bytes;
+    if (!ReadAll(strPath, bytes)) return std::string();
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
+    return bytes;
+}
+
 CString CUtil::ReadDataFromFile(CString strPath)
 {
     std::string bytes;

@@ -1,6 +1,11 @@
 #include "SheetImportFrame.h"
 
+#include "FileDialog.h"
+#include "FileSystem.h"
+#include "Process.h"
+#include "Util.h"
 #include "VelBtn.h"
+#include "VelControlApi.h"
 #include "VelEdit.h"
 #include "VelStatic.h"
 #include "VelSubClassWnd.h"
@@ -36,6 +41,44 @@ void SetUpSheetImport(CDialog& dlg, const SheetImportIds& ids, const SheetImport
     c.ok.SubclassDlgItem(ids.ok, &dlg);
     c.ok.SetRedBtn(1);
     CVelSubClassWnd::SubClassWnd(dlg.m_hWnd, true, true, true, false, CString());
+}
+
+void SaveSheetTemplate(CWnd& dlg, const CString& columns, const wchar_t* billName, int icon)
+{
+    CString path;
+    path.Format(L"%s\\ImportTemplate\\%s.xls", CUtil::GetCurrentPath().GetString(), L"单据导入模板");
+    if (CUtil::FileIsExist(path)) ::DeleteFile(path);
+    CUtil::WriteExcelTempFile(path, columns);
+    const CString proposed = CString(billName) + L"导入模板.xls";
+    CFileDialog save(FALSE, L"xls", proposed, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, L"Excel 文件(*.xls)||", &dlg);
+    save.m_ofn.lpstrTitle = L"请选择模板保存位置";
+    if (save.DoModal() != IDOK) return;
+    const CString target = save.GetPathName();
+    if (target.IsEmpty()) return;
+    CString failed;
+    if (!::CopyFile(path, target, FALSE)) {
+        failed.Format(L"不能打开%s导入模板，请确认指定是否存在？", billName);
+        ShowMessageBox(failed, icon, 0, &dlg);
+        return;
+    }
+    const HINSTANCE opened = ::ShellExecute(dlg.m_hWnd, L"open", target, nullptr, nullptr, SW_SHOWNORMAL);
+    if (reinterpret_cast<INT_PTR>(opened) <= 32) {
+        failed.Format(L"不能打开%s导入模板，请确认指定文件是否存在？", billName);
+        ShowMessageBox(failed, icon, 0, &dlg);
+    }
+}
+
+bool SheetFileChosen(CWnd& dlg, const CString& path, const wchar_t* missing, int icon)
+{
+    if (path.IsEmpty()) {
+        ShowMessageBox(L"请选择需要导入的数据文件！", 48, 0, &dlg);
+        return false;
+    }
+    if (!CUtil::FileIsExist(path)) {
+        ShowMessageBox(missing, icon, 0, &dlg);
+        return false;
+    }
+    return true;
 }
 
 } // namespace vel::controls

@@ -29,6 +29,24 @@ inline void ClickToolButton(CVelToolBar& bar, int id)
     ADD_FAILURE() << "no tool " << id;
 }
 
+// The same on a bar that has painted already: its items' rectangles are
+// where the user sees them.
+inline void ClickToolItem(CVelToolBar& bar, int id)
+{
+    for (int i = 0; i < bar.GetItemCount(); ++i)
+        if (bar.GetItem(i).nID == id) {
+            ASSERT_FALSE(bar.GetItem(i).rcItem.IsRectEmpty()) << id;
+            MouseAway();
+            Pump();
+            MouseMove(bar.GetSafeHwnd(), bar.GetItem(i).rcItem.CenterPoint());
+            Pump();
+            Click(bar.GetSafeHwnd(), bar.GetItem(i).rcItem.CenterPoint());
+            Pump();
+            return;
+        }
+    ADD_FAILURE() << "no item " << id;
+}
+
 // A button the bar has no room for, chosen from its "更多操作" menu as a user
 // chooses it: the arrow pressed, the entry of the caption answered. False
 // when the menu does not offer the caption.

@@ -24,7 +24,7 @@ bool Allowed(const Json::Value& row) { return Field(row, "IsPrivCode").IsEmpty()
 
 } // namespace
 
-CAccountMainDlg::CAccountMainDlg() : CAccPluginDlg(IDD)
+CAccountMainDlg::CAccountMainDlg() : CModuleHomePage(IDD, kHomeCode)
 {
     MapMessage(CVelFuncRingWnd::kChosenMessage, &CAccountMainDlg::OnTileClicked);
     // The related-item controls name their two messages the other way round.
@@ -109,40 +109,6 @@ int CAccountMainDlg::OnHostCommand(int nCmd, INT_PTR, INT_PTR, INT_PTR, INT_PTR)
     if (nCmd == 110) LoadFuncItems(true);
     return 0;
 }
-
-bool CAccountMainDlg::ClickedCode(WPARAM wParam, CString& code)
-{
-    code = vel::controls::ModuleClickedCode(wParam);
-    return !code.IsEmpty();
-}
-
-LRESULT CAccountMainDlg::OnTileClicked(WPARAM wParam, LPARAM lParam)
-{
-    CString code;
-    if (!ClickedCode(wParam, code)) return 0;
-    if (code == CVelFuncRingWnd::kMoreCode) {
-        HostCommand(107, Arg(CString(kHomeCode)), vel::controls::ModuleScreenPoint(*this, lParam));
-    } else {
-        HostCommand(100, Arg(code));
-    }
-    return 0;
-}
-
-LRESULT CAccountMainDlg::OnReportClicked(WPARAM wParam, LPARAM)
-{
-    CString code;
-    if (ClickedCode(wParam, code)) HostCommand(112, Arg(code));
-    return 0;
-}
-
-LRESULT CAccountMainDlg::OnAppClicked(WPARAM wParam, LPARAM)
-{
-    CString code;
-    if (ClickedCode(wParam, code)) HostCommand(111, Arg(code));
-    return 0;
-}
-
-void CAccountMainDlg::OnMoreApps() { HostCommand(111, Arg(CString(kHomeCode))); }
 
 // Receivables and payables sit in this module switched off: the host's
 // function set-up is where the shop switches them on.

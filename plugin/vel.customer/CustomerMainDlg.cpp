@@ -10,7 +10,7 @@
 
 #include <json/json.h>
 
-CCustomerMainDlg::CCustomerMainDlg() : CCustPluginDlg(IDD)
+CCustomerMainDlg::CCustomerMainDlg() : CModuleHomePage(IDD, L"FKHGL01")
 {
     MapMessage(CVelFuncRingWnd::kChosenMessage, &CCustomerMainDlg::OnTileClicked);
     MapMessage(CVelRelFuncItemWnd::kReportMessage, &CCustomerMainDlg::OnAppClicked);
@@ -85,27 +85,15 @@ int CCustomerMainDlg::OnHostCommand(int nCmd, INT_PTR, INT_PTR, INT_PTR p3, INT_
 
 bool CCustomerMainDlg::ClickedCode(WPARAM wParam, CString& code)
 {
-    code = vel::controls::ModuleClickedCode(wParam);
-    if (code.IsEmpty()) return false;
-    if (!m_hPluginWnd) {
-        ::MessageBox(nullptr, L" PluginMain = NULL", L"", MB_OK);
-        return false;
-    }
-    return true;
+    if (!CModuleHomePage::ClickedCode(wParam, code)) return false;
+    return m_hPluginWnd ? true : NoHost();
 }
 
-LRESULT CCustomerMainDlg::OnTileClicked(WPARAM wParam, LPARAM lParam)
+bool CCustomerMainDlg::RunOwnTile(const CString& code)
 {
-    CString code;
-    if (!ClickedCode(wParam, code)) return 0;
-    if (code == CVelFuncRingWnd::kMoreCode) {
-        HostCommand(107, Arg(CString(L"FKHGL01")), vel::controls::ModuleScreenPoint(*this, lParam));
-    } else if (code == L"FKHCZSQ") {
-        RunDebtTool();
-    } else {
-        HostCommand(100, Arg(code), lParam);
-    }
-    return 0;
+    if (code != L"FKHCZSQ") return false;
+    RunDebtTool();
+    return true;
 }
 
 void CCustomerMainDlg::RunDebtTool()
@@ -113,22 +101,6 @@ void CCustomerMainDlg::RunDebtTool()
     CCustOweMoneyDlg dlg(this);
     dlg.DoModal();
 }
-
-LRESULT CCustomerMainDlg::OnAppClicked(WPARAM wParam, LPARAM)
-{
-    CString code;
-    if (ClickedCode(wParam, code)) HostCommand(111, Arg(code));
-    return 0;
-}
-
-LRESULT CCustomerMainDlg::OnReportClicked(WPARAM wParam, LPARAM)
-{
-    CString code;
-    if (ClickedCode(wParam, code)) HostCommand(112, Arg(code));
-    return 0;
-}
-
-void CCustomerMainDlg::OnMoreApps() { HostCommand(111, Arg(CString(L"FKHGL01"))); }
 
 // The host's function set-up is the only way to switch on the functions a new
 // database keeps off (the cashier, member cards, orders).

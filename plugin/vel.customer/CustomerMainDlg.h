@@ -4,23 +4,17 @@
 #pragma once
 
 #include "CustPluginDlg.h"
-#include "VelBtn.h"
-#include "VelFuncItemWnd.h"
-#include "VelRelFuncItemWnd.h"
+#include "ModuleHomePage.h"
 
-class CCustomerMainDlg : public CCustPluginDlg {
+class CCustomerMainDlg : public CModuleHomePage<CCustPluginDlg> {
 public:
-    enum { IDD = 2000, IDC_FUNCS = 19023, IDC_REPORTS = 19024, IDC_APPS = 19025 };
-    enum { IDC_MORE_RPT = 2012, IDC_MORE_APP = 2013, IDC_SET = 2015, IDC_ADDFUNC = 2016, IDC_HELP = 2017 };
+    enum { IDD = 2000 };
 
     CCustomerMainDlg();
     ~CCustomerMainDlg() override;
 
     int OnHostCommand(int nCmd, INT_PTR p1, INT_PTR p2, INT_PTR p3, INT_PTR p4) override;
 
-    CVelFuncItemWnd& Tiles() { return m_funcs; }
-    CVelRelFuncItemWnd& Reports() { return m_reports; }
-    CVelRelFuncItemWnd& Apps() { return m_apps; }
     // The tiles again (host command 110).
     void FillTiles();
 
@@ -29,25 +23,13 @@ protected:
     DialogTemplate GetTemplate() const override;
     void OnSize(UINT nType, int cx, int cy) override;
     void OnPaint() override;
-    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
-    void OnOK() override {}
-    void OnCancel() override {}
 
-    LRESULT OnTileClicked(WPARAM wParam, LPARAM lParam);
-    LRESULT OnAppClicked(WPARAM wParam, LPARAM lParam);
-    LRESULT OnReportClicked(WPARAM wParam, LPARAM lParam);
-    void OnMoreApps();
     void OnFuncSet();
+    bool ClickedCode(WPARAM wParam, CString& code) override;
+    bool RunOwnTile(const CString& code) override;
     // Runs the debt-collection tool (a tile of its own).
     virtual void RunDebtTool();
 
 private:
-    // The entry's code, or empty; false (and the message) without a window handle.
-    bool ClickedCode(WPARAM wParam, CString& code);
-
-    CVelFuncItemWnd m_funcs;
-    CVelRelFuncItemWnd m_reports{1};
-    CVelRelFuncItemWnd m_apps{1};
-    CVelBtn m_btnSet, m_btnAddFunc, m_btnHelp, m_btnMoreRpt, m_btnMoreApp;
-    CFont m_font;
+    CVelBtn m_btnAddFunc, m_btnHelp, m_btnMoreRpt;
 };

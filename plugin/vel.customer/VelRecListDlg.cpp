@@ -4,9 +4,7 @@
 #include "CustomerApp.h"
 #include "CustomerBLL.h"
 #include "DBAdapter.h"
-#include "MemDC.h"
-#include "PaintDC.h"
-#include "PartnerMoneyRows.h"
+#include "OweListFrame.h"
 #include "Util.h"
 #include "VelControlApi.h"
 #include "VelGetSelData.h"
@@ -15,13 +13,6 @@
 #include "VelRecepts.h"
 
 namespace {
-
-const vel::controls::ListColumn kVelRecListDlgCols[12] = {
-    {L"行号", LVCFMT_CENTER, 0.06}, {L"类型", LVCFMT_LEFT, 0.07},    {L"日期", LVCFMT_LEFT, 0.1},
-    {L"单据号", LVCFMT_LEFT, 0.12}, {L"币别", LVCFMT_LEFT, 0.1},     {L"金额", LVCFMT_RIGHT, 0.14},
-    {L"已收款", LVCFMT_RIGHT, 0.14}, {L"应收款", LVCFMT_RIGHT, 0.14}, {L"操作", LVCFMT_CENTER, 0.06},
-    {L"操作", LVCFMT_CENTER, 0.06}, {L"BillID", LVCFMT_LEFT, 0},     {L"BillType", LVCFMT_LEFT, 0},
-};
 
 CString VelRecListDlgMoney(double v)
 {
@@ -43,33 +34,16 @@ CVelRecListDlg::~CVelRecListDlg() = default;
 
 DialogTemplate CVelRecListDlg::GetTemplate() const
 {
-    DialogTemplate t;
-    t.rect = CRect(0, 0, 1000, 640);
-    t.inPixels = true;
-    t.style = WS_CHILD | WS_CLIPCHILDREN;
-    const DWORD vis = WS_CHILD | WS_VISIBLE;
-    t.items.push_back({L"STATIC", L"客户名称：", 2106, CRect(0, 0, 10, 10), vis});
-    t.items.push_back({L"STATIC", L"截止日期", 7031, CRect(0, 0, 10, 10), vis});
-    t.items.push_back({L"BUTTON", L"查询", IDC_QUERY, CRect(0, 0, 10, 10), vis | BS_OWNERDRAW});
-    t.items.push_back({L"BUTTON", L"仅显示到期结算单据 ", IDC_DUE, CRect(0, 0, 10, 10), vis | BS_AUTOCHECKBOX});
-    return t;
+    return vel::controls::OweListTemplate(L"客户名称：", IDC_QUERY, IDC_DUE);
 }
 
 BOOL CVelRecListDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     CVelCustomerApp::Get().SetSlot(L"FYSK01", this);
-    SetWindowText(L"客户应收欠款");
-    m_pTop = CVelImageMgr::GetInstance()->GetImage(L"\\images\\customer\\common_top_bg.png");
-    m_custLabel.SubclassDlgItem(2106, this);
-    m_dateLabel.SubclassDlgItem(7031, this);
-    m_btnQuery.SubclassDlgItem(IDC_QUERY, this);
-    m_btnQuery.SetRedBtn(1);
-    m_due.SubclassDlgItem(IDC_DUE, this);
-    m_date.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 10, 10), this, IDC_DATE);
-    m_date.SetTime(CUtil::CString2COleDateTime(CUtil::GetCurDateTimeString()));
-    m_toolBar.Create(CRect(0, 0, 100, 40), this, IDC_TOOLBAR);
-    m_toolBar.SetSaveBtn(0);
+    m_pTop = vel::controls::SetUpOweListTop(
+        *this, L"客户应收欠款",
+        {m_custLabel, m_dateLabel, m_btnQuery, m_due, m_date, m_toolBar, IDC_QUERY, IDC_DUE, IDC_DATE, IDC_TOOLBAR});
     m_toolBar.AddItem(101, L"收款", L"\\images\\toolbar\\rec.png", L"合并收款", CSize(60, 27), 0, 0, 0);
     m_toolBar.AddItem(103, L"打印", L"\\images\\toolbar\\print.png", L"打印", CSize(60, 27), 0, 0, 0);
     m_toolBar.AddItem(104, L"预览", L"", L"预览", CSize(50, 27), 0, 0, 0);
@@ -79,11 +53,7 @@ BOOL CVelRecListDlg::OnInitDialog()
     CStringArray custs;
     CVelGetSelData::GetCustList(&CDBAdapter::GetInstance()->m_db, custs);
     m_cust.SetListData(custs);
-    m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, CRect(0, 0, 10, 10), this, IDC_LIST);
-    m_list.SetHeaderShow(1, 24);
-    m_list.SetItemHeight(24);
-    m_list.SetSumShow(1, 24);
-    vel::controls::InsertColumns(m_list, kVelRecListDlgCols, 12);
+    vel::controls::CreateOweList(m_list, this, IDC_LIST, vel::controls::OweSide::Receivable);
     LayoutControls();
     return TRUE;
 }
@@ -113,34 +83,19 @@ void CVelRecListDlg::LayoutControls()
     if (m_toolBar.IsWindow()) m_toolBar.MoveWindow(0, 72, rc.Width(), 40);
     if (!m_list.IsWindow()) return;
     m_list.MoveWindow(10, 114, rc.Width() - 20, std::max(0, rc.Height() - 114 - 25));
-    vel::controls::FitColumns(m_list, kVelRecListDlgCols, 12, rc.Width() - 20);
+    vel::controls::FitOweList(m_list, vel::controls::OweSide::Receivable, rc.Width() - 20);
 }
 
-void CVelRecListDlg::OnPaint()
-{
-    CPaintDC dc(this);
-    CRect rc;
-    GetClientRect(&rc);
-    CMemDC mem(&dc, rc);
-    mem.FillSolidRect(&rc, RGB(255, 255, 255));
-    if (m_pTop) m_pTop->Draw(mem.GetSafeHdc(), CRect(0, 0, rc.Width(), 72));
-}
+void CVelRecListDlg::OnPaint() { vel::controls::PaintOweListPage(*this, m_pTop, 72); }
 
-CString CVelRecListDlg::DateText() const
-{
-    COleDateTime when;
-    m_date.GetTime(when);
-    return CUtil::COleDateTime2CString(when, 0);
-}
+CString CVelRecListDlg::DateText() const { return vel::controls::OweListDate(m_date); }
 
 CString CVelRecListDlg::SumText(int nCol) const { return nCol >= 0 && nCol < 8 ? m_sums[nCol] : CString(); }
 
 void CVelRecListDlg::PopTip(const CString& text)
 {
     m_strLastMessage = text;
-    CRect rc;
-    m_cust.GetWindowRect(&rc);
-    ShowPopupTips(text, this, rc.left + 10, rc.bottom, ARROW_TOP_LEFT, L"", 2000);
+    vel::controls::PopOweListTip(this, m_cust, text);
 }
 
 void CVelRecListDlg::QueryOweList()
@@ -176,13 +131,8 @@ LRESULT CVelRecListDlg::OnToolBarItem(WPARAM wParam, LPARAM)
         break;
     }
     case 102: {
-        CString title;
-        title.Format(L"%s应收款截止%s", name.GetString(), DateText().GetString());
-        // Seven columns, seven formats.
-        CUtil::WriteExcel(title, bll.GetCustOweList(name, DateText(), m_due.GetCheck() ? 1 : 0),
-                          L"类型,日期,单据号,币别,金额,已收款,应收款",
-                          L"TypeName,BillDate,BillCode,CurName,DiscountAmount,GetAmount,LeaveAmount",
-                          L"-1,-1,-1,-1,2,2,2");
+        vel::controls::ExportOweList(name, DateText(), bll.GetCustOweList(name, DateText(), m_due.GetCheck() ? 1 : 0),
+                                     vel::controls::OweSide::Receivable);
         break;
     }
     case 105:

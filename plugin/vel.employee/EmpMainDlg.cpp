@@ -12,7 +12,7 @@
 
 #include <json/json.h>
 
-CEmpMainDlg::CEmpMainDlg() : CEmpPluginDlg(IDD)
+CEmpMainDlg::CEmpMainDlg() : CModuleHomePage(IDD, L"FYGGL01")
 {
     MapMessage(CVelFuncRingWnd::kChosenMessage, &CEmpMainDlg::OnTileClicked);
     MapMessage(CVelRelFuncItemWnd::kReportMessage, &CEmpMainDlg::OnAppClicked);
@@ -75,27 +75,16 @@ int CEmpMainDlg::OnHostCommand(int nCmd, INT_PTR, INT_PTR, INT_PTR, INT_PTR)
 
 bool CEmpMainDlg::ClickedCode(WPARAM wParam, CString& code)
 {
-    if (!m_hPluginWnd) {
-        ::MessageBox(nullptr, L" PluginMain = NULL", L"", MB_OK);
-        return false;
-    }
-    code = vel::controls::ModuleClickedCode(wParam);
-    return !code.IsEmpty();
+    if (!m_hPluginWnd) return NoHost();
+    return CModuleHomePage::ClickedCode(wParam, code);
 }
 
-LRESULT CEmpMainDlg::OnTileClicked(WPARAM wParam, LPARAM lParam)
+bool CEmpMainDlg::RunOwnTile(const CString& code)
 {
-    CString code;
-    if (!ClickedCode(wParam, code)) return 0;
-    if (code == CVelFuncRingWnd::kMoreCode) {
-        HostCommand(107, Arg(CString(L"FYGGL01")), vel::controls::ModuleScreenPoint(*this, lParam));
-    } else if (code == L"FBONUSSET") {
-        if (CDBAdapter::GetInstance()->CheckPrivilege(L"0504")) RunBonusSettings();
-        else ShowToolTips(L"您没有权限，请联系管理员！", this, 96, 0, 0, 1000, 380, 32);
-    } else {
-        HostCommand(100, Arg(code), lParam);
-    }
-    return 0;
+    if (code != L"FBONUSSET") return false;
+    if (CDBAdapter::GetInstance()->CheckPrivilege(L"0504")) RunBonusSettings();
+    else ShowToolTips(L"您没有权限，请联系管理员！", this, 96, 0, 0, 1000, 380, 32);
+    return true;
 }
 
 void CEmpMainDlg::RunBonusSettings()
@@ -103,22 +92,6 @@ void CEmpMainDlg::RunBonusSettings()
     CEmpSetBonusDlg dlg(this);
     dlg.DoModal();
 }
-
-LRESULT CEmpMainDlg::OnAppClicked(WPARAM wParam, LPARAM)
-{
-    CString code;
-    if (ClickedCode(wParam, code)) HostCommand(111, Arg(code));
-    return 0;
-}
-
-LRESULT CEmpMainDlg::OnReportClicked(WPARAM wParam, LPARAM)
-{
-    CString code;
-    if (ClickedCode(wParam, code)) HostCommand(112, Arg(code));
-    return 0;
-}
-
-void CEmpMainDlg::OnMoreApps() { HostCommand(111, Arg(CString(L"FYGGL01"))); }
 
 // The report "更多" has no entries yet: an empty skinned menu below it.
 void CEmpMainDlg::OnMoreReports()

@@ -83,10 +83,7 @@ BOOL CCustNotComeDlg::OnInitDialog()
         const int fmt = c == COL_NO || c >= COL_USED ? LVCFMT_CENTER : LVCFMT_LEFT;
         m_list.InsertColumn(c, kNotComeHeaders[c], fmt, 0);
     }
-    m_list.SetItemHeight(35);
-    m_list.SetBkColor(RGB(255, 255, 255));
-    m_list.SetSortEnable(0);
-    CRptCenterBLL::SetUpList(m_list, false);
+    vel::rpt::SetUpPlainList(m_list, false);
 
     CRect rc;
     GetClientRect(&rc);
@@ -111,11 +108,7 @@ void CCustNotComeDlg::Layout(int cx, int cy)
     m_days.MoveWindow(210, y, 60, h);
     m_btnQuery.MoveWindow(280, y, 80, h);
     m_toolbar.MoveWindow(-2, 65, cx + 4, 40);
-    m_list.MoveWindow(0, 115, cx, cy - 145 > 0 ? cy - 145 : 0);
-    CRect inner;
-    m_list.GetClientRect(&inner);
-    for (int c = 0; c < COL_COUNT_ALL; ++c)
-        m_list.SetColumnWidth(c, static_cast<int>(inner.Width() * kNotComeWidths[c]));
+    vel::rpt::PlaceList(m_list, 115, cx, cy - 145, kNotComeWidths, COL_COUNT_ALL);
 }
 
 void CCustNotComeDlg::OnPaint()

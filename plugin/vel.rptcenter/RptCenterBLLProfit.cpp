@@ -209,16 +209,7 @@ private:
     // the length); false for any other.
     static bool Digits(std::string_view s, uint64_t& value)
     {
-        if (s.size() >= 0xFFFF) return false;
-        value = 0;
-        int significant = 0;
-        for (const char c : s) {
-            if (c < '0' || c > '9') return false;
-            if (value == 0 && c == '0') continue;
-            if (++significant > 19) return false;
-            value = value * 10 + static_cast<uint64_t>(c - '0');
-        }
-        return true;
+        return s.size() < 0xFFFF && vel::rpt::DigitTextValue(s, 9999999999999999999ULL, value);
     }
     static bool Ids(std::string_view a, std::string_view b, IdKey& k)
     {

@@ -370,17 +370,8 @@ public:
 
     uint64_t Of(std::string_view text)
     {
-        constexpr uint64_t kMax = (1ULL << 57) - 1;
-        if (text.size() < 64) {
-            uint64_t value = 0;
-            size_t i = 0;
-            for (; i < text.size(); ++i) {
-                const unsigned digit = static_cast<unsigned char>(text[i]) - '0';
-                if (digit > 9 || value > (kMax - digit) / 10) break;
-                value = value * 10 + digit;
-            }
-            if (i == text.size()) return value << 6 | text.size();
-        }
+        if (uint64_t value = 0; text.size() < 64 && vel::rpt::DigitTextValue(text, (1ULL << 57) - 1, value))
+            return value << 6 | text.size();
         if (const auto found = m_numbers.find(text); found != m_numbers.end()) return found->second;
         const uint64_t number = kText | m_texts.size();
         m_texts.push_back(&m_numbers.emplace(std::string(text), number).first->first);

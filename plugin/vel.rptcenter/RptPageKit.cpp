@@ -62,4 +62,20 @@ void SmsToTicked(CWnd* pPage, CVelListCtrl& list, int nCheckCol, int nTelCol, in
                               0, 0);
 }
 
+void SetUpPlainList(CVelListCtrlBase& list, bool bTotals)
+{
+    list.SetItemHeight(35);
+    list.SetBkColor(RGB(255, 255, 255));
+    list.SetSortEnable(0);
+    CRptCenterBLL::SetUpList(list, bTotals);
+}
+
+void PlaceList(CVelListCtrlBase& list, int top, int cx, int height, const double* shares, int count)
+{
+    list.MoveWindow(0, top, cx, height > 0 ? height : 0);
+    CRect inner;
+    list.GetClientRect(&inner);
+    for (int c = 0; c < count; ++c) list.SetColumnWidth(c, static_cast<int>(inner.Width() * shares[c]));
+}
+
 } // namespace vel::rpt

@@ -1,6 +1,6 @@
 // Small pieces the report pages with a tool bar, check boxes and links
 // share: their dialog template, the wait cursor, ticking every row, the
-// ticked rows' numbers, and the 72-pixel page top.
+// ticked rows' numbers, the 72-pixel page top, and their plain list.
 #pragma once
 
 #include "RptPageItems.h"
@@ -10,6 +10,7 @@
 #include "Dialog.h"
 
 class CVelListCtrl;
+class CVelListCtrlBase;
 
 namespace vel::rpt {
 
@@ -29,5 +30,11 @@ CString TickedTexts(CVelListCtrl& list, int nCheckCol, int nTextCol, int nMinLen
 void SmsToTicked(CWnd* pPage, CVelListCtrl& list, int nCheckCol, int nTelCol, int nMinLength, const wchar_t* strNoneTip);
 // White page with the header picture 72 pixels high.
 void PaintPage(CWnd* pPage);
+// A list of white 35-pixel rows that do not sort, set up as the centre's
+// lists are (bTotals: with its totals row).
+void SetUpPlainList(CVelListCtrlBase& list, bool bTotals);
+// The list across the page's width from `top`, `height` high (none when
+// that is below 0), each column its share of the list's inside.
+void PlaceList(CVelListCtrlBase& list, int top, int cx, int height, const double* shares, int count);
 
 } // namespace vel::rpt

@@ -5,10 +5,26 @@
 // statement that finalizes itself, and a kept value that frees itself.
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
 namespace vel::rpt {
+
+// The value of a text of digits alone ("007" is 7) when it is at most
+// `most`; false for any other text. The readers key a shop's ids, mostly
+// digits, by their values (and lengths, so "007" and "7" stay apart)
+// instead of hashing and comparing their texts.
+inline bool DigitTextValue(std::string_view text, uint64_t most, uint64_t& value)
+{
+    value = 0;
+    for (const char c : text) {
+        const unsigned digit = static_cast<unsigned char>(c) - '0';
+        if (digit > 9 || value > (most - digit) / 10) return false;
+        value = value * 10 + digit;
+    }
+    return true;
+}
 
 // A statement that finalizes itself. Made from a connection and a text, it
 // is prepared at once (p stays null when that fails); made empty, p is for

@@ -97,10 +97,7 @@ BOOL CSaleCheckRptDlg::OnInitDialog()
     m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL, CRect(0, 72, 1000, 570), this,
                   IDC_LIST);
     for (int c = 0; c < COL_COUNT_ALL; ++c) m_list.InsertColumn(c, kSettleHeaders[c], kSettleFormats[c], 0);
-    m_list.SetItemHeight(35);
-    m_list.SetBkColor(RGB(255, 255, 255));
-    m_list.SetSortEnable(0);
-    CRptCenterBLL::SetUpList(m_list, true);
+    vel::rpt::SetUpPlainList(m_list, true);
 
     CRect rc;
     GetClientRect(&rc);
@@ -125,11 +122,7 @@ void CSaleCheckRptDlg::Layout(int cx, int cy)
     m_dateTo.MoveWindow(192, y, 100, h);
     m_btnQuery.MoveWindow(302, y, 80, h);
     m_btnSubmit.MoveWindow(cx - 110, y, 100, h);
-    m_list.MoveWindow(0, 72, cx, cy - 72 - 30 > 0 ? cy - 72 - 30 : 0);
-    CRect inner;
-    m_list.GetClientRect(&inner);
-    for (int c = 0; c < COL_COUNT_ALL; ++c)
-        m_list.SetColumnWidth(c, static_cast<int>(inner.Width() * kSettleWidths[c]));
+    vel::rpt::PlaceList(m_list, 72, cx, cy - 72 - 30, kSettleWidths, COL_COUNT_ALL);
 }
 
 void CSaleCheckRptDlg::OnPaint()

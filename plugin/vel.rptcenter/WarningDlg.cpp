@@ -83,10 +83,7 @@ BOOL CWarningDlg::OnInitDialog()
     m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, CRect(0, 117, 1000, 590), this, IDC_LIST);
     for (int c = 0; c < COL_COUNT_ALL; ++c)
         m_list.InsertColumn(c, kWarningHeaders[c], c == COL_NO || c == COL_LINK ? LVCFMT_CENTER : LVCFMT_LEFT, 0);
-    m_list.SetItemHeight(35);
-    m_list.SetBkColor(RGB(255, 255, 255));
-    m_list.SetSortEnable(0);
-    CRptCenterBLL::SetUpList(m_list, false);
+    vel::rpt::SetUpPlainList(m_list, false);
 
     m_dateFrom.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(70, 35, 170, 62), this, IDC_FROM);
     m_dateTo.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(192, 35, 292, 62), this, IDC_TO);
@@ -120,11 +117,7 @@ void CWarningDlg::Layout(int cx, int cy)
     m_dateTo.MoveWindow(192, y, 100, h);
     m_btnQuery.MoveWindow(302, y, 80, h);
     m_toolbar.MoveWindow(-2, 67, cx + 4, 40);
-    m_list.MoveWindow(0, 117, cx, cy - 127 > 0 ? cy - 127 : 0);
-    CRect inner;
-    m_list.GetClientRect(&inner);
-    for (int c = 0; c < COL_COUNT_ALL; ++c)
-        m_list.SetColumnWidth(c, static_cast<int>(inner.Width() * kReminderWidths[c]));
+    vel::rpt::PlaceList(m_list, 117, cx, cy - 127, kReminderWidths, COL_COUNT_ALL);
 }
 
 void CWarningDlg::OnPaint()

@@ -20,7 +20,7 @@ CString Field(const Json::Value& row, const char* name)
 
 } // namespace
 
-CSuppMainDlg::CSuppMainDlg() : CSuppPluginDlg(IDD)
+CSuppMainDlg::CSuppMainDlg() : CModuleHomePage(IDD, kModule)
 {
     // The list of data type 0 (the recommendations) sends 0x1D68, the report list 0x1D69.
     MapMessage(CVelFuncRingWnd::kChosenMessage, &CSuppMainDlg::OnTileClicked);
@@ -102,48 +102,14 @@ void CSuppMainDlg::FillPage()
 
 bool CSuppMainDlg::ClickedCode(WPARAM wParam, CString& code)
 {
-    code = vel::controls::ModuleClickedCode(wParam);
-    if (code.IsEmpty()) return false;
-    if (!m_pPluginMain) {
-        ::MessageBox(nullptr, L" PluginMain = NULL", L"", MB_OK);
-        return false;
-    }
-    return true;
-}
-
-LRESULT CSuppMainDlg::OnTileClicked(WPARAM wParam, LPARAM lParam)
-{
-    CString code;
-    if (!ClickedCode(wParam, code)) return 0;
-    if (code == CVelFuncRingWnd::kMoreCode) {
-        HostCommand(107, Arg(CString(kModule)), vel::controls::ModuleScreenPoint(*this, lParam));
-    } else {
-        HostCommand(100, Arg(code), lParam);
-    }
-    return 0;
-}
-
-LRESULT CSuppMainDlg::OnAppClicked(WPARAM wParam, LPARAM)
-{
-    CString code;
-    if (ClickedCode(wParam, code)) HostCommand(111, Arg(code));
-    return 0;
-}
-
-LRESULT CSuppMainDlg::OnReportClicked(WPARAM wParam, LPARAM)
-{
-    CString code;
-    if (ClickedCode(wParam, code)) HostCommand(112, Arg(code));
-    return 0;
+    if (!CModuleHomePage::ClickedCode(wParam, code)) return false;
+    return m_pPluginMain ? true : NoHost();
 }
 
 void CSuppMainDlg::OnMoreApps()
 {
-    if (!m_pPluginMain) {
-        ::MessageBox(nullptr, L" PluginMain = NULL", L"", MB_OK);
-        return;
-    }
-    HostCommand(111, Arg(CString(kModule)));
+    if (m_pPluginMain) CModuleHomePage::OnMoreApps();
+    else NoHost();
 }
 
 void CSuppMainDlg::OnSize(UINT nType, int cx, int cy)

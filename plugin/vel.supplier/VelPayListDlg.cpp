@@ -1,9 +1,7 @@
 #include "VelPayListDlg.h"
 
 #include "DBAdapter.h"
-#include "MemDC.h"
-#include "PaintDC.h"
-#include "PartnerMoneyRows.h"
+#include "OweListFrame.h"
 #include "SuppPayDlg.h"
 #include "SupplierBll.h"
 #include "Util.h"
@@ -12,17 +10,6 @@
 #include "VelImage.h"
 #include "VelImageMgr.h"
 #include "VelReceipts.h"
-
-namespace {
-
-const vel::controls::ListColumn kPayListCols[12] = {
-    {L"行号", LVCFMT_CENTER, 0.06}, {L"类型", LVCFMT_LEFT, 0.07},    {L"日期", LVCFMT_LEFT, 0.1},
-    {L"单据号", LVCFMT_LEFT, 0.12}, {L"币别", LVCFMT_LEFT, 0.1},     {L"金额", LVCFMT_RIGHT, 0.14},
-    {L"已付款", LVCFMT_RIGHT, 0.14}, {L"应付款", LVCFMT_RIGHT, 0.14}, {L"操作", LVCFMT_CENTER, 0.06},
-    {L"操作", LVCFMT_CENTER, 0.06}, {L"BillID", LVCFMT_LEFT, 0},     {L"BillType", LVCFMT_LEFT, 0},
-};
-
-} // namespace
 
 CVelPayListDlg::CVelPayListDlg() : CSuppPluginDlg(IDD)
 {
@@ -35,32 +22,15 @@ CVelPayListDlg::~CVelPayListDlg() = default;
 
 DialogTemplate CVelPayListDlg::GetTemplate() const
 {
-    DialogTemplate t;
-    t.rect = CRect(0, 0, 1000, 640);
-    t.inPixels = true;
-    t.style = WS_CHILD | WS_CLIPCHILDREN;
-    const DWORD vis = WS_CHILD | WS_VISIBLE;
-    t.items.push_back({L"STATIC", L"供应商名称：", 2106, CRect(0, 0, 10, 10), vis});
-    t.items.push_back({L"STATIC", L"截止日期", 7031, CRect(0, 0, 10, 10), vis});
-    t.items.push_back({L"BUTTON", L"查询", IDC_QUERY, CRect(0, 0, 10, 10), vis | BS_OWNERDRAW});
-    t.items.push_back({L"BUTTON", L"仅显示到期结算单据 ", IDC_DUE, CRect(0, 0, 10, 10), vis | BS_AUTOCHECKBOX});
-    return t;
+    return vel::controls::OweListTemplate(L"供应商名称：", IDC_QUERY, IDC_DUE);
 }
 
 BOOL CVelPayListDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    SetWindowText(L"供应商应付欠款");
-    m_pTop = CVelImageMgr::GetInstance()->GetImage(L"\\images\\customer\\common_top_bg.png");
-    m_supplierLabel.SubclassDlgItem(2106, this);
-    m_dateLabel.SubclassDlgItem(7031, this);
-    m_btnQuery.SubclassDlgItem(IDC_QUERY, this);
-    m_btnQuery.SetRedBtn(1);
-    m_due.SubclassDlgItem(IDC_DUE, this);
-    m_date.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 10, 10), this, IDC_DATE);
-    m_date.SetTime(CUtil::CString2COleDateTime(CUtil::GetCurDateTimeString()));
-    m_toolBar.Create(CRect(0, 0, 100, 40), this, IDC_TOOLBAR);
-    m_toolBar.SetSaveBtn(0);
+    m_pTop = vel::controls::SetUpOweListTop(
+        *this, L"供应商应付欠款",
+        {m_supplierLabel, m_dateLabel, m_btnQuery, m_due, m_date, m_toolBar, IDC_QUERY, IDC_DUE, IDC_DATE, IDC_TOOLBAR});
     m_toolBar.AddItem(101, L"付款", L"\\images\\toolbar\\rec.png", L"合并付款", CSize(80, 27), 0, 0, 0);
     m_toolBar.AddItem(103, L"打印", L"\\images\\toolbar\\print.png", L"打印", CSize(106, 27), 0, 0, 0);
     m_toolBar.AddItem(104, L"预览", L"", L"预览", CSize(66, 27), 0, 0, 0);
@@ -70,11 +40,7 @@ BOOL CVelPayListDlg::OnInitDialog()
     CStringArray suppliers;
     CVelGetSelData::GetCustList(&CDBAdapter::GetInstance()->m_db, suppliers, L" And CustType=2 ");
     m_supplier.SetListData(suppliers);
-    m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, CRect(0, 0, 10, 10), this, IDC_LIST);
-    m_list.SetHeaderShow(1, 24);
-    m_list.SetItemHeight(24);
-    m_list.SetSumShow(1, 24);
-    vel::controls::InsertColumns(m_list, kPayListCols, 12);
+    vel::controls::CreateOweList(m_list, this, IDC_LIST, vel::controls::OweSide::Payable);
     LayoutControls();
     return TRUE;
 }
@@ -112,34 +78,19 @@ void CVelPayListDlg::LayoutControls()
     if (m_toolBar.IsWindow()) m_toolBar.MoveWindow(0, 41, rc.Width(), 40);
     if (!m_list.IsWindow()) return;
     m_list.MoveWindow(10, 91, rc.Width() - 20, std::max(0, rc.Height() - 116));
-    vel::controls::FitColumns(m_list, kPayListCols, 12, rc.Width() - 20);
+    vel::controls::FitOweList(m_list, vel::controls::OweSide::Payable, rc.Width() - 20);
 }
 
-void CVelPayListDlg::OnPaint()
-{
-    CPaintDC dc(this);
-    CRect rc;
-    GetClientRect(&rc);
-    CMemDC mem(&dc, rc);
-    mem.FillSolidRect(&rc, RGB(255, 255, 255));
-    if (m_pTop) m_pTop->Draw(mem.GetSafeHdc(), CRect(0, 0, rc.Width(), 41));
-}
+void CVelPayListDlg::OnPaint() { vel::controls::PaintOweListPage(*this, m_pTop, 41); }
 
-CString CVelPayListDlg::DateText() const
-{
-    COleDateTime when;
-    m_date.GetTime(when);
-    return CUtil::COleDateTime2CString(when, 0);
-}
+CString CVelPayListDlg::DateText() const { return vel::controls::OweListDate(m_date); }
 
 CString CVelPayListDlg::SumText(int nCol) const { return nCol >= 0 && nCol < 8 ? m_sums[nCol] : CString(); }
 
 void CVelPayListDlg::PopTip(const CString& text)
 {
     m_strLastMessage = text;
-    CRect rc;
-    m_supplier.GetWindowRect(&rc);
-    ShowPopupTips(text, this, rc.left + 10, rc.bottom, ARROW_TOP_LEFT, L"", 2000);
+    vel::controls::PopOweListTip(this, m_supplier, text);
 }
 
 void CVelPayListDlg::ShowTip(const CString& text)
@@ -188,12 +139,8 @@ LRESULT CVelPayListDlg::OnToolBarItem(WPARAM wParam, LPARAM)
         break;
     }
     case 102: {
-        CString title;
-        title.Format(L"%s应付款截止%s", name.GetString(), DateText().GetString());
-        // Seven columns, seven number formats.
-        CUtil::WriteExcel(title, bll.GetSupOweList(name, DateText(), m_due.GetCheck() ? 1 : 0),
-                          L"类型,日期,单据号,币别,金额,已付款,应付款",
-                          L"TypeName,BillDate,BillCode,CurName,DiscountAmount,GetAmount,LeaveAmount", L"-1,-1,-1,-1,2,2,2");
+        vel::controls::ExportOweList(name, DateText(), bll.GetSupOweList(name, DateText(), m_due.GetCheck() ? 1 : 0),
+                                     vel::controls::OweSide::Payable);
         break;
     }
     case 105:

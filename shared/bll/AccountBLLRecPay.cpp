@@ -44,15 +44,13 @@ BOOL CAccountBLL::DeleteRecPayRecord(LPCTSTR szRecCode)
 BOOL CAccountBLL::DeleteRecPayStep(const CString& strCode)
 {
     CDBAdapter* db = CDBAdapter::GetInstance();
-    CString sql;
-    sql.Format(L"SELECT RecAmount,AccountID,BillType,BalanceAmount FROM T_Receipts WHERE RecCode='%s'",
-               SqlEscape(strCode));
     struct Line {
         double amount;
         int account;
     };
     std::vector<Line> lines;
-    CppSQLite3Query q = db->ExecQuery(sql);
+    CppSQLite3Query q =
+        db->QueryBound(L"SELECT RecAmount,AccountID,BillType,BalanceAmount FROM T_Receipts WHERE RecCode=?", {strCode});
     for (; !q.eof(); q.nextRow()) {
         const int type = q.getIntField(2, 0);
         lines.push_back({AccountSign(type) * LineAmount(type, q.getFloatField(0, 0.0), q.getFloatField(3, 0.0)),
@@ -62,14 +60,11 @@ BOOL CAccountBLL::DeleteRecPayStep(const CString& strCode)
     if (lines.empty()) return FALSE;
 
     // A record split over several accounts gives each account its own line back.
-    for (const Line& l : lines) {
-        sql.Format(L"UPDATE T_Account SET CurAmount=IFNULL(CurAmount,0)-(%0.8lf) WHERE AccID=%d", l.amount, l.account);
-        db->ExecDML(sql);
-    }
-    sql.Format(L"DELETE FROM T_ReceiptsMain WHERE RecCode='%s'", SqlEscape(strCode));
-    db->ExecDML(sql);
-    sql.Format(L"DELETE FROM T_Receipts WHERE RecCode='%s'", SqlEscape(strCode));
-    db->ExecDML(sql);
+    for (const Line& l : lines)
+        db->ExecBound(L"UPDATE T_Account SET CurAmount=IFNULL(CurAmount,0)-(?) WHERE AccID=?",
+                      {CppSQLite3Value::Fixed(l.amount, 8), l.account});
+    db->ExecBound(L"DELETE FROM T_ReceiptsMain WHERE RecCode=?", {strCode});
+    db->ExecBound(L"DELETE FROM T_Receipts WHERE RecCode=?", {strCode});
     return TRUE;
 }
 

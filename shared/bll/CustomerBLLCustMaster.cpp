@@ -114,52 +114,49 @@ int CCustomerBLL::SaveCustomer(CString& strCustCode, CString& strError, const CS
         }
 
         const double initAmount = wcstod(CustomerBLLCustMasterField(f, 7), nullptr);
-        sql.Format(L"INSERT INTO T_Customer(CustType,CustCode,CustName,SearchCode,Addr,Tel,Email,Fax,PostCode,VipCard,"
-                   L"VipTypeID,VipTypeName,InitAmount,Discount,Remark,CustPhotoID,CustPhotoName,PersonNo,Sex,BirthDay,"
-                   L"QQ,CreateDate,UpdateDate,IsClient,ClientNo) VALUES (1,'%s','%s','%s','%s','%s','%s','%s','%s','%s',"
-                   L"0,'%s',%.2lf,%.2lf,'%s',%d,'%s','%s',%d,'%s','%s','%s','%s',%d,'%s');",
-                   SqlEscape(code), SqlEscape(name), SqlEscape(search), SqlEscape(CustomerBLLCustMasterField(f, 1)), SqlEscape(CustomerBLLCustMasterField(f, 2)),
-                   SqlEscape(CustomerBLLCustMasterField(f, 16)), SqlEscape(CustomerBLLCustMasterField(f, 3)), SqlEscape(CustomerBLLCustMasterField(f, 4)), SqlEscape(CustomerBLLCustMasterField(f, 5)),
-                   SqlEscape(CustomerBLLCustMasterField(f, 6)), initAmount, discount, SqlEscape(CustomerBLLCustMasterField(f, 8)), vel::cust::ToInt(CustomerBLLCustMasterField(f, 10)),
-                   SqlEscape(photoName), SqlEscape(CustomerBLLCustMasterField(f, 12)), vel::cust::ToInt(CustomerBLLCustMasterField(f, 13)), SqlEscape(CustomerBLLCustMasterField(f, 14)),
-                   SqlEscape(CustomerBLLCustMasterField(f, 15)), now, now, vel::cust::ToInt(isClient), SqlEscape(machNo));
-        db->ExecDML(sql);
+        using V = CppSQLite3Value;
+        const auto field = [&f](int i) { return CustomerBLLCustMasterField(f, i); };
+        db->ExecBound(L"INSERT INTO T_Customer(CustType,CustCode,CustName,SearchCode,Addr,Tel,Email,Fax,PostCode,VipCard,"
+                      L"VipTypeID,VipTypeName,InitAmount,Discount,Remark,CustPhotoID,CustPhotoName,PersonNo,Sex,BirthDay,"
+                      L"QQ,CreateDate,UpdateDate,IsClient,ClientNo) VALUES (1,?,?,?,?,?,?,?,?,?,0,?,?,?,?,?,?,?,?,?,?,?,?,"
+                      L"?,?)",
+                      {code, name, search, field(1), field(2), field(16), field(3), field(4), field(5), field(6),
+                       V::Fixed(initAmount, 2), V::Fixed(discount, 2), field(8), vel::cust::ToInt(field(10)), photoName,
+                       field(12), vel::cust::ToInt(field(13)), field(14), field(15), now, now,
+                       vel::cust::ToInt(isClient), machNo});
         if (contactPhone.IsEmpty()) return 1;
 
-        const CString eCode = SqlEscape(code);
-        const CString eName = SqlEscape(name);
         const CString tel = CustomerBLLCustMasterField(f, 2);
+        const CString today = TodayText();
         // Only contacts that belong to no partner are taken over: a phone
         // number shared with another partner's contact does not move it.
-        const CString orphan = L"(IFNULL(CompanyCode,'')='' OR CompanyCode NOT IN (SELECT CustCode FROM T_Customer))";
         int adopted = 0;
         if (!tel.IsEmpty()) {
-            sql.Format(L"SELECT COUNT(1) FROM T_Contact WHERE ContactPhone='%s' AND %s;", SqlEscape(tel), orphan);
-            adopted = db->ExecForScalarInt(sql);
+            adopted = vel::cust::ToInt(db->ScalarBound(
+                L"SELECT COUNT(1) FROM T_Contact WHERE ContactPhone=? AND (IFNULL(CompanyCode,'')='' OR CompanyCode NOT "
+                L"IN (SELECT CustCode FROM T_Customer))",
+                {tel}, L"0"));
         }
         if (adopted > 0) {
-            sql.Format(L"UPDATE T_Communicate SET CompanyCode='%s',CompanyName='%s' WHERE ContactTel='%s' AND %s;", eCode,
-                       eName, SqlEscape(tel), orphan);
-            db->ExecDML(sql);
-            sql.Format(L"UPDATE T_Contact SET CompanyCode='%s',CompanyName='%s',ContactBirth='%s',ContactQQ='' "
-                       L"WHERE ContactPhone='%s' AND %s;",
-                       eCode, eName, TodayText(), SqlEscape(tel), orphan);
-            db->ExecDML(sql);
+            db->ExecBound(L"UPDATE T_Communicate SET CompanyCode=?,CompanyName=? WHERE ContactTel=? AND "
+                          L"(IFNULL(CompanyCode,'')='' OR CompanyCode NOT IN (SELECT CustCode FROM T_Customer))",
+                          {code, name, tel});
+            db->ExecBound(L"UPDATE T_Contact SET CompanyCode=?,CompanyName=?,ContactBirth=?,ContactQQ='' WHERE "
+                          L"ContactPhone=? AND (IFNULL(CompanyCode,'')='' OR CompanyCode NOT IN (SELECT CustCode FROM "
+                          L"T_Customer))",
+                          {code, name, today, tel});
         } else {
-            sql.Format(L"INSERT INTO T_Contact(ContactName,SearchCode,CompanyCode,CompanyName,ContactPhone,ContactBirth,"
-                       L"ContactQQ) VALUES ('%s','%s','%s','%s','%s','%s','');",
-                       eName, SqlEscape(search), eCode, eName, SqlEscape(contactPhone), TodayText());
-            db->ExecDML(sql);
+            db->ExecBound(L"INSERT INTO T_Contact(ContactName,SearchCode,CompanyCode,CompanyName,ContactPhone,"
+                          L"ContactBirth,ContactQQ) VALUES (?,?,?,?,?,?,'')",
+                          {name, search, code, name, contactPhone, today});
         }
-        sql.Format(L"SELECT ID FROM T_Contact WHERE CompanyCode='%s' ORDER BY ID DESC LIMIT 1;", eCode);
-        const int contactID = db->ExecForScalarInt(sql);
+        const int contactID = vel::cust::ToInt(
+            db->ScalarBound(L"SELECT ID FROM T_Contact WHERE CompanyCode=? ORDER BY ID DESC LIMIT 1", {code}, L"0"));
         if (contactID > 0) {
-            sql.Format(L"DELETE FROM T_ContactGroup WHERE ContactID=%d AND BaseTypeID='3';", contactID);
-            db->ExecDML(sql);
-            sql.Format(L"INSERT INTO T_ContactGroup(ContactID,ContactName,SearchCode,BaseTypeID,BaseTypeName) "
-                       L"VALUES (%d,'%s','%s','3','客户');",
-                       contactID, eName, SqlEscape(search));
-            db->ExecDML(sql);
+            db->ExecBound(L"DELETE FROM T_ContactGroup WHERE ContactID=? AND BaseTypeID='3'", {contactID});
+            db->ExecBound(L"INSERT INTO T_ContactGroup(ContactID,ContactName,SearchCode,BaseTypeID,BaseTypeName) "
+                          L"VALUES (?,?,?,'3','客户')",
+                          {contactID, name, search});
         }
         return 1;
     } catch (CppSQLite3Exception& e) {

@@ -100,15 +100,16 @@ int CCustomerBLL::InsertVipMemberScore(LPCTSTR szCustName, LPCTSTR szBillCode, i
 {
     CDBAdapter* db = CDBAdapter::GetInstance();
     try {
-        CString sql;
-        sql.Format(L"select CustCode from T_Customer where CustName='%s' And CustType=1", SqlEscape(szCustName));
-        const CString strCode = FirstText(*db, sql);
+        using V = CppSQLite3Value;
+        const CString strCode =
+            db->ScalarBound(L"select CustCode from T_Customer where CustName=? And CustType=1", {szCustName});
         const CString strNow = Now();
-        sql.Format(L"Insert into T_VipMemberScore(CompanyCode,CompanyName,ScoreBillCode,ScoreType,Amount,Score,Remark,"
-                   L"CreateDate,UpdateDate) values('%s','%s','%s',%d,%.06lf,%.06lf,'%s','%s','%s');",
-                   SqlEscape(strCode), SqlEscape(szCustName), SqlEscape(szBillCode), nScoreType, dAmount, dScore,
-                   SqlEscape(szRemark), strNow, strNow);
-        return db->ExecDML(sql) > 0 ? 1 : 0;
+        return db->ExecBound(L"Insert into T_VipMemberScore(CompanyCode,CompanyName,ScoreBillCode,ScoreType,Amount,"
+                             L"Score,Remark,CreateDate,UpdateDate) values(?,?,?,?,?,?,?,?,?)",
+                             {strCode, szCustName, szBillCode, nScoreType, V::Fixed(dAmount, 6), V::Fixed(dScore, 6),
+                              szRemark, strNow, strNow}) > 0
+                   ? 1
+                   : 0;
     } catch (CppSQLite3Exception&) {
         return 0;
     }

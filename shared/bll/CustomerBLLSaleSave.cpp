@@ -436,7 +436,9 @@ CString CCustomerBLL::SaveSaleBill(CString& strError, const SaleBillMainFields& 
 
         if (bNewCode) AdvanceCounter(db, h.billDate);
         if (!bApplying) CVelDataCommon::MakeSaleBillFile(code, 1, L"", bNewCode ? 1 : 0);
-        CVelDataCommon::MakeMobSaleBillFile(code, 0);
+        // A received bill's records are made by the applier once it has
+        // stamped the bill with its sender.
+        if (!bApplying) CVelDataCommon::MakeMobSaleBillFile(code, 0);
         return saleID;
     });
 }

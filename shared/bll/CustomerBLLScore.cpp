@@ -63,11 +63,18 @@ int BookScore(CCustomerBLL& bll, const CString& strCustName, CString strBillCode
         vel::billdata::Log(L"插入积分失败！");
         return -1;
     }
-    CString sql;
-    sql.Format(L"Update T_Customer set %s=%s+%.02lf where CustName='%s' And CustType=1;", ScoreColumn(nScoreType),
-               ScoreColumn(nScoreType), dPoints, SqlEscape(strCustName).GetString());
+    const CppSQLite3Value points = CppSQLite3Value::Fixed(dPoints, 2);
+    const int changed =
+        nScoreType == 2
+            ? db->ExecBound(L"Update T_Customer set InitScore=InitScore+? where CustName=? And CustType=1",
+                            {points, strCustName})
+            : db->ExecBound(L"Update T_Customer set CurScore=CurScore+? where CustName=? And CustType=1",
+                            {points, strCustName});
     // No customer of that name: the movement would count for nobody.
-    if (db->ExecDML(sql) <= 0) {
+    if (changed <= 0) {
+        CString sql;
+        sql.Format(L"Update T_Customer set %s=%s+%.02lf where CustName='%s' And CustType=1;", ScoreColumn(nScoreType),
+                   ScoreColumn(nScoreType), dPoints, SqlEscape(strCustName).GetString());
         LogScoreError(L"CCustomerBLL::SaveBillScore", sql);
         return -1;
     }

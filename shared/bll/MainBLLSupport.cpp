@@ -32,7 +32,7 @@ double ScalarDouble(const CString& sql) { return std::wcstod(Scalar(sql).GetStri
 
 Savepoint::Savepoint(const wchar_t* name) : m_name(name)
 {
-    Db().ExecDML(L"SAVEPOINT " + m_name + L";");
+    Db().ExecBound(L"SAVEPOINT " + m_name + L";", {});
     m_open = true;
 }
 
@@ -49,7 +49,7 @@ Savepoint::~Savepoint()
 void Savepoint::Release()
 {
     if (!m_open) return;
-    Db().ExecDML(L"RELEASE SAVEPOINT " + m_name + L";");
+    Db().ExecBound(L"RELEASE SAVEPOINT " + m_name + L";", {});
     m_open = false;
 }
 
@@ -57,8 +57,8 @@ void Savepoint::Rollback()
 {
     if (!m_open) return;
     m_open = false;
-    Db().ExecDML(L"ROLLBACK TO SAVEPOINT " + m_name + L";");
-    Db().ExecDML(L"RELEASE SAVEPOINT " + m_name + L";");
+    Db().ExecBound(L"ROLLBACK TO SAVEPOINT " + m_name + L";", {});
+    Db().ExecBound(L"RELEASE SAVEPOINT " + m_name + L";", {});
 }
 
 bool InTransaction()

@@ -6,6 +6,7 @@
 #include "SupplierBll.h"
 
 #include "SupplierBllPurCommon.h"
+#include "SupplierBllSupCommon.h"
 
 #include "CustomerBLLCustCommon.h"
 #include "DBAdapter.h"
@@ -64,22 +65,21 @@ CString CSupplierBll::InsertPurOrderMain(LPCTSTR szBillCode, LPCTSTR szBillDate,
                                          double dDiscountAmount, double dDiscountRate, double dGetAmount,
                                          double dPayBillGetAmount)
 {
+    using V = CppSQLite3Value;
     CDBAdapter& db = SupplierBllPurOrderSaveDb();
-    CString sql;
-    sql.Format(L"Select ID from T_User where UserName='%s'", SqlEscape(szUserName).GetString());
-    const int userID = db.ExecForScalarInt(sql);
+    const int userID = vel::supplier::UserID(szUserName);
     const CString now = CUtil::GetCurDateTimeString(1);
-    sql.Format(L"Insert into T_PurOrderMain(BillCode,BillDate,CompanyCode,CompanyName,BillAmount,DiscountAmount,"
-               L"DiscountRate,GetAmount,PayBillGetAmount,OweAmount,UserID,UserName,Remark,SendAddr,CreateDate,"
-               L"LastUpdateDate,OrderStatus,AuditStatus,FileKey,ClientBillCode,ClientNo)values('%s','%s','%s','%s',"
-               L"%.02lf,%.02lf,%.06lf,%.02lf,%.02lf,%.02lf,%d,'%s','%s','%s','%s','%s',%d,%d,'%s','%s','%s');",
-               SqlEscape(szBillCode).GetString(), SqlEscape(szBillDate).GetString(), SqlEscape(szCompanyCode).GetString(),
-               SqlEscape(szCompanyName).GetString(), dBillAmount, dDiscountAmount, dDiscountRate, dGetAmount,
-               dPayBillGetAmount, dDiscountAmount - dGetAmount - dPayBillGetAmount, userID,
-               SqlEscape(szUserName).GetString(), SqlEscape(szRemark).GetString(), SqlEscape(szSendAddr).GetString(),
-               now.GetString(), now.GetString(), nOrderStatus, 3, SqlEscape(szFileKey).GetString(),
-               SqlEscape(szBillCode).GetString(), SqlEscape(CUtil::GetMemoryValue(L"MACHNO")).GetString());
-    if (db.ExecDML(sql) == -1) return CString();
+    const CString machine = CUtil::GetMemoryValue(L"MACHNO");
+    if (db.ExecBound(L"Insert into T_PurOrderMain(BillCode,BillDate,CompanyCode,CompanyName,BillAmount,DiscountAmount,"
+                     L"DiscountRate,GetAmount,PayBillGetAmount,OweAmount,UserID,UserName,Remark,SendAddr,CreateDate,"
+                     L"LastUpdateDate,OrderStatus,AuditStatus,FileKey,ClientBillCode,ClientNo)values(?,?,?,?,?,?,?,?,?,?,"
+                     L"?,?,?,?,?,?,?,?,?,?,?)",
+                     {szBillCode, szBillDate, szCompanyCode, szCompanyName, V::Fixed(dBillAmount, 2),
+                      V::Fixed(dDiscountAmount, 2), V::Fixed(dDiscountRate, 6), V::Fixed(dGetAmount, 2),
+                      V::Fixed(dPayBillGetAmount, 2), V::Fixed(dDiscountAmount - dGetAmount - dPayBillGetAmount, 2),
+                      userID, szUserName, szRemark, szSendAddr, now, now, nOrderStatus, 3, szFileKey, szBillCode,
+                      machine}) == -1)
+        return CString();
     CString id;
     id.Format(L"%lld", static_cast<long long>(db.m_db.lastRowId()));
     return id;
@@ -89,21 +89,19 @@ int CSupplierBll::InsertPurOrderItem(const PurLineRow& l, int nOrderStatus)
 {
     const CString itemID = l.prodItemID == L"0" ? CString() : l.prodItemID;
     const int audit = CUtil::GetMemoryValue(L"PurOrderAudit") == L"0" ? 3 : 2;
-    CString sql;
-    sql.Format(L"Insert into T_PurOrderItem(PurID,PurBillCode,CompanyCode,CompanyName,ProdCode,ProdItemID,ProdSearchCode,"
-               L"ProdName,ProdProperty,ProdUnitCode,ProdShowUnitCode,Coefficient,ProdCount,ProdShowCount,OrderCount,"
-               L"ProdPrice,ProdShowPrice,ProdAmount,ProdDiscountPrice,ProdDiscountRate,BillDate,Remark,RowID,ProdPicture,"
-               L"OrderStatus,AuditStatus) values (%d,'%s','%s','%s','%s','%s','%s','%s','%s','%s','%s',%.08lf,%.08lf,"
-               L"%.08lf,%.08lf,%.08lf,%.08lf,%.02lf,%.08lf,%.08lf,'%s','%s','%s','%s',%d,%d)",
-               vel::cust::ToInt(l.purID), SqlEscape(l.billCode).GetString(), SqlEscape(l.companyCode).GetString(),
-               SqlEscape(l.companyName).GetString(), SqlEscape(l.prodID).GetString(), SqlEscape(itemID).GetString(),
-               SqlEscape(CUtil::GetFirstLetter(l.prodName)).GetString(), SqlEscape(l.prodName).GetString(),
-               SqlEscape(l.property).GetString(), SqlEscape(UnitID(l.unitName)).GetString(),
-               SqlEscape(UnitID(l.showUnitName)).GetString(), l.coefficient, l.count, l.showCount, l.showCount, l.price,
-               l.showPrice, l.amount, l.discountPrice, l.discountRate, SqlEscape(l.billDate).GetString(),
-               SqlEscape(l.remark).GetString(), SqlEscape(l.rowID).GetString(), SqlEscape(l.picture).GetString(),
-               nOrderStatus, audit);
-    return SupplierBllPurOrderSaveDb().ExecDML(sql);
+    using V = CppSQLite3Value;
+    const CString searchCode = CUtil::GetFirstLetter(l.prodName), unit = UnitID(l.unitName),
+                  showUnit = UnitID(l.showUnitName);
+    return SupplierBllPurOrderSaveDb().ExecBound(
+        L"Insert into T_PurOrderItem(PurID,PurBillCode,CompanyCode,CompanyName,ProdCode,ProdItemID,ProdSearchCode,"
+        L"ProdName,ProdProperty,ProdUnitCode,ProdShowUnitCode,Coefficient,ProdCount,ProdShowCount,OrderCount,"
+        L"ProdPrice,ProdShowPrice,ProdAmount,ProdDiscountPrice,ProdDiscountRate,BillDate,Remark,RowID,ProdPicture,"
+        L"OrderStatus,AuditStatus) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+        {vel::cust::ToInt(l.purID), l.billCode, l.companyCode, l.companyName, l.prodID, itemID, searchCode, l.prodName,
+         l.property, unit, showUnit, V::Fixed(l.coefficient, 8), V::Fixed(l.count, 8), V::Fixed(l.showCount, 8),
+         V::Fixed(l.showCount, 8), V::Fixed(l.price, 8), V::Fixed(l.showPrice, 8), V::Fixed(l.amount, 2),
+         V::Fixed(l.discountPrice, 8), V::Fixed(l.discountRate, 8), l.billDate, l.remark, l.rowID, l.picture,
+         nOrderStatus, audit});
 }
 
 int CSupplierBll::UpdatePurOrderStatus(LPCTSTR szPurID, int nStatus)
@@ -153,8 +151,8 @@ CString CSupplierBll::SavePurOrder(CString& strError, CString& strBillCode, cons
         if (purID.IsEmpty() || purID == L"0") SupplierBllPurOrderSaveFail(L"保存采购订单明细失败!");
         const int nPurID = vel::cust::ToInt(purID);
         CString sql;
-        sql.Format(L"Delete from T_PurOrderItem where PurID=%d", nPurID);
-        if (db.ExecDML(sql) < 0) SupplierBllPurOrderSaveFail(L"删掉订单明细失败!");
+        if (db.ExecBound(L"Delete from T_PurOrderItem where PurID=?", {nPurID}) < 0)
+            SupplierBllPurOrderSaveFail(L"删掉订单明细失败!");
         for (size_t i = 0; i < lines.size(); ++i) {
             const std::vector<CString>& line = lines[i];
             if (Field(line, 0).IsEmpty()) continue;
@@ -182,15 +180,15 @@ CString CSupplierBll::SavePurOrder(CString& strError, CString& strBillCode, cons
                        nPurID, nPurID, kSupplierBllPurOrderSaveOrderPartly, kOrderReceived, nPurID);
             db.ExecDML(sql);
         }
-        sql.Format(L"SELECT IFNULL(SUM(OrderCount),0) FROM T_PurOrderItem WHERE PurID=%d", nPurID);
         double ordered = 0;
         {
-            CppSQLite3Query q = db.ExecQuery(sql);
+            CppSQLite3Query q = db.QueryBound(L"SELECT IFNULL(SUM(OrderCount),0) FROM T_PurOrderItem WHERE PurID=?", {nPurID});
             if (!q.eof()) ordered = q.getFloatField(0, 0.0);
         }
-        sql.Format(L"UPDATE T_PurOrderMain SET OrderCount =%s WHERE PurID=%d",
-                   CUtil::GetFormatString(ordered, CUtil::GetCountDecimalDot(), FALSE).GetString(), nPurID);
-        db.ExecDML(sql);
+        // The total as the count's shown decimals give it.
+        const CString orderedText = CUtil::GetFormatString(ordered, CUtil::GetCountDecimalDot(), FALSE);
+        db.ExecBound(L"UPDATE T_PurOrderMain SET OrderCount=? WHERE PurID=?",
+                     {std::wcstod(orderedText.GetString(), nullptr), nPurID});
         if (!CVelDataCommon::SaveBillExtend(strBillCode, date, extend)) SupplierBllPurOrderSaveFail(L"保存保存采购订单失败!");
         if (newCode) db.IncBillCodeNo(kOrderKind, date, 0);
 

@@ -8,6 +8,7 @@
 
 #include <json/json.h>
 
+#include <string>
 #include <vector>
 
 class CVelMainBLL {
@@ -144,6 +145,10 @@ public:
     // refused: such a packet is to be tried again as it is, not set aside.
     // Never raises.
     static int ApplySyncFile(CString strText, CString strFileName, bool& bDatabaseFailed);
+    // The same with the text as the packet file's bytes in UTF-8, read
+    // without a wide copy. Bytes that are not UTF-8 are taken as the wide
+    // text would have had them.
+    static int ApplySyncFileUtf8(const std::string& utf8, CString strFileName, bool& bDatabaseFailed);
     // A run of packets in one transaction, each under its savepoint: files
     // the packets write are published only when the batch commits. FALSE
     // when no batch could be opened (a transaction is open already).

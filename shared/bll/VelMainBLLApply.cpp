@@ -8,6 +8,7 @@
 #include "SupplierBll.h"
 #include "MainBLLSupport.h"
 #include "SuperLog.h"
+#include "CodePage.h"
 #include "Util.h"
 #include "VelDataCommonPacket.h"
 #include "VelMainBLL.h"
@@ -113,18 +114,19 @@ void EnsureJournal(CDBAdapter& db)
 
 // The packet's own unit of work: a transaction, or inside a batch a
 // savepoint, so a failing packet takes nothing of the others with it. The
-// savepoint statements go through ExecDML, which ties the files a packet
-// writes to its savepoint: undone with it, published with the batch.
+// savepoint statements are kept prepared and go through ExecBound, which,
+// as ExecDML, ties the files a packet writes to its savepoint: undone with
+// it, published with the batch.
 
 void OpenPacket(CDBAdapter& db, bool inBatch)
 {
-    if (inBatch) db.ExecDML(L"SAVEPOINT SyncApplyPacket");
+    if (inBatch) db.ExecBound(L"SAVEPOINT SyncApplyPacket", {});
     else db.BeginTransaction();
 }
 
 void ClosePacket(CDBAdapter& db, bool inBatch)
 {
-    if (inBatch) db.ExecDML(L"RELEASE SAVEPOINT SyncApplyPacket");
+    if (inBatch) db.ExecBound(L"RELEASE SAVEPOINT SyncApplyPacket", {});
     else db.CommitTransaction();
 }
 
@@ -135,8 +137,8 @@ void UndoPacket(CDBAdapter& db, bool inBatch)
         db.RollbackTransaction();
         return;
     }
-    db.ExecDML(L"ROLLBACK TO SAVEPOINT SyncApplyPacket");
-    db.ExecDML(L"RELEASE SAVEPOINT SyncApplyPacket");
+    db.ExecBound(L"ROLLBACK TO SAVEPOINT SyncApplyPacket", {});
+    db.ExecBound(L"RELEASE SAVEPOINT SyncApplyPacket", {});
 }
 
 // The store value for the time of one packet; the previous value comes back.
@@ -202,12 +204,21 @@ int CVelMainBLL::ApplySyncFile(CString strText, CString strFileName)
 
 int CVelMainBLL::ApplySyncFile(CString strText, CString strFileName, bool& bDatabaseFailed)
 {
+    return ApplySyncFileUtf8(strText.ToUtf8(), strFileName, bDatabaseFailed);
+}
+
+int CVelMainBLL::ApplySyncFileUtf8(const std::string& bytes, CString strFileName, bool& bDatabaseFailed)
+{
     bDatabaseFailed = false;
     // Code under the steps catches its own exceptions and answers a plain
     // failure: the database's failures on this thread are counted instead.
     const unsigned long long storageFailures = CDBAdapter::StorageFailuresOnThread();
     const CString name = PacketName(strFileName);
-    const std::string utf8 = strText.ToUtf8();
+    // Text that is not UTF-8 reads (and is journalled) as it did through the
+    // wide text: each bad sequence a replacement character.
+    std::string mended;
+    if (!vel::IsValidUtf8(bytes)) mended = CString(bytes).ToUtf8();
+    const std::string& utf8 = mended.empty() ? bytes : mended;
     CDBAdapter& db = *CDBAdapter::GetInstance();
 
     // Read and check everything before the database is touched.

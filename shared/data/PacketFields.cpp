@@ -29,11 +29,15 @@ bool WithinDepth(const Json::Value& v, int depth)
 Json::Value ParsePacketText(const std::string& utf8)
 {
     if (utf8.empty()) throw Refusal("empty text");
-    Json::CharReaderBuilder b;
-    Json::CharReaderBuilder::strictMode(&b.settings_);
-    b["stackLimit"] = kMaxDepth + 4;
-    b["allowSpecialFloats"] = false;
-    std::unique_ptr<Json::CharReader> reader(b.newCharReader());
+    // One reader per thread: making one costs about as much as reading a
+    // small packet, and a reader keeps no state between texts.
+    thread_local const std::unique_ptr<Json::CharReader> reader = [] {
+        Json::CharReaderBuilder b;
+        Json::CharReaderBuilder::strictMode(&b.settings_);
+        b["stackLimit"] = kMaxDepth + 4;
+        b["allowSpecialFloats"] = false;
+        return std::unique_ptr<Json::CharReader>(b.newCharReader());
+    }();
     Json::Value v;
     std::string errors;
     bool ok = false;

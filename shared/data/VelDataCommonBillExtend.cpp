@@ -270,12 +270,21 @@ std::string CVelDataCommon::GetBillExtendText(LPCTSTR szBillNo, LPCTSTR szBillTy
     return "{\"Date\":" + page(pages[1]) + ",\"Fee\":" + page(pages[2]) + ",\"Text\":" + page(pages[0]) + "}";
 }
 
-BOOL CVelDataCommon::DealJsonToSql(CString& strColumns, CString& strValues, const Json::Value& items)
+namespace {
+
+// The extension's columns and their values for one kept insert: a number
+// as the text "%0.8lf" would have given it, anything else as text. FALSE
+// (logged) for a field key that is no column.
+struct BillExtendRow {
+    CString columns;
+    std::vector<CString> texts;
+    std::vector<double> numbers;
+    std::vector<bool> isNumber;
+};
+
+BOOL CollectBillExtendRow(BillExtendRow& row, const Json::Value& items)
 {
-    strColumns.Empty();
-    strValues.Empty();
     if (!items.isArray()) return TRUE;
-    CString strCols, strVals, part;
     for (const Json::Value& item : items) {
         const CString strKey = JsonText(item, "FieldKey");
         const CString col = ValueColumn(strKey);
@@ -285,16 +294,31 @@ BOOL CVelDataCommon::DealJsonToSql(CString& strColumns, CString& strValues, cons
             Log(strLog);
             return FALSE;
         }
-        strCols += col + L",";
+        row.columns += L"," + col;
         const CString strValue = JsonText(item, "Value");
-        if (JsonText(item, "DataType") == L"小数") {
-            part.Format(L"%0.8lf,", TextToNumber(strValue));
-        } else {
-            part.Format(L"'%s',", SqlEscape(strValue).GetString());
-        }
+        const bool number = JsonText(item, "DataType") == L"小数";
+        row.isNumber.push_back(number);
+        row.numbers.push_back(number ? TextToNumber(strValue) : 0.0);
+        row.texts.push_back(number ? CString() : strValue);
+    }
+    return TRUE;
+}
+
+} // namespace
+
+BOOL CVelDataCommon::DealJsonToSql(CString& strColumns, CString& strValues, const Json::Value& items)
+{
+    strColumns.Empty();
+    strValues.Empty();
+    BillExtendRow row;
+    if (!CollectBillExtendRow(row, items)) return FALSE;
+    CString strVals, part;
+    for (size_t i = 0; i < row.texts.size(); ++i) {
+        if (row.isNumber[i]) part.Format(L"%0.8lf,", row.numbers[i]);
+        else part.Format(L"'%s',", SqlEscape(row.texts[i]).GetString());
         strVals += part;
     }
-    strColumns = strCols;
+    if (!row.columns.IsEmpty()) strColumns = row.columns.Mid(1) + L",";
     strValues = strVals;
     return TRUE;
 }
@@ -310,27 +334,30 @@ BOOL CVelDataCommon::SaveBillExtend(LPCTSTR szBillNo, LPCTSTR szBillDate, const 
     const CString strBillNo = szBillNo ? szBillNo : L"";
     CString sql;
     try {
-        CString strColumns, strValues;
+        BillExtendRow row;
         for (const char* member : {"Text", "Date", "Fee"}) {
-            CString strCols, strVals;
-            if (!DealJsonToSql(strCols, strVals, extend[member])) {
+            if (!CollectBillExtendRow(row, extend[member])) {
                 CString strLog;
                 strLog.Format(L"%s:Error +%s", L"CVelDataCommon::SaveBillExtend", strBillNo.GetString());
                 Log(strLog);
                 return FALSE;
             }
-            strColumns += strCols;
-            strValues += strVals;
         }
 
         sql = L"Delete from T_BillExtend where BillID=?";
         db->ExecBound(sql, {strBillNo});
-        if (strColumns.IsEmpty()) return TRUE;
-        strColumns.Delete(strColumns.GetLength() - 1);
-        strValues.Delete(strValues.GetLength() - 1);
-        sql.Format(L"Insert into T_BillExtend(BillID,%s) values ('%s',%s)", strColumns.GetString(),
-                   SqlEscape(strBillNo).GetString(), strValues.GetString());
-        db->ExecDML(sql);
+        if (row.columns.IsEmpty()) return TRUE;
+        std::vector<CppSQLite3Value> values;
+        values.reserve(row.texts.size() + 1);
+        values.emplace_back(strBillNo);
+        CString marks = L"?";
+        for (size_t i = 0; i < row.texts.size(); ++i) {
+            values.push_back(row.isNumber[i] ? CppSQLite3Value::Fixed(row.numbers[i], 8)
+                                             : CppSQLite3Value(row.texts[i]));
+            marks += L",?";
+        }
+        sql = L"Insert into T_BillExtend(BillID" + row.columns + L") values (" + marks + L")";
+        db->ExecBoundList(sql, values);
 
         // A client applying the host's data gets the host's expense records
         // in their own packets.

@@ -93,9 +93,8 @@ BOOL SaveBillReceiptStep(int nBillType, LPCTSTR szRecCode, LPCTSTR szBillCode, L
     CString strCompanyCode;
     if (!strCompany.IsEmpty()) {
         const int nCustType = bIn ? 1 : 2;
-        sql.Format(L"SELECT CustCode FROM T_Customer WHERE CustName='%s' And CustType=%d", SqlEscape(strCompany),
-                   nCustType);
-        CppSQLite3Query q = db->ExecQuery(sql);
+        CppSQLite3Query q =
+            db->QueryBound(L"SELECT CustCode FROM T_Customer WHERE CustName=? And CustType=?", {strCompany, nCustType});
         if (!q.eof()) strCompanyCode = q.getStringField(0, L"");
         q.finalize();
         if (strCompanyCode.IsEmpty()) {
@@ -126,27 +125,36 @@ BOOL SaveBillReceiptStep(int nBillType, LPCTSTR szRecCode, LPCTSTR szBillCode, L
     const CString strLogin = CUtil::GetMemoryValue(L"_CURLOGIN");
     const int nUserID = strLogin.IsEmpty() ? 1 : static_cast<int>(std::wcstol(strLogin.GetString(), nullptr, 10));
 
-    sql.Format(L"INSERT INTO T_ReceiptsMain(BillType,BillID,BillCode,RecCode,CompanyCode,CompanyName,RecAmount,RecDate,"
-               L"Remark,UserID,CreateDate,LastUpdateDate,IsClient,ClientBillCode,ClientNo,FileKey)\t\t\t\t  VALUES('%d',"
-               L"%d,'%s','%s','%s','%s',%0.8lf,'%s','%s',%d,'%s','%s',%d,'%s','%s','%s')",
-               nBillType, 0, SqlEscape(szBillCode), SqlEscape(strRecCode), SqlEscape(strCompanyCode),
-               SqlEscape(strCompany), dAmount, SqlEscape(strDate), SqlEscape(szRemark), nUserID, strNow, strNow,
-               nIsClient, SqlEscape(strRecCode), SqlEscape(strMachNo), CUtil::GetMiliSecondTime());
-    const long long nMainID = InsertRow(*db, sql);
+    using V = CppSQLite3Value;
+    const CString strBillCode = szBillCode ? szBillCode : L"", strRemark = szRemark ? szRemark : L"";
+    CString strBillType;
+    strBillType.Format(L"%d", nBillType); // the head's type goes in as text, as it always did
+    long long nMainID = 0;
+    {
+        auto hold = db->Lock();
+        db->ExecBound(L"INSERT INTO T_ReceiptsMain(BillType,BillID,BillCode,RecCode,CompanyCode,CompanyName,RecAmount,"
+                      L"RecDate,Remark,UserID,CreateDate,LastUpdateDate,IsClient,ClientBillCode,ClientNo,FileKey) "
+                      L"VALUES(?,0,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                      {strBillType, strBillCode, strRecCode, strCompanyCode, strCompany, V::Fixed(dAmount, 8), strDate,
+                       strRemark, nUserID, strNow, strNow, nIsClient, strRecCode, strMachNo,
+                       CUtil::GetMiliSecondTime()});
+        nMainID = db->m_db.lastInsertRowId();
+    }
 
-    sql.Format(L"INSERT INTO T_Receipts(BillType,BillID,BillCode,MainBillID,RecCode,CompanyCode,CompanyName,RecAmount,"
-               L"RecDate,Remark,AccountID,AccountName,ProjectID,ProjectName,CreateDate,LastUpdateDate,IsClient,"
-               L"ClientBillCode,ClientNo)\t\t\t\t  VALUES(%d,%d,'%s',%lld,'%s','%s','%s',%0.8lf,'%s','%s',%d,'%s',%d,"
-               L"'%s','%s','%s',%d,'%s','%s')",
-               nBillType, 0, SqlEscape(szBillCode), nMainID, SqlEscape(strRecCode), SqlEscape(strCompanyCode),
-               SqlEscape(strCompany), dAmount, SqlEscape(strDate), SqlEscape(szRemark), nAccID, SqlEscape(strAccName),
-               nProjectID, SqlEscape(strProject), strNow, strNow, nIsClient, SqlEscape(strRecCode),
-               SqlEscape(strMachNo));
-    db->ExecDML(sql);
+    db->ExecBound(L"INSERT INTO T_Receipts(BillType,BillID,BillCode,MainBillID,RecCode,CompanyCode,CompanyName,RecAmount,"
+                  L"RecDate,Remark,AccountID,AccountName,ProjectID,ProjectName,CreateDate,LastUpdateDate,IsClient,"
+                  L"ClientBillCode,ClientNo) VALUES(?,0,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                  {nBillType, strBillCode, nMainID, strRecCode, strCompanyCode, strCompany, V::Fixed(dAmount, 8),
+                   strDate, strRemark, nAccID, strAccName, nProjectID, strProject, strNow, strNow, nIsClient,
+                   strRecCode, strMachNo});
 
     sql.Format(L"UPDATE T_Account Set CurAmount=IFNULL(CurAmount,0)%s(%0.8lf) WHERE AccID=%d", bIn ? L"+" : L"-",
                dAmount, nAccID);
-    if (db->ExecDML(sql) <= 0) throw CppSQLite3Exception(CPPSQLITE_ERROR, L"account not moved");
+    const int moved = bIn ? db->ExecBound(L"UPDATE T_Account Set CurAmount=IFNULL(CurAmount,0)+(?) WHERE AccID=?",
+                                          {V::Fixed(dAmount, 8), nAccID})
+                          : db->ExecBound(L"UPDATE T_Account Set CurAmount=IFNULL(CurAmount,0)-(?) WHERE AccID=?",
+                                          {V::Fixed(dAmount, 8), nAccID});
+    if (moved <= 0) throw CppSQLite3Exception(CPPSQLITE_ERROR, L"account not moved");
 
     if (bNewCode) {
         db->IncBillCodeNo(bIn ? kCodeReceipt : kCodePayment, strDate, 0);

@@ -423,7 +423,23 @@ int CDBAdapter::ExecBound(LPCTSTR sql, std::initializer_list<CppSQLite3Value> va
 {
     ConnectionHold g(*this);
     try {
-        return Bound(sql, values).execDML();
+        const int n = Bound(sql, values).execDML();
+        TrackSavepoint(sql);
+        return n;
+    } catch (CppSQLite3Exception& e) {
+        LogAndRaise(sql, e);
+    }
+}
+
+int CDBAdapter::ExecBoundList(LPCTSTR sql, std::span<const CppSQLite3Value> values)
+{
+    ConnectionHold g(*this);
+    try {
+        CppSQLite3Statement st = m_db.cachedStatement(sql, static_cast<int>(values.size()));
+        st.bindAll(values);
+        const int n = st.execDML();
+        TrackSavepoint(sql);
+        return n;
     } catch (CppSQLite3Exception& e) {
         LogAndRaise(sql, e);
     }

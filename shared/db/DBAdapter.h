@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -88,9 +89,13 @@ public:
     int ExecForScalarInt(LPCTSTR sql);
     // Statements run again and again with other values (the steps of a bill's
     // save): the text, with a ? for each value, is prepared once on the
-    // connection and the values are bound, never pasted into it.
+    // connection and the values are bound, never pasted into it. A savepoint
+    // statement run this way is followed as ExecDML follows it.
     int ExecBound(LPCTSTR sql, std::initializer_list<CppSQLite3Value> values);
     CppSQLite3Query QueryBound(LPCTSTR sql, std::initializer_list<CppSQLite3Value> values);
+    // ExecBound for values counted only at run time (the columns a packet
+    // names): the values' texts must outlive the call.
+    int ExecBoundList(LPCTSTR sql, std::span<const CppSQLite3Value> values);
     // The first column of the first row as text; szNone without a row, the
     // empty text for NULL.
     CString ScalarBound(LPCTSTR sql, std::initializer_list<CppSQLite3Value> values, LPCTSTR szNone = L"");

@@ -144,17 +144,18 @@ BOOL CDBAdapter::AddWarning(LPCTSTR szCustID, LPCTSTR szFrmCode, LPCTSTR szDate,
 {
     // A follow-up call is due the day before the given date.
     const CString strDate = ShiftDate(CString(szDate ? szDate : L""), nType == 0 ? -1 : 0);
-    CString sql;
-    sql.Format(L"INSERT INTO T_Warning(FrmType,CustID,FrmCode,WarningContent,WarningDate,CreateDate)\t\t\t\t\t VALUES "
-               L"('%d','%s','%s','%s','%s','%s')",
-               nType, SqlEscape(szCustID), SqlEscape(szFrmCode), SqlEscape(szContent), SqlEscape(strDate),
-               CUtil::GetCurDateTimeString(TRUE));
-    return ExecDML(sql) < 0 ? FALSE : TRUE;
+    CString strType;
+    strType.Format(L"%d", nType); // the type goes in as text, as it always did
+    return ExecBound(L"INSERT INTO T_Warning(FrmType,CustID,FrmCode,WarningContent,WarningDate,CreateDate) VALUES "
+                     L"(?,?,?,?,?,?)",
+                     {strType, szCustID, szFrmCode, szContent, strDate, CUtil::GetCurDateTimeString(TRUE)}) < 0
+               ? FALSE
+               : TRUE;
 }
 
 BOOL CDBAdapter::DeleteWarning(int nType, LPCTSTR szFrmCode)
 {
-    CString sql;
-    sql.Format(L"DELETE FROM T_Warning WHERE FrmType='%d' AND FrmCode='%s';", nType, SqlEscape(szFrmCode));
-    return ExecDML(sql) < 0 ? FALSE : TRUE;
+    CString strType;
+    strType.Format(L"%d", nType);
+    return ExecBound(L"DELETE FROM T_Warning WHERE FrmType=? AND FrmCode=?", {strType, szFrmCode}) < 0 ? FALSE : TRUE;
 }

@@ -48,8 +48,21 @@ TEST_F(SavepointTest, EndActionsFollowSavepoints)
          {"a+"}},
     };
     Exec(L"CREATE TABLE Work(a)");
+    // The savepoint statements as texts run once, and as kept statements run
+    // again and again; the kept ones also across a closed and reopened
+    // connection, which must not run the first connection's statements.
+    for (const int pass : {0, 1, 2})
     for (const ScriptCase& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(std::string(c.what) + (pass == 0 ? "" : pass == 1 ? " (kept)" : " (kept, reopened)"));
+        if (pass == 2 && &c == &cases[0]) {
+            const CString path = db().m_strDBPath;
+            db().CloseDB();
+            db().OpenDB(path);
+        }
+        const auto run = [this, pass](const CString& sql) {
+            if (pass == 0) db().ExecDML(sql);
+            else db().ExecBound(sql, {});
+        };
         std::vector<std::string> told;
         for (const std::string& step : c.steps) {
             const std::string arg = step.size() > 2 ? step.substr(2) : "";
@@ -60,9 +73,9 @@ TEST_F(SavepointTest, EndActionsFollowSavepoints)
                 case 'C': db().CommitTransaction(); break;
                 case 'X': db().RollbackTransaction(); break;
                 case 'W': db().ExecDML(L"INSERT INTO Work VALUES (1)"); break;
-                case 'S': db().ExecDML(L"SAVEPOINT " + name); break;
-                case 'R': db().ExecDML(L"RELEASE SAVEPOINT " + name + L";"); break;
-                case 'U': db().ExecDML(L" rollback to " + name); break;
+                case 'S': run(L"SAVEPOINT " + name); break;
+                case 'R': run(L"RELEASE SAVEPOINT " + name + L";"); break;
+                case 'U': run(L" rollback to " + name); break;
                 case 'A':
                     db().AtTransactionEnd([&told, arg](bool ok) { told.push_back(arg + (ok ? "+" : "-")); });
                     break;

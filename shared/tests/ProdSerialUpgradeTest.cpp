@@ -1,6 +1,7 @@
-// A database made before the serial-number list's index gets it when it is
-// opened, and the list's grouped query reads the numbers through it instead
-// of building a temporary index over all of them.
+// A database made before the serial-number indexes gets them when it is
+// opened: the list's grouped query reads the numbers through one instead of
+// building a temporary index over all of them, and a bill's numbers are
+// found by its number.
 #include "IndexUpgradeFixture.h"
 
 namespace vel::testing {
@@ -16,6 +17,8 @@ TEST_F(ProdSerialUpgradeTest, AnOldDatabaseGetsTheSerialNumberIndex)
          L"FROM V_PRODLISTEX AS A INNER JOIN T_ProdIMEI AS B ON A.ProdID=B.ProdID AND A.ProdItemID=B.ProdItemID "
          L"WHERE (A.TypeFlag&8)>0 GROUP BY A.ProdID,A.ProdItemID,B.IMEINO HAVING SUM(B.IMEICount)<>0 "
          L"ORDER BY A.ProdName,A.SKUVal,B.IMEINO"},
+        // A bill's numbers taken back at its save or received copy.
+        {L"PRODIMEI_BILLINDEX", L"DELETE FROM T_ProdIMEI WHERE BillType='销售单' AND BillCode='XSD-1'"},
     });
 }
 

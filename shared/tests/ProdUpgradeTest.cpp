@@ -103,6 +103,53 @@ TEST_F(ProdUpgradeTest, WordsAreMadeAgainWhenATriggerIsMissingOrOld)
     }
 }
 
+// The previous version rewrote a product's words at every update of a word
+// column, changed or not: its triggers are replaced alone (what they wrote is
+// whole), and from then on an update that restates the texts keeps the row.
+TEST_F(ProdUpgradeTest, UnchangedTextsKeepTheirWordsAndThePreviousTriggersAreReplacedAlone)
+{
+    AddProd(L"A", L"东方毛衣", L"", L"111", L"DFT100", 0, 3);
+    AddItem(L"A", L"A1", L"A-1", L"{\"颜色\":\"灰\"}");
+    for (const wchar_t* name : {L"TR_PRODWORDS_PROD_AU", L"TR_PRODWORDS_ITEM_AU"}) {
+        std::wstring sql = Scalar(L"SELECT sql FROM sqlite_master WHERE name='" + CString(name) + L"'").GetString();
+        const size_t when = sql.find(L" WHEN "), begin = sql.find(L" BEGIN ");
+        ASSERT_TRUE(when != std::wstring::npos && begin != std::wstring::npos && when < begin) << CString(name).ToUtf8();
+        sql.erase(when, begin - when);
+        Exec(L"DROP TRIGGER " + CString(name) + L"; " + CString(sql.c_str()));
+    }
+    // A mark a rebuild of the words would drop.
+    Exec(L"UPDATE T_ProdWords SET Words=Words||' 标记'");
+    EXPECT_EQ(Upgrade().upgraded, std::vector<CString>{L"TR_PRODWORDS"});
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_ProdWords WHERE Words LIKE '%标记'"), 2);
+    EXPECT_FALSE(Upgrade().Changed());
+
+    const wchar_t* const rows = L"SELECT group_concat(ID||':'||Words,'|') FROM (SELECT ID,Words FROM T_ProdWords ORDER BY RowKey)";
+    const CString before = Scalar(rows);
+    Exec(L"UPDATE T_Prod SET ProdName=ProdName,ProdCode=ProdCode,SearchCode=SearchCode,Remark=Remark,CurStock=5 "
+         L"WHERE ProdID='A'");
+    Exec(L"UPDATE T_ProdItem SET ProdItemCode=ProdItemCode,SKUVal=SKUVal,CurStock=5 WHERE ProdItemID='A1'");
+    EXPECT_EQ(Scalar(rows), before);
+    const struct {
+        const wchar_t* change;
+        const wchar_t* gone;
+        const wchar_t* come;
+    } changes[] = {
+        {L"UPDATE T_Prod SET ProdName='西方毛衣',SearchCode='XFMY' WHERE ProdID='A'", L"东方毛衣", L"西方毛衣"},
+        {L"UPDATE T_ProdItem SET SKUVal='{\"颜色\":\"红\"}' WHERE ProdItemID='A1'", L"灰", L"红"},
+        {L"UPDATE T_Prod SET Remark='秋季款' WHERE ProdID='A'", nullptr, L"秋季款"},
+    };
+    for (const auto& c : changes) {
+        Exec(c.change);
+        const auto holding = [this](const CString& text) {
+            return Count(L"SELECT COUNT(*) FROM T_ProdWords WHERE instr(Words,'" + text + L"')>0");
+        };
+        EXPECT_EQ(holding(c.come), 1) << CString(c.change).ToUtf8();
+        if (c.gone) EXPECT_EQ(holding(c.gone), 0) << CString(c.change).ToUtf8();
+    }
+    EXPECT_EQ(Joined(bll.QueryProdList(L"西方毛衣", L"", 1, 0, 50), L"ProdID"), L"A");
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_ProdWords WHERE Words LIKE '%标记'"), 0);
+}
+
 TEST_F(ProdUpgradeTest, TheIndexDoesNotMergeAtEveryCommit)
 {
     const wchar_t* const setting = L"SELECT v FROM T_ProdWordsFTS_config WHERE k='automerge'";

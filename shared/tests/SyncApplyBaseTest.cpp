@@ -342,5 +342,49 @@ TEST_F(SyncApplyTest, TextsWithQuotesAndSqlAreStoredExactly)
     EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Sale"), 1);
 }
 
+// A packet file's bytes applied as they are read: non-ASCII text stores as
+// through the wide text, bytes that are not UTF-8 store as the wide text had
+// them (a replacement character each), and either way the journal knows the
+// packet when the wide text of the same file comes again. Bytes that are not
+// UTF-8 outside a string are refused.
+TEST_F(SyncApplyTest, PacketBytesReadAsTheirWideTextWas)
+{
+    const auto packet = [](const std::string& code, const std::string& name) {
+        return R"({"DataType":"CUST","AUD":"U","ClientNo":"M02","DataKey":"CLIENTKEY","Data":{"CustType":"1","CustCode":")" +
+               code + R"(","CustName":")" + name + R"(","CurName":"人民币"}})";
+    };
+    const struct {
+        const char* what;
+        std::string code, name;
+        const wchar_t* stored;
+    } cases[] = {
+        {"Chinese, Greek and a character past 16 bits", "U1", "顾客Ω\xF0\x9D\x84\x9E", L"顾客Ω\U0001D11E"},
+        {"a lead byte without its follower", "U2", "a\xC3(b", L"a\uFFFD(b"},
+        {"a stray follower", "U3", "\x80z", L"\uFFFDz"},
+        {"a cut sequence at the end", "U4", "z\xE4\xB8", L"z\uFFFD\uFFFD"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = packet(c.code, c.name);
+        const std::string file = "M02_CUST_" + c.code + "_1.json";
+        bool databaseFailed = true;
+        ASSERT_EQ(CVelMainBLL::ApplySyncFileUtf8(text, CString(file), databaseFailed), 1)
+            << c.what << CString(LogText().c_str()).ToUtf8();
+        EXPECT_FALSE(databaseFailed) << c.what;
+        const CString where = L"FROM T_Customer WHERE CustCode='" + CString(c.code) + L"'";
+        EXPECT_EQ(std::wstring(Scalar(L"SELECT CustName " + where).GetString()), std::wstring(c.stored)) << c.what;
+        // The same file again as wide text is the packet already applied.
+        Exec(L"UPDATE T_Customer SET CustName='changed here' WHERE CustCode='" + CString(c.code) + L"'");
+        EXPECT_EQ(ApplyText(text, file.c_str()), 1) << c.what;
+        EXPECT_EQ(Scalar(L"SELECT CustName " + where), CString(L"changed here")) << c.what;
+    }
+    for (const std::string& bad : {std::string("\xFF") + packet("U5", "x"), packet("U6", "x") + "\xC0"}) {
+        const std::string dump = Dump();
+        bool databaseFailed = true;
+        EXPECT_EQ(CVelMainBLL::ApplySyncFileUtf8(bad, L"M02_CUST_U5_1.json", databaseFailed), 0);
+        EXPECT_FALSE(databaseFailed);
+        EXPECT_EQ(Dump(), dump);
+    }
+}
+
 } // namespace
 } // namespace vel::testing

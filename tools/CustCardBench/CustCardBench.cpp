@@ -7,10 +7,13 @@
 #include "BenchDatabase.h"
 #include "CardRecordsBench.h"
 #include "BenchFolder.h"
+#include "BenchHost.h"
 #include "BenchMemory.h"
+#include "BenchTiming.h"
 #include "CustomerApp.h"
 #include "DBAdapter.h"
 #include "PluginMain.h"
+#include "ShopBuilder.h"
 #include "Util.h"
 #include "cards/CustContanct.h"
 #include "cards/CustEditDlg.h"
@@ -26,7 +29,8 @@
 #include <functional>
 #include <vector>
 
-using Clock = std::chrono::steady_clock;
+using vel::bench::Clock;
+using vel::bench::Ms;
 
 namespace {
 
@@ -37,13 +41,6 @@ const int kRuns = vel::bench::Sized(5, 2);
 const int kCards = vel::bench::Sized(100000, 200);
 const int kCardOpts = vel::bench::Sized(1000000, 1000);
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-class CBenchHost : public CPluginMain {
-public:
-    int OnPluginCommand(int, INT_PTR, INT_PTR, INT_PTR, INT_PTR) override { return 0; }
-};
-
 void MakeShop(CDBAdapter& db)
 {
     CppSQLite3DB& c = db.m_db;
@@ -52,17 +49,8 @@ void MakeShop(CDBAdapter& db)
         L"INSERT INTO T_Customer(CustType,CustCode,CustName,SearchCode,Addr,Tel,VipTypeName,CurAmount,InitAmount,"
         L"BalanceAmount,InitBalAmount,IsDelete,IsDisable) VALUES(1,?,?,?,?,?,'零售',0,0,0,0,0,0)");
     for (int i = 0; i < kCustomers; ++i) {
-        CString code, name, search, addr, tel;
-        code.Format(L"C%06d", i);
-        name.Format(L"客户%06d", i);
-        search.Format(L"kh%06d", i);
-        addr.Format(L"广州市天河区%d号", i);
-        tel.Format(L"138%08d", i);
-        cust.bind(1, code);
-        cust.bind(2, name);
-        cust.bind(3, search);
-        cust.bind(4, addr);
-        cust.bind(5, tel);
+        const vel::bench::BenchCustomer r = vel::bench::BenchCustomerRow(i);
+        cust.bindAll({r.code, r.name, r.search, r.addr, r.tel});
         cust.execDML();
     }
     CppSQLite3Statement contact = c.compileStatement(
@@ -154,17 +142,7 @@ void MakeCards(CDBAdapter& db)
     c.execDML(L"ANALYZE");
 }
 
-double Median(const std::function<void()>& run)
-{
-    std::vector<double> times;
-    for (int i = 0; i < kRuns; ++i) {
-        const auto t0 = Clock::now();
-        run();
-        times.push_back(Ms(Clock::now() - t0));
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+double Median(const std::function<void()>& run) { return vel::bench::MedianMs(kRuns, run); }
 
 } // namespace
 
@@ -174,9 +152,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const std::string folder = vel::bench::PrepareProgramFolder(argc, argv, "custcardbench");
     if (folder.empty()) return 2;
-    if (!vel::bench::StartBenchDatabase(folder)) return 2;
-    CUtil::CreateMemoryMapping(L"_CURLOGIN", L"1");
-    CUtil::CreateMemoryMapping(L"_ISADMIN", L"1");
+    if (!vel::bench::StartBossDatabase(folder)) return 2;
     CDBAdapter& db = *CDBAdapter::GetInstance();
     const auto t0 = Clock::now();
     MakeShop(db);
@@ -186,7 +162,7 @@ int main(int argc, char** argv)
     CWnd content;
     content.CreateEx(0, nullptr, L"content", WS_POPUP | WS_VISIBLE, 0, 0, 1200, 800, nullptr, nullptr);
     CUtil::SetVelMainDlgHwnd(content.GetSafeHwnd());
-    CBenchHost host;
+    vel::bench::CQuietBenchHost host;
     host.m_hMainWnd = content.GetSafeHwnd();
     auto* card = dynamic_cast<CCustEditDlg*>(CVelCustomerApp::Get().LoadPluginItem(&host, L"FKHGLXZ01"));
     if (!card) return 2;

@@ -5,12 +5,15 @@
 // goal is missed.
 #include "BenchDatabase.h"
 #include "BenchFolder.h"
+#include "BenchHost.h"
 #include "BenchMemory.h"
+#include "BenchTiming.h"
 #include "CustListDlg.h"
 #include "CustRecPayDlg.h"
 #include "CustomerApp.h"
 #include "DBAdapter.h"
 #include "PluginMain.h"
+#include "ShopBuilder.h"
 #include "Util.h"
 #include "VelRecListDlg.h"
 
@@ -22,20 +25,14 @@
 #include <functional>
 #include <vector>
 
-using Clock = std::chrono::steady_clock;
+using vel::bench::Clock;
+using vel::bench::Ms;
 
 namespace {
 
 const int kCustomers = vel::bench::Sized(100000, 2000);
 const int kOwedBills = vel::bench::Sized(5000, 50);
 const int kRuns = vel::bench::Sized(5, 2);
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-class CBenchHost : public CPluginMain {
-public:
-    int OnPluginCommand(int, INT_PTR, INT_PTR, INT_PTR, INT_PTR) override { return 0; }
-};
 
 // The receive-payment dialog, shown and filled without a modal loop.
 class CBenchRecPay : public CCustRecPayDlg {
@@ -52,20 +49,9 @@ void MakeShop(CDBAdapter& db)
         L"INSERT INTO T_Customer(CustType,CustCode,CustName,SearchCode,Addr,Tel,VipTypeName,CurAmount,InitAmount,"
         L"BalanceAmount,InitBalAmount,IsDelete,IsDisable) VALUES(1,?,?,?,?,?,?,?,0,?,0,0,0)");
     for (int i = 0; i < kCustomers; ++i) {
-        CString code, name, search, addr, tel;
-        code.Format(L"C%06d", i);
-        name.Format(L"客户%06d", i);
-        search.Format(L"kh%06d", i);
-        addr.Format(L"广州市天河区%d号", i);
-        tel.Format(L"138%08d", i);
-        cust.bind(1, code);
-        cust.bind(2, name);
-        cust.bind(3, search);
-        cust.bind(4, addr);
-        cust.bind(5, tel);
-        cust.bind(6, i % 3 == 0 ? L"批发" : L"零售");
-        cust.bind(7, i == 0 ? 10.0 * kOwedBills : 10.0 * (i % 5));
-        cust.bind(8, 1.0 * (i % 4));
+        const vel::bench::BenchCustomer r = vel::bench::BenchCustomerRow(i);
+        cust.bindAll({r.code, r.name, r.search, r.addr, r.tel, i % 3 == 0 ? L"批发" : L"零售",
+                      i == 0 ? 10.0 * kOwedBills : 10.0 * (i % 5), 1.0 * (i % 4)});
         cust.execDML();
     }
     CppSQLite3Statement bill = c.compileStatement(
@@ -84,17 +70,7 @@ void MakeShop(CDBAdapter& db)
     c.execDML(L"ANALYZE");
 }
 
-double Median(const std::function<void()>& run)
-{
-    std::vector<double> times;
-    for (int i = 0; i < kRuns; ++i) {
-        const auto t0 = Clock::now();
-        run();
-        times.push_back(Ms(Clock::now() - t0));
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+double Median(const std::function<void()>& run) { return vel::bench::MedianMs(kRuns, run); }
 
 } // namespace
 
@@ -104,9 +80,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const std::string folder = vel::bench::PrepareProgramFolder(argc, argv, "customerbench");
     if (folder.empty()) return 2;
-    if (!vel::bench::StartBenchDatabase(folder)) return 2;
-    CUtil::CreateMemoryMapping(L"_CURLOGIN", L"1");
-    CUtil::CreateMemoryMapping(L"_ISADMIN", L"1");
+    if (!vel::bench::StartBossDatabase(folder)) return 2;
     CDBAdapter& db = *CDBAdapter::GetInstance();
     const auto t0 = Clock::now();
     MakeShop(db);
@@ -115,7 +89,7 @@ int main(int argc, char** argv)
 
     CWnd content;
     content.CreateEx(0, nullptr, L"content", WS_POPUP | WS_VISIBLE, 0, 0, 1200, 800, nullptr, nullptr);
-    CBenchHost host;
+    vel::bench::CQuietBenchHost host;
     host.m_hMainWnd = content.GetSafeHwnd();
     auto* list = dynamic_cast<CCustListDlg*>(CVelCustomerApp::Get().LoadPluginItem(&host, L"FKHGLLB01"));
     if (!list) return 2;

@@ -44,17 +44,12 @@ void MakeCatalogue(CDBAdapter& db)
         name.Format(L"手机%d", i);
         search.Format(L"sj%06d", i);
         const CString id = vel::bench::RowKey(L"P", i);
-        prod.bind(1, id);
-        prod.bind(2, code);
-        prod.bind(3, name);
-        prod.bind(4, search);
-        prod.bind(5, static_cast<double>(kNumbersEach));
+        prod.bindAll({id, code, name, search, static_cast<double>(kNumbersEach)});
         prod.execDML();
         for (int k = 0; k < kNumbersEach; ++k) {
             CString no;
             no.Format(L"86%07d%06d", i, k);
-            number.bind(1, id);
-            number.bind(2, no);
+            number.bindAll({id, no});
             number.execDML();
         }
     }

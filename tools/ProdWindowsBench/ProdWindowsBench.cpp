@@ -58,20 +58,11 @@ void MakeCatalogue(CDBAdapter& db)
         name.Format(L"货品%d", i);
         search.Format(L"hp%06d", i);
         const bool advanced = i % 10 == 3;
-        prod.bind(1, Id(L"P", i));
-        prod.bind(2, code);
-        prod.bind(3, name);
-        prod.bind(4, search);
-        prod.bind(5, advanced ? 2 : 1);
-        prod.bind(6, advanced ? L"DFT100" : L"");
-        prod.bind(7, 1.0 + i % 97);
-        prod.bind(8, 0.8 + i % 97);
-        prod.bind(9, 0.5 + i % 97);
-        prod.bind(10, static_cast<double>(i % 50));
+        prod.bindAll({Id(L"P", i), code, name, search, advanced ? 2 : 1, advanced ? L"DFT100" : L"", 1.0 + i % 97,
+                      0.8 + i % 97, 0.5 + i % 97, static_cast<double>(i % 50)});
         prod.execDML();
         const bool boxed = i % 7 == 0;
-        unit.bind(1, Id(L"P", i));
-        unit.bind(2, boxed ? 0 : 1);
+        unit.bindAll({Id(L"P", i), boxed ? 0 : 1});
         unit.execDML();
         if (boxed) {
             box.bind(1, Id(L"P", i));
@@ -81,10 +72,7 @@ void MakeCatalogue(CDBAdapter& db)
             CString val, icode;
             val.Format(L"{\"颜色\":\"色%d\",\"尺码\":\"%d\"}", k, 40 + k);
             icode.Format(L"%s%d", code.GetString(), k);
-            item.bind(1, Id(L"P", i));
-            item.bind(2, Id(L"I", i * 10 + k));
-            item.bind(3, icode);
-            item.bind(4, val);
+            item.bindAll({Id(L"P", i), Id(L"I", i * 10 + k), icode, val});
             item.execDML();
         }
     }
@@ -227,16 +215,8 @@ int main(int argc, char** argv)
             CString code;
             code.Format(L"DB%06d", i);
             const bool sent = i % 2 == 0;
-            bill.bind(1, sent ? 1 : 2);
-            bill.bind(2, Id(L"K", i));
-            bill.bind(3, code);
-            bill.bind(4, sent ? L"总店" : L"东区");
-            bill.bind(5, sent ? L"西区" : L"总店");
-            bill.bind(6, today);
-            bill.bind(7, 1.0 + i % 9);
-            bill.bind(8, 10.0 + i % 13);
-            bill.bind(9, i % 3 == 2 ? 4 : i % 3);
-            bill.bind(10, i % 3);
+            bill.bindAll({sent ? 1 : 2, Id(L"K", i), code, sent ? L"总店" : L"东区", sent ? L"西区" : L"总店", today,
+                          1.0 + i % 9, 10.0 + i % 13, i % 3 == 2 ? 4 : i % 3, i % 3});
             bill.execDML();
         }
         c.execDML(L"COMMIT");

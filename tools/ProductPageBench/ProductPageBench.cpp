@@ -54,13 +54,8 @@ void MakeCatalogue(CDBAdapter& db)
         // Ten products share each search code.
         search.Format(L"hp%05d", i / 10);
         const int items = i == 500 ? 500 : i == 50 ? 50 : 0;
-        prod.bind(1, Id(L"P", i));
-        prod.bind(2, items ? CString() : code);
-        prod.bind(3, name);
-        prod.bind(4, search);
-        prod.bind(5, items ? 2 : 1);
-        prod.bind(6, items ? L"DFT100" : L"");
-        prod.bind(7, 1.0 + i % 97);
+        prod.bindAll({Id(L"P", i), items ? CString() : code, name, search, items ? 2 : 1, items ? L"DFT100" : L"",
+                      1.0 + i % 97});
         prod.execDML();
         unit.bind(1, Id(L"P", i));
         unit.execDML();
@@ -68,10 +63,7 @@ void MakeCatalogue(CDBAdapter& db)
             CString val, icode;
             val.Format(L"{\"颜色\":\"色%d\",\"尺码\":\"%d\"}", k / 10, k % 10);
             icode.Format(L"%s%03d", code.GetString(), k);
-            item.bind(1, Id(L"P", i));
-            item.bind(2, Id(L"I", i * 1000 + k));
-            item.bind(3, icode);
-            item.bind(4, val);
+            item.bindAll({Id(L"P", i), Id(L"I", i * 1000 + k), icode, val});
             item.execDML();
         }
     }

@@ -342,12 +342,7 @@ int main(int argc, char** argv)
     bool started = false;
     const bool built = StartShop(
         folder,
-        [](CDBAdapter& db) {
-            db.m_db.execDML(L"BEGIN");
-            MakeProducts(db.m_db);
-            MakePurchaseHistory(db.m_db);
-            db.m_db.execDML(L"COMMIT");
-        },
+        MakePurchaseShop,
         started);
     if (!started) return 2;
     CDBAdapter& db = *CDBAdapter::GetInstance();

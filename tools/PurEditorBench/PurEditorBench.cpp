@@ -7,6 +7,7 @@
 // ends with the page painted; VEL_BENCH_NOPAINT=1 leaves the painting out,
 // to see the editor's own work apart from the drawing.
 #include "BenchDatabase.h"
+#include "BenchHost.h"
 #include "BenchFolder.h"
 #include "BenchMemory.h"
 #include "BenchTiming.h"
@@ -40,42 +41,19 @@ const int kBillLines = Sized(500, 20);
 constexpr double kOpenGoalMs = 300;
 constexpr double kSaveGoalMs = 500;
 
-class CBenchHost : public CPluginMain {
-public:
-    int OnPluginCommand(int, INT_PTR, INT_PTR, INT_PTR, INT_PTR) override { return 0; }
-};
-
-CString Text(double v)
-{
-    CString s;
-    s.Format(L"%.2f", v);
-    return s;
-}
-
 // A bill of 500 lines of random products (items where they have them), all
 // paid in cash; its PurID.
 CString StoreBigBill()
 {
-    std::mt19937 rnd(23);
-    std::vector<std::vector<CString>> lines;
     double total = 0;
-    for (int l = 0; l < kBillLines; ++l) {
-        const int p = static_cast<int>(rnd() % kProducts);
-        const double count = 1 + static_cast<double>(rnd() % 5), price = 1 + p % 97;
-        CString name;
-        name.Format(L"货品%d", p);
-        total += count * price;
-        lines.push_back({name, L"", L"个", L"个", L"1", Text(count), Text(count), Text(price), Text(price), L"1",
-                         Text(price), Text(count * price), L"", L"", HasItems(p) ? ItemID(p, l % 3) : CString(), ProdID(p),
-                         L"", L"", L"", L"", L"", L""});
-    }
-    const std::vector<CString> head{L"0", L"", kSupplier, L"2024-06-10", L"", L"", L"老板", Text(total), L"1",
-                                    Text(total), Text(total), L"0.00", L"1"};
+    const std::vector<std::vector<CString>> lines = RandomPurchaseLines(23, kBillLines, 22, total);
+    const std::vector<CString> head{L"0", L"", kSupplier, L"2024-06-10", L"", L"", L"老板", Text2(total), L"1",
+                                    Text2(total), Text2(total), L"0.00", L"1"};
     CDBAdapter& db = *CDBAdapter::GetInstance();
     CSupplierBll bll;
     CString error;
     db.BeginTransaction();
-    const CString id = bll.SavePurBill(error, head, lines, {{L"现金", Text(total), L"1"}}, Json::Value());
+    const CString id = bll.SavePurBill(error, head, lines, {{L"现金", Text2(total), L"1"}}, Json::Value());
     if (id == L"0") {
         db.RollbackIfOpen();
         std::fprintf(stderr, "the bill could not be stored: %s\n", error.ToUtf8().c_str());
@@ -93,23 +71,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const std::string folder = PrepareProgramFolder(argc, argv, "pureditorbench");
     if (folder.empty()) return 2;
-    const auto t0 = Clock::now();
-    bool started = false;
-    const bool built = StartShop(
-        folder,
-        [](CDBAdapter& db) {
-            db.m_db.execDML(L"BEGIN");
-            MakeProducts(db.m_db);
-            MakePurchaseHistory(db.m_db);
-            db.m_db.execDML(L"COMMIT");
-        },
-        started);
-    if (!started) return 2;
-    CUtil::CreateMemoryMapping(L"_CURLOGIN", L"1");
-    CUtil::CreateMemoryMapping(L"_ISADMIN", L"1");
+    if (!StartPurchaseShop(folder)) return 2;
     CDBAdapter& db = *CDBAdapter::GetInstance();
-    std::printf("shop: %d products, %d purchase lines in %d bills, %s in %.0f ms\n", kProducts, kPurBills * kLinesPerBill,
-                kPurBills, built ? "built" : "copied", Ms(Clock::now() - t0));
     CString purID = StoreBigBill();
     if (purID.IsEmpty()) return 2;
     // A question would wait for a user: count it and answer "no".
@@ -121,7 +84,7 @@ int main(int argc, char** argv)
 
     CWnd content;
     content.CreateEx(0, nullptr, L"content", WS_POPUP | WS_VISIBLE, 0, 0, 1200, 800, nullptr, nullptr);
-    CBenchHost host;
+    CQuietBenchHost host;
     host.m_hMainWnd = content.GetSafeHwnd();
     auto* page = dynamic_cast<CSuppInStockDlg*>(CVelSupplierApp::Get().LoadPluginItem(&host, L"FGYSJHD01"));
     if (!page) return 2;

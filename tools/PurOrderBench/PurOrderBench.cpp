@@ -6,6 +6,7 @@
 // their processor time; exit code 1 when one takes its goal or more, 2 when
 // the order could not be stored or opened or the fill came out wrong.
 #include "BenchDatabase.h"
+#include "BenchHost.h"
 #include "BenchFolder.h"
 #include "BenchMemory.h"
 #include "BenchTiming.h"
@@ -38,40 +39,17 @@ const int kLowRows = Sized(5000, 50);
 constexpr double kOpenGoalMs = 300;
 constexpr double kFillGoalMs = 1000;
 
-class CBenchHost : public CPluginMain {
-public:
-    int OnPluginCommand(int, INT_PTR, INT_PTR, INT_PTR, INT_PTR) override { return 0; }
-};
-
-CString Text(double v)
-{
-    CString s;
-    s.Format(L"%.2f", v);
-    return s;
-}
-
 // An order of 500 lines of random products (items where they have them)
 // with a deposit; its PurID.
 CString StoreBigOrder()
 {
-    std::mt19937 rnd(29);
-    std::vector<std::vector<CString>> lines;
     double total = 0;
-    for (int l = 0; l < kOrderLines; ++l) {
-        const int p = static_cast<int>(rnd() % kProducts);
-        const double count = 1 + static_cast<double>(rnd() % 5), price = 1 + p % 97;
-        CString name;
-        name.Format(L"货品%d", p);
-        total += count * price;
-        lines.push_back({name, L"", L"个", L"个", L"1", Text(count), Text(count), Text(price), Text(price), L"1",
-                         Text(price), Text(count * price), L"", L"", HasItems(p) ? ItemID(p, l % 3) : CString(), ProdID(p),
-                         L""});
-    }
+    const std::vector<std::vector<CString>> lines = RandomPurchaseLines(29, kOrderLines, 17, total);
     CString id, error, code;
     const bool ok = vel::db::InTransaction([&] {
         id = CSupplierBll().SavePurOrder(error, code,
-                                         {L"0", L"", kSupplier, L"2024-06-10", L"", L"", L"老板", Text(total), L"1",
-                                          Text(total), L"100.00", L"BENCHORDER", L"现金", L"0"},
+                                         {L"0", L"", kSupplier, L"2024-06-10", L"", L"", L"老板", Text2(total), L"1",
+                                          Text2(total), L"100.00", L"BENCHORDER", L"现金", L"0"},
                                          lines, Json::Value());
         return id != L"0";
     });
@@ -90,23 +68,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const std::string folder = PrepareProgramFolder(argc, argv, "purorderbench");
     if (folder.empty()) return 2;
-    const auto t0 = Clock::now();
-    bool started = false;
-    const bool built = StartShop(
-        folder,
-        [](CDBAdapter& db) {
-            db.m_db.execDML(L"BEGIN");
-            MakeProducts(db.m_db);
-            MakePurchaseHistory(db.m_db);
-            db.m_db.execDML(L"COMMIT");
-        },
-        started);
-    if (!started) return 2;
-    CUtil::CreateMemoryMapping(L"_CURLOGIN", L"1");
-    CUtil::CreateMemoryMapping(L"_ISADMIN", L"1");
+    if (!StartPurchaseShop(folder)) return 2;
     CDBAdapter& db = *CDBAdapter::GetInstance();
-    std::printf("shop: %d products, %d purchase lines in %d bills, %s in %.0f ms\n", kProducts, kPurBills * kLinesPerBill,
-                kPurBills, built ? "built" : "copied", Ms(Clock::now() - t0));
     const CString purID = StoreBigOrder();
     if (purID.IsEmpty()) return 2;
     // Exactly 5,000 rows of the product view below their level: plain
@@ -120,7 +83,7 @@ int main(int argc, char** argv)
 
     CWnd content;
     content.CreateEx(0, nullptr, L"content", WS_POPUP | WS_VISIBLE, 0, 0, 1200, 800, nullptr, nullptr);
-    CBenchHost host;
+    CQuietBenchHost host;
     host.m_hMainWnd = content.GetSafeHwnd();
     auto* page = dynamic_cast<CSPOrderBillEditDlg*>(CVelSupplierApp::Get().LoadPluginItem(&host, L"FCGDD01"));
     if (!page) return 2;

@@ -51,25 +51,11 @@ void MakeOrderShop(CDBAdapter& db)
         L"OweAmount,RecDate) VALUES(?,?,?,17,?,?,0,-10,0,?)");
     std::mt19937 rnd(5);
     for (int o = 0; o < kOrders; ++o) {
-        CString code, date, cust, custName, fileKey, recCode;
-        code.Format(L"XSDD2023%02d%04d", 1 + o % 12, o);
-        date.Format(L"2023-%02d-%02d", 1 + o % 12, 1 + o % 28);
-        cust.Format(L"C%04d", o % 1000);
-        custName.Format(L"客户%d", o % 1000);
-        fileKey.Format(L"OK%030d", o);
-        recCode.Format(L"SKD2023%02d9%04d", 1 + o % 12, o);
-        head.bind(1, code);
-        head.bind(2, date);
-        head.bind(3, cust);
-        head.bind(4, custName);
-        head.bind(5, fileKey);
-        head.bind(6, 600.0);
-        head.bind(7, 600.0);
-        head.bind(8, 590.0);
-        head.bind(9, code);
-        head.bind(10, 2.0 * kOrderLines);
-        head.bind(11, date);
-        head.bind(12, date);
+        const CString code = HistoryBillCode(L"XSDD2023%02d%04d", o), date = Date2023(o);
+        const CString fileKey = RowFileKey(L"OK", o), recCode = HistoryBillCode(L"SKD2023%02d9%04d", o);
+        const HistoryPartner cust = HistoryCustomer(o);
+        head.bindAll({code, date, cust.code, cust.name, fileKey, 600.0, 600.0, 590.0, code, 2.0 * kOrderLines, date,
+                      date});
         head.execDML();
         const long long id = c.lastRowId();
         for (int l = 0; l < kOrderLines; ++l) {
@@ -77,26 +63,10 @@ void MakeOrderShop(CDBAdapter& db)
             CString name, rowID;
             name.Format(L"货品%d", p);
             rowID.Format(L"%s-%d", fileKey.GetString(), l);
-            line.bind(1, id);
-            line.bind(2, code);
-            line.bind(3, cust);
-            line.bind(4, custName);
-            line.bind(5, ProdID(p));
-            line.bind(6, name);
-            line.bind(7, 10.0);
-            line.bind(8, 10.0);
-            line.bind(9, 20.0);
-            line.bind(10, 10.0);
-            line.bind(11, date);
-            line.bind(12, rowID);
+            line.bindAll({id, code, cust.code, cust.name, ProdID(p), name, 10.0, 10.0, 20.0, 10.0, date, rowID});
             line.execDML();
         }
-        rec.bind(1, recCode);
-        rec.bind(2, id);
-        rec.bind(3, code);
-        rec.bind(4, cust);
-        rec.bind(5, custName);
-        rec.bind(6, date);
+        rec.bindAll({recCode, id, code, cust.code, cust.name, date});
         rec.execDML();
     }
     c.execDML(L"COMMIT");

@@ -68,57 +68,28 @@ void MakeOrderListShop(CDBAdapter& db)
         L"Remark) VALUES(?,?,?,?,?,?,?,'hp','111','111',1,2,2,?,?,?,?,1,2,?,?,?,?,3,'')");
     std::mt19937 rnd(11);
     for (int o = 0; o < kOrders; ++o) {
-        CString code, date, cust, custName, fileKey;
+        CString code, date;
         const int month = 4 + o % 3;
         code.Format(L"XSDD2023%02d%05d", month, o);
         date.Format(L"2023-%02d-%02d", month, 1 + (o / 3) % 28);
-        cust.Format(L"C%04d", o % 1000);
-        custName.Format(L"客户%d", o % 1000);
-        fileKey.Format(L"OL%030d", o);
+        const CString fileKey = RowFileKey(L"OL", o);
+        const HistoryPartner cust = HistoryCustomer(o);
         // Every seventh order is closed, every fifth partly delivered.
         const int status = o % 7 == 0 ? 5 : o % 5 == 0 ? 1 : 3;
-        std::vector<int> prods;
-        double total = 0;
-        for (int l = 0; l < kOrderLines; ++l) {
-            prods.push_back(static_cast<int>(rnd() % kProducts));
-            total += 2.0 * (1 + prods.back() % 97);
-        }
-        head.bind(1, code);
-        head.bind(2, date);
-        head.bind(3, cust);
-        head.bind(4, custName);
-        head.bind(5, fileKey);
-        head.bind(6, total);
-        head.bind(7, total);
-        head.bind(8, total);
-        head.bind(9, status);
-        head.bind(10, code);
-        head.bind(11, 2.0 * kOrderLines);
-        head.bind(12, date);
-        head.bind(13, date);
+        const PickedLines picked = PickProducts(rnd, kOrderLines);
+        const double total = picked.total;
+        head.bindAll({code, date, cust.code, cust.name, fileKey, total, total, total, status, code, 2.0 * kOrderLines,
+                      date, date});
         head.execDML();
         const long long id = c.lastRowId();
         for (int l = 0; l < kOrderLines; ++l) {
-            const int p = prods[static_cast<size_t>(l)];
+            const int p = picked.prods[static_cast<size_t>(l)];
             CString name, rowID;
             name.Format(L"货品%d", p);
             rowID.Format(L"%s-%d", fileKey.GetString(), l);
             const double price = 1 + p % 97;
-            line.bind(1, id);
-            line.bind(2, code);
-            line.bind(3, cust);
-            line.bind(4, custName);
-            line.bind(5, ProdID(p));
-            line.bind(6, HasItems(p) ? ItemID(p, l % 3) : CString());
-            line.bind(7, name);
-            line.bind(8, price);
-            line.bind(9, price);
-            line.bind(10, 2 * price);
-            line.bind(11, price);
-            line.bind(12, status == 1 && l == 0 ? 2.0 : 0.0);
-            line.bind(13, date);
-            line.bind(14, rowID);
-            line.bind(15, status);
+            line.bindAll({id, code, cust.code, cust.name, ProdID(p), HasItems(p) ? ItemID(p, l % 3) : CString(), name,
+                          price, price, 2 * price, price, status == 1 && l == 0 ? 2.0 : 0.0, date, rowID, status});
             line.execDML();
         }
     }

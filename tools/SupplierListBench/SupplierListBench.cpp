@@ -7,7 +7,9 @@
 // prints the median times. Exit code 1 when a goal is missed.
 #include "BenchDatabase.h"
 #include "BenchFolder.h"
+#include "BenchHost.h"
 #include "BenchMemory.h"
+#include "BenchTiming.h"
 #include "DBAdapter.h"
 #include "PluginMain.h"
 #include "SuppListDlg.h"
@@ -23,20 +25,14 @@
 #include <functional>
 #include <vector>
 
-using Clock = std::chrono::steady_clock;
+using vel::bench::Clock;
+using vel::bench::Ms;
 
 namespace {
 
 const int kSuppliers = vel::bench::Sized(10000, 200);
 constexpr int kCategories = 20;
 const int kRuns = vel::bench::Sized(7, 2);
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-class CBenchHost : public CPluginMain {
-public:
-    int OnPluginCommand(int, INT_PTR, INT_PTR, INT_PTR, INT_PTR) override { return 0; }
-};
 
 CString Category(int i)
 {
@@ -100,17 +96,7 @@ void MakeShop(CDBAdapter& db)
     c.execDML(L"ANALYZE");
 }
 
-double Median(const std::function<void()>& run)
-{
-    std::vector<double> times;
-    for (int i = 0; i < kRuns; ++i) {
-        const auto t0 = Clock::now();
-        run();
-        times.push_back(Ms(Clock::now() - t0));
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+double Median(const std::function<void()>& run) { return vel::bench::MedianMs(kRuns, run); }
 
 } // namespace
 
@@ -120,9 +106,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const std::string folder = vel::bench::PrepareProgramFolder(argc, argv, "supplierlistbench");
     if (folder.empty()) return 2;
-    if (!vel::bench::StartBenchDatabase(folder)) return 2;
-    CUtil::CreateMemoryMapping(L"_CURLOGIN", L"1");
-    CUtil::CreateMemoryMapping(L"_ISADMIN", L"1");
+    if (!vel::bench::StartBossDatabase(folder)) return 2;
     CDBAdapter& db = *CDBAdapter::GetInstance();
     const auto t0 = Clock::now();
     MakeShop(db);
@@ -131,7 +115,7 @@ int main(int argc, char** argv)
 
     CWnd content;
     content.CreateEx(0, nullptr, L"content", WS_POPUP | WS_VISIBLE, 0, 0, 1200, 800, nullptr, nullptr);
-    CBenchHost host;
+    vel::bench::CQuietBenchHost host;
     host.m_hMainWnd = content.GetSafeHwnd();
     const auto o0 = Clock::now();
     auto* list = dynamic_cast<CSuppListDlg*>(CVelSupplierApp::Get().LoadPluginItem(&host, L"FGYSLB01"));

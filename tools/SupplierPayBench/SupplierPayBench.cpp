@@ -66,9 +66,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const std::string folder = vel::bench::PrepareProgramFolder(argc, argv, "supplierpaybench");
     if (folder.empty()) return 2;
-    if (!vel::bench::StartBenchDatabase(folder)) return 2;
-    CUtil::CreateMemoryMapping(L"_CURLOGIN", L"1");
-    CUtil::CreateMemoryMapping(L"_ISADMIN", L"1");
+    if (!vel::bench::StartBossDatabase(folder)) return 2;
     CDBAdapter& db = *CDBAdapter::GetInstance();
     const auto t0 = Clock::now();
     MakeShop(db);

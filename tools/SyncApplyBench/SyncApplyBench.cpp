@@ -280,7 +280,9 @@ int main(int argc, char** argv)
         for (const std::size_t end = std::min(all.size(), at + (batched ? batch : 1)); at < end; ++at) {
             const Packet& p = all[at];
             const auto t = Clock::now();
-            if (!CVelMainBLL::ApplySyncFile(CString(p.text), CString(p.name))) ++failed;
+            bool databaseFailed = false;
+            // As the worker reads a packet file: its bytes.
+            if (!CVelMainBLL::ApplySyncFileUtf8(p.text, CString(p.name), databaseFailed)) ++failed;
             auto& k = perKind[p.kind];
             ++k.first;
             k.second += std::chrono::duration<double, std::milli>(Clock::now() - t).count();

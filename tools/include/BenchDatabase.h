@@ -34,6 +34,22 @@ inline bool StartBenchDatabase(const std::string& folder)
     return false;
 }
 
+// The boss logged in as an administrator, as the window benchmarks run.
+inline void LogInAsBoss()
+{
+    CUtil::CreateMemoryMapping(L"_CURLOGIN", L"1");
+    CUtil::CreateMemoryMapping(L"_ISADMIN", L"1");
+}
+
+// The database started and the boss logged in; false (and said) when the
+// database could not be made.
+inline bool StartBossDatabase(const std::string& folder)
+{
+    if (!StartBenchDatabase(folder)) return false;
+    LogInAsBoss();
+    return true;
+}
+
 // Waits until the file's data are on the disk; a failure is only reported
 // (the run goes on, with figures that may carry the write-back).
 inline void FlushToDisk(const std::string& path)

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,18 @@ inline double Median(std::vector<double> v)
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+// The median time of `runs` runs of a step.
+inline double MedianMs(int runs, const std::function<void()>& run)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const auto t0 = Clock::now();
+        run();
+        times.push_back(Ms(Clock::now() - t0));
+    }
+    return Median(std::move(times));
 }
 
 // The value that a share of the runs (0.9: nine in ten) do not exceed.

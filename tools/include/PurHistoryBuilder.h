@@ -16,11 +16,8 @@ inline void MakePurchaseHistory(CppSQLite3DB& c, int bills, int linesPerBill, in
         L"INSERT INTO T_Customer(CustType,CustCode,CustName,SearchCode,CurAmount,InitAmount,BalanceAmount) "
         L"VALUES(2,?,?,'gys',0,0,0)");
     for (int s = 0; s < 100; ++s) {
-        CString code, name;
-        code.Format(L"S%04d", s);
-        name.Format(L"供应商%d", s);
-        sup.bind(1, code);
-        sup.bind(2, name);
+        const HistoryPartner supplier = HistorySupplier(s);
+        sup.bindAll({supplier.code, supplier.name});
         sup.execDML();
     }
     CppSQLite3Statement head = c.compileStatement(
@@ -36,54 +33,21 @@ inline void MakePurchaseHistory(CppSQLite3DB& c, int bills, int linesPerBill, in
         L"VALUES(?,'采购进货',?,?,?,2,?,'',?)");
     std::mt19937 rnd(5);
     for (int b = 0; b < bills; ++b) {
-        CString code, date, sup, supName, key;
-        code.Format(L"JHD2023%02d%05d", 1 + b % 12, b);
-        date.Format(L"2023-%02d-%02d", 1 + b % 12, 1 + b % 28);
-        sup.Format(L"S%04d", b % 100);
-        supName.Format(L"供应商%d", b % 100);
-        key.Format(L"PK%030d", b);
-        std::vector<int> prods;
-        double total = 0;
-        for (int l = 0; l < linesPerBill; ++l) {
-            prods.push_back(static_cast<int>(rnd() % kProducts));
-            total += 2.0 * (1 + prods.back() % 97);
-        }
-        head.bind(1, code);
-        head.bind(2, date);
-        head.bind(3, sup);
-        head.bind(4, supName);
-        head.bind(5, total);
-        head.bind(6, total);
-        head.bind(7, total);
-        head.bind(8, key);
-        head.bind(9, date);
+        const CString code = HistoryBillCode(L"JHD2023%02d%05d", b), date = Date2023(b), key = RowFileKey(L"PK", b);
+        const HistoryPartner sup = HistorySupplier(b);
+        const PickedLines picked = PickProducts(rnd, linesPerBill);
+        head.bindAll({code, date, sup.code, sup.name, picked.total, picked.total, picked.total, key, date});
         head.execDML();
         const long long purID = c.lastRowId();
-        for (int p : prods) {
+        for (int p : picked.prods) {
             const CString item = HasItems(p) ? ItemID(p, static_cast<int>(rnd() % 3)) : CString();
             const double price = 1 + p % 97;
             CString name;
             name.Format(L"货品%d", p);
-            line.bind(1, purID);
-            line.bind(2, code);
-            line.bind(3, sup);
-            line.bind(4, supName);
-            line.bind(5, ProdID(p));
-            line.bind(6, item);
-            line.bind(7, name);
-            line.bind(8, L"hp");
-            line.bind(9, price);
-            line.bind(10, price);
-            line.bind(11, 2 * price);
-            line.bind(12, price);
-            line.bind(13, date);
+            line.bindAll({purID, code, sup.code, sup.name, ProdID(p), item, name, L"hp", price, price, 2 * price, price,
+                          date});
             line.execDML();
-            ledger.bind(1, date);
-            ledger.bind(2, code);
-            ledger.bind(3, ProdID(p));
-            ledger.bind(4, item);
-            ledger.bind(5, price);
-            ledger.bind(6, date);
+            ledger.bindAll({date, code, ProdID(p), item, price, date});
             ledger.execDML();
         }
     }
@@ -102,17 +66,9 @@ inline void MakePurchaseHistory(CppSQLite3DB& c, int bills, int linesPerBill, in
         L"ProdShowPrice,ProdAmount,ProdDiscountPrice,ProdDiscountRate,BillDate,RowID,IsSystem,OrderStatus) "
         L"VALUES(?,?,?,?,?,'',?,'hp','111','111',1,5,5,5,0,3,3,15,3,1,?,?,0,3)");
     for (int o = 0; o < orders; ++o) {
-        CString code, date, sup, supName, key;
-        code.Format(L"CGDD2023%02d%05d", 1 + o % 12, o);
-        date.Format(L"2023-%02d-%02d", 1 + o % 12, 1 + o % 28);
-        sup.Format(L"S%04d", o % 100);
-        supName.Format(L"供应商%d", o % 100);
-        key.Format(L"OK%030d", o);
-        order.bind(1, code);
-        order.bind(2, date);
-        order.bind(3, sup);
-        order.bind(4, supName);
-        order.bind(5, key);
+        const CString code = HistoryBillCode(L"CGDD2023%02d%05d", o), date = Date2023(o), key = RowFileKey(L"OK", o);
+        const HistoryPartner sup = HistorySupplier(o);
+        order.bindAll({code, date, sup.code, sup.name, key});
         order.execDML();
         const long long purID = c.lastRowId();
         for (int l = 0; l < 10; ++l) {
@@ -120,14 +76,7 @@ inline void MakePurchaseHistory(CppSQLite3DB& c, int bills, int linesPerBill, in
             CString name, row;
             name.Format(L"货品%d", p);
             row.Format(L"%s-%d", key.GetString(), l);
-            orderLine.bind(1, purID);
-            orderLine.bind(2, code);
-            orderLine.bind(3, sup);
-            orderLine.bind(4, supName);
-            orderLine.bind(5, ProdID(p));
-            orderLine.bind(6, name);
-            orderLine.bind(7, date);
-            orderLine.bind(8, row);
+            orderLine.bindAll({purID, code, sup.code, sup.name, ProdID(p), name, date, row});
             orderLine.execDML();
         }
     }

@@ -27,13 +27,6 @@ inline const int kReminders = Sized(3000, 60);
 inline constexpr int kTopTypes = 20, kMidTypes = 9, kLeafTypes = 10;
 inline constexpr int kTypes = kTopTypes * (1 + kMidTypes * (1 + kLeafTypes));
 
-inline CString Date2023(int i)
-{
-    CString s;
-    s.Format(L"2023-%02d-%02d", 1 + i % 12, 1 + i % 28);
-    return s;
-}
-
 // Money in and out of the accounts (5, 13 in; 6, 14 out), payments to
 // suppliers (2) and deposits (17), each a header and a line.
 inline void MakeMoneyRecords(CppSQLite3DB& c)
@@ -48,35 +41,18 @@ inline void MakeMoneyRecords(CppSQLite3DB& c)
     int n = 0;
     for (int kind : kinds)
         for (int i = 0; i < kMoneyRecordsPerKind; ++i, ++n) {
-            CString code, partner, partnerName, key;
+            CString code;
             code.Format(L"ZJ%02d2023%06d", kind, i);
             const bool supplier = kind == 2 || kind == 6 || kind == 14;
-            partner.Format(supplier ? L"S%04d" : L"C%04d", supplier ? i % 100 : i % 1000);
-            partnerName.Format(supplier ? L"供应商%d" : L"客户%d", supplier ? i % 100 : i % 1000);
-            key.Format(L"MK%030d", n);
+            const HistoryPartner partner = supplier ? HistorySupplier(i) : HistoryCustomer(i);
+            const CString key = RowFileKey(L"MK", n);
             const double amount = 10 + i % 300;
             const CString date = Date2023(i);
             const int acc = 1 + i % 2;
-            head.bind(1, code);
-            head.bind(2, kind);
-            head.bind(3, partner);
-            head.bind(4, partnerName);
-            head.bind(5, amount);
-            head.bind(6, amount);
-            head.bind(7, date);
-            head.bind(8, key);
+            head.bindAll({code, kind, partner.code, partner.name, amount, amount, date, key});
             head.execDML();
-            line.bind(1, c.lastRowId());
-            line.bind(2, code);
-            line.bind(3, kind);
-            line.bind(4, partner);
-            line.bind(5, partnerName);
-            line.bind(6, amount);
-            line.bind(7, amount);
-            line.bind(8, date);
-            line.bind(9, acc);
-            line.bind(10, acc == 1 ? L"现金" : L"银行");
-            line.bind(11, key);
+            line.bindAll({c.lastRowId(), code, kind, partner.code, partner.name, amount, amount, date, acc,
+                          acc == 1 ? L"现金" : L"银行", key});
             line.execDML();
         }
 }
@@ -92,18 +68,11 @@ inline void MakeCards(CppSQLite3DB& c)
         L"AddAmount,FreeAmount,BillAmount,Discount,GetAmount,UserID,UserName,IsTongji,CreateDate) "
         L"VALUES(?,?,?,?,?,1024,?,?,'本店',?,0,?,0,?,1,'老板',1,?)");
     for (int i = 0; i < kCards; ++i) {
-        CString id, cust, custName, no;
+        CString id, no;
         id.Format(L"CARD%028d", i);
-        cust.Format(L"C%04d", i % 1000);
-        custName.Format(L"客户%d", i % 1000);
         no.Format(L"V%06d", i);
-        card.bind(1, id);
-        card.bind(2, cust);
-        card.bind(3, custName);
-        card.bind(4, no);
-        card.bind(5, 1000.0);
-        card.bind(6, 300.0);
-        card.bind(7, 700.0);
+        const HistoryPartner cust = HistoryCustomer(i);
+        card.bindAll({id, cust.code, cust.name, no, 1000.0, 300.0, 700.0});
         card.execDML();
         for (int k = 0; k < kCardOptsPerCard; ++k) {
             CString optID;
@@ -111,17 +80,7 @@ inline void MakeCards(CppSQLite3DB& c)
             const int kind = k == 0 ? 0 : k % 3 == 0 ? 2 : 1;
             const double amount = kind == 1 ? 30 : 100;
             const CString date = Date2023(i + k * 31);
-            opt.bind(1, optID);
-            opt.bind(2, cust);
-            opt.bind(3, custName);
-            opt.bind(4, id);
-            opt.bind(5, no);
-            opt.bind(6, kind);
-            opt.bind(7, date);
-            opt.bind(8, amount);
-            opt.bind(9, amount);
-            opt.bind(10, amount);
-            opt.bind(11, date);
+            opt.bindAll({optID, cust.code, cust.name, id, no, kind, date, amount, amount, amount, date});
             opt.execDML();
         }
     }
@@ -146,25 +105,14 @@ inline void MakeCare(CppSQLite3DB& c, int courseCards = kCourseCards)
         cscid.Format(L"CSC%029d", i);
         bill.Format(L"KK2023%06d", i);
         const CString date = Date2023(i);
-        card.bind(1, cscid);
-        card.bind(2, 1 + i % 1000);
-        card.bind(3, bill);
-        card.bind(4, date);
-        card.bind(5, kServiceRecordsPerCard);
-        card.bind(6, date);
+        card.bindAll({cscid, 1 + i % 1000, bill, date, kServiceRecordsPerCard, date});
         card.execDML();
         for (int k = 0; k < kServiceRecordsPerCard; ++k) {
             CString id, code;
             id.Format(L"CSR%025d%04d", i, k);
             code.Format(L"FW2023%06d%02d", i, k);
             const CString done = Date2023(i + k * 29);
-            record.bind(1, id);
-            record.bind(2, code);
-            record.bind(3, 1 + i % 1000);
-            record.bind(4, cscid);
-            record.bind(5, done);
-            record.bind(6, done);
-            record.bind(7, done);
+            record.bindAll({id, code, 1 + i % 1000, cscid, done, done, done});
             record.execDML();
         }
     }
@@ -179,12 +127,7 @@ inline void MakeReminders(CppSQLite3DB& c)
         CString text;
         text.Format(L"客户%d的提醒", i % 1000);
         const CString date = Date2023(i);
-        w.bind(1, i % 3);
-        w.bind(2, 1 + i % 1000);
-        w.bind(3, codes[i % 3]);
-        w.bind(4, text);
-        w.bind(5, date);
-        w.bind(6, date);
+        w.bindAll({i % 3, 1 + i % 1000, codes[i % 3], text, date, date});
         w.execDML();
     }
 }
@@ -196,11 +139,7 @@ inline void MakeTypeTree(CppSQLite3DB& c)
         L"INSERT INTO T_ProdType(TypeType,ProdTypeID,ProdTypeName,ParentID,SortID,Remark) VALUES(0,?,?,?,?,?)");
     int sort = 0;
     auto add = [&](const CString& id, const CString& name, const CString& parent, const CString& path) {
-        t.bind(1, id);
-        t.bind(2, name);
-        t.bind(3, parent);
-        t.bind(4, ++sort);
-        t.bind(5, path);
+        t.bindAll({id, name, parent, ++sort, path});
         t.execDML();
     };
     for (int a = 0; a < kTopTypes; ++a) {
@@ -258,9 +197,7 @@ inline void MakeStockLevelsAndDates(CppSQLite3DB& c)
         for (int k = 0; k < 3; ++k) {
             CString expiry;
             expiry.Format(L"%d-%02d-%02d", 2023 + (i / 10 + k) % 2, 1 + (i + k) % 12, 1 + (i + k) % 28);
-            sku.bind(1, ProdID(i));
-            sku.bind(2, ItemID(i, k));
-            sku.bind(3, expiry);
+            sku.bindAll({ProdID(i), ItemID(i, k), expiry});
             sku.execDML();
         }
     }

@@ -34,6 +34,87 @@ inline CString ItemID(int i, int k)
 
 inline bool HasItems(int i) { return i % 10 == 9; }
 
+// The n-th history row's day: the months in turn, days 1 to 28 of 2023.
+inline CString Date2023(int n)
+{
+    CString s;
+    s.Format(L"2023-%02d-%02d", 1 + n % 12, 1 + n % 28);
+    return s;
+}
+
+// A 32-character key of a history row: two letters and the row's number.
+inline CString RowFileKey(const wchar_t* letters, int n)
+{
+    CString s;
+    s.Format(L"%s%030d", letters, n);
+    return s;
+}
+
+// The partner of the n-th history row: the 1,000 customers "C0000" (客户0)
+// on, or the 100 suppliers "S0000" (供应商0) on, in turn.
+struct HistoryPartner {
+    CString code, name;
+};
+
+inline HistoryPartner HistoryCustomer(int n)
+{
+    HistoryPartner p;
+    p.code.Format(L"C%04d", n % 1000);
+    p.name.Format(L"客户%d", n % 1000);
+    return p;
+}
+
+inline HistoryPartner HistorySupplier(int n)
+{
+    HistoryPartner p;
+    p.code.Format(L"S%04d", n % 100);
+    p.name.Format(L"供应商%d", n % 100);
+    return p;
+}
+
+// The n-th history bill's number from a format such as L"XSD2023%02d%05d",
+// given the bill's month and its number.
+inline CString HistoryBillCode(const wchar_t* format, int n)
+{
+    CString s;
+    s.Format(format, 1 + n % 12, n);
+    return s;
+}
+
+// The n-th customer of the customer benchmarks' own shops (customer list,
+// card): "C000000" on, its name, search code, address and telephone.
+struct BenchCustomer {
+    CString code, name, search, addr, tel;
+};
+
+inline BenchCustomer BenchCustomerRow(int n)
+{
+    BenchCustomer c;
+    c.code.Format(L"C%06d", n);
+    c.name.Format(L"客户%06d", n);
+    c.search.Format(L"kh%06d", n);
+    c.addr.Format(L"广州市天河区%d号", n);
+    c.tel.Format(L"138%08d", n);
+    return c;
+}
+
+// Products picked at random for a bill's lines, and what the lines come to
+// at two of each at the product's price.
+struct PickedLines {
+    std::vector<int> prods;
+    double total = 0;
+};
+
+inline PickedLines PickProducts(std::mt19937& rnd, int lines)
+{
+    PickedLines picked;
+    for (int l = 0; l < lines; ++l) {
+        picked.prods.push_back(static_cast<int>(rnd() % kProducts));
+        picked.total += 2.0 * (1 + picked.prods.back() % 97);
+    }
+    return picked;
+}
+
 // A number as the bill editors hand it over.
 inline CString Num(double d)
 {
@@ -81,20 +162,12 @@ inline void MakeProducts(CppSQLite3DB& c)
         CString code, name;
         code.Format(L"69%011d", i);
         name.Format(L"货品%d", i);
-        prod.bind(1, ProdID(i));
-        prod.bind(2, code);
-        prod.bind(3, name);
-        prod.bind(4, CUtil::GetFirstLetter(name));
-        prod.bind(5, HasItems(i) ? 3 : 1);
-        prod.bind(6, HasItems(i) ? L"DFT100" : L"");
-        prod.bind(7, 1.0 + i % 97);
+        prod.bindAll({ProdID(i), code, name, CUtil::GetFirstLetter(name), HasItems(i) ? 3 : 1,
+                      HasItems(i) ? L"DFT100" : L"", 1.0 + i % 97});
         prod.execDML();
         if (!HasItems(i)) continue;
         for (int k = 0; k < 3; ++k) {
-            item.bind(1, ProdID(i));
-            item.bind(2, ItemID(i, k));
-            item.bind(3, code + static_cast<wchar_t>(L'A' + k));
-            item.bind(4, 1.0 + i % 97);
+            item.bindAll({ProdID(i), ItemID(i, k), code + static_cast<wchar_t>(L'A' + k), 1.0 + i % 97});
             item.execDML();
         }
     }
@@ -126,86 +199,34 @@ inline void MakeShop(CDBAdapter& db)
         L"BillAmount,RecAmount,RecDate,AccountID,AccountName,SrcBillFileKey) VALUES(?,?,?,?,1,?,?,1,?,?,?,1,'现金',?)");
     std::mt19937 rnd(7);
     for (int b = 0; b < kHistoryBills; ++b) {
-        CString code, date, cust, custName, fileKey, recCode;
-        code.Format(L"XSD2023%02d%05d", 1 + b % 12, b);
-        date.Format(L"2023-%02d-%02d", 1 + b % 12, 1 + b % 28);
-        cust.Format(L"C%04d", b % 1000);
-        custName.Format(L"客户%d", b % 1000);
-        fileKey.Format(L"FK%030d", b);
-        recCode.Format(L"SKD2023%02d%05d", 1 + b % 12, b);
-        double total = 0;
-        std::vector<int> prods;
-        for (int l = 0; l < kLinesPerBill; ++l) {
-            prods.push_back(static_cast<int>(rnd() % kProducts));
-            total += 2.0 * (1 + prods.back() % 97);
-        }
-        head.bind(1, code);
-        head.bind(2, date);
-        head.bind(3, cust);
-        head.bind(4, custName);
-        head.bind(5, total);
-        head.bind(6, total);
-        head.bind(7, total);
-        head.bind(8, fileKey);
-        head.bind(9, date);
-        head.bind(10, date);
+        const CString code = HistoryBillCode(L"XSD2023%02d%05d", b), date = Date2023(b);
+        const CString fileKey = RowFileKey(L"FK", b), recCode = HistoryBillCode(L"SKD2023%02d%05d", b);
+        const HistoryPartner cust = HistoryCustomer(b);
+        const PickedLines picked = PickProducts(rnd, kLinesPerBill);
+        const double total = picked.total;
+        head.bindAll({code, date, cust.code, cust.name, total, total, total, fileKey, date, date});
         head.execDML();
         const long long saleID = c.lastRowId();
-        for (int p : prods) {
+        for (int p : picked.prods) {
             const CString item = HasItems(p) ? ItemID(p, static_cast<int>(rnd() % 3)) : CString();
             const double price = 1 + p % 97;
-            line.bind(1, saleID);
-            line.bind(2, code);
-            line.bind(3, cust);
-            line.bind(4, custName);
-            line.bind(5, ProdID(p));
-            line.bind(6, item);
-            line.bind(7, L"货品");
-            line.bind(8, price);
-            line.bind(9, price);
-            line.bind(10, 2 * price);
-            line.bind(11, price);
-            line.bind(12, date);
+            line.bindAll({saleID, code, cust.code, cust.name, ProdID(p), item, L"货品", price, price, 2 * price, price,
+                          date});
             line.execDML();
-            ledger.bind(1, date);
-            ledger.bind(2, code);
-            ledger.bind(3, ProdID(p));
-            ledger.bind(4, item);
-            ledger.bind(5, price);
-            ledger.bind(6, date);
+            ledger.bindAll({date, code, ProdID(p), item, price, date});
             ledger.execDML();
         }
-        recHead.bind(1, recCode);
-        recHead.bind(2, saleID);
-        recHead.bind(3, code);
-        recHead.bind(4, cust);
-        recHead.bind(5, custName);
-        recHead.bind(6, total);
-        recHead.bind(7, total);
-        recHead.bind(8, date);
-        recHead.bind(9, fileKey);
+        recHead.bindAll({recCode, saleID, code, cust.code, cust.name, total, total, date, fileKey});
         recHead.execDML();
-        recLine.bind(1, c.lastRowId());
-        recLine.bind(2, recCode);
-        recLine.bind(3, saleID);
-        recLine.bind(4, code);
-        recLine.bind(5, cust);
-        recLine.bind(6, custName);
-        recLine.bind(7, total);
-        recLine.bind(8, total);
-        recLine.bind(9, date);
-        recLine.bind(10, fileKey);
+        recLine.bindAll({c.lastRowId(), recCode, saleID, code, cust.code, cust.name, total, total, date, fileKey});
         recLine.execDML();
     }
     CppSQLite3Statement customer = c.compileStatement(
         L"INSERT INTO T_Customer(CustType,CustCode,CustName,SearchCode,CurAmount,BalanceAmount,CurID,CurName) "
         L"VALUES(1,?,?,'kh',0,0,'d6e0b5daab6546948ef7019caa4109ee','人民币')");
     for (int i = 0; i < 1000; ++i) {
-        CString code, name;
-        code.Format(L"C%04d", i);
-        name.Format(L"客户%d", i);
-        customer.bind(1, code);
-        customer.bind(2, name);
+        const HistoryPartner cust = HistoryCustomer(i);
+        customer.bindAll({cust.code, cust.name});
         customer.execDML();
     }
     c.execDML(L"INSERT INTO T_Account(AccID,AccName,CurAmount,IsDefault,Status) VALUES (2,'银行',0,0,0)");

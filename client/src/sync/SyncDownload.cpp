@@ -337,9 +337,9 @@ void CSyncRuns::DoWebUpdate()
                 const CString& name = packets[next++];
                 const CString path = down + L"\\" + name;
                 // Read first: only an empty text needs a look whether the file went.
-                const CString text = CUtil::ReadDataFromUFT8File(path);
-                if (!text.IsEmpty() || CUtil::FileIsExist(path)) {
-                    const int result = m_pApplier ? m_pApplier->ApplySyncFile(text, name) : 0;
+                const std::string text = CUtil::ReadUtf8FileBytes(path);
+                if (!text.empty() || CUtil::FileIsExist(path)) {
+                    const int result = m_pApplier ? m_pApplier->ApplySyncBytes(text, name) : 0;
                     if (result <= 0) {
                         failed = name;
                         databaseFailed = result == ISyncApplier::kDatabaseFailed;
@@ -394,6 +394,13 @@ int CBllSyncApplier::ApplySyncFile(const CString& strText, const CString& strFil
 {
     bool databaseFailed = false;
     if (CVelMainBLL::ApplySyncFile(strText, strFileName, databaseFailed)) return 1;
+    return databaseFailed ? kDatabaseFailed : 0;
+}
+
+int CBllSyncApplier::ApplySyncBytes(const std::string& utf8, const CString& strFileName)
+{
+    bool databaseFailed = false;
+    if (CVelMainBLL::ApplySyncFileUtf8(utf8, strFileName, databaseFailed)) return 1;
     return databaseFailed ? kDatabaseFailed : 0;
 }
 

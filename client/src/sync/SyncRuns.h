@@ -12,6 +12,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -52,6 +53,11 @@ public:
     static constexpr int kDatabaseFailed = -1;
     virtual ~ISyncApplier() = default;
     virtual int ApplySyncFile(const CString& strText, const CString& strFileName) = 0;
+    // The same with the file's bytes in UTF-8, as the run reads them.
+    virtual int ApplySyncBytes(const std::string& utf8, const CString& strFileName)
+    {
+        return ApplySyncFile(CString(utf8), strFileName);
+    }
     // A run of packets in one transaction: BeginBatch before the first;
     // EndBatch(true) commits those applied since and is true only when they
     // are in for good (the run deletes their files only then). An applier
@@ -64,6 +70,7 @@ public:
 class CBllSyncApplier : public ISyncApplier {
 public:
     int ApplySyncFile(const CString& strText, const CString& strFileName) override;
+    int ApplySyncBytes(const std::string& utf8, const CString& strFileName) override;
     bool BeginBatch() override;
     bool EndBatch(bool bCommit) override;
 };

@@ -5,12 +5,16 @@
 #include "FileInternal.h"
 #include "FileSystem.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <vector>
@@ -122,15 +126,22 @@ std::vector<std::wstring> SplitLines(std::wstring_view text, IniFile& ini)
 }
 
 // Reads the file; false when it does not exist or cannot be read.
+bool LoadFrom(int fd, IniFile& ini);
+
 bool Load(const std::string& native, IniFile& ini)
 {
     ini = IniFile();
     Fd fd(::open(native.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) return false;
+    return LoadFrom(fd.get(), ini);
+}
+
+bool LoadFrom(int fd, IniFile& ini)
+{
     std::string bytes;
     char buf[16384];
     for (;;) {
-        ssize_t r = ::read(fd.get(), buf, sizeof(buf));
+        ssize_t r = ::read(fd, buf, sizeof(buf));
         if (r < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -337,6 +348,59 @@ bool LoadFile(LPCTSTR fileName, IniFile& ini)
     return fileName && Load(NativePath(fileName), ini);
 }
 
+// The files last read, kept while the file on disk is the same: every
+// writer here replaces the file under its name (a new inode), and an edit in
+// place changes its time or size. A look-up then costs one stat instead of
+// opening, reading and decoding the file (a day's packets asked for the same
+// settings tens of thousands of times).
+struct ReadIni {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{}, ctime{};
+    std::shared_ptr<const IniFile> ini;
+
+    bool Same(const struct stat& st) const
+    {
+        return dev == st.st_dev && ino == st.st_ino && size == st.st_size && mtime.tv_sec == st.st_mtim.tv_sec &&
+               mtime.tv_nsec == st.st_mtim.tv_nsec && ctime.tv_sec == st.st_ctim.tv_sec &&
+               ctime.tv_nsec == st.st_ctim.tv_nsec;
+    }
+};
+
+std::mutex g_readLock;
+std::map<std::string, ReadIni> g_read;
+
+std::shared_ptr<const IniFile> LoadKept(LPCTSTR fileName)
+{
+    static const auto none = std::make_shared<const IniFile>();
+    if (!fileName) return none;
+    const std::string native = NativePath(fileName);
+    struct stat st;
+    if (::stat(native.c_str(), &st) != 0) return none;
+    {
+        std::lock_guard<std::mutex> g(g_readLock);
+        const auto it = g_read.find(native);
+        if (it != g_read.end() && it->second.Same(st)) return it->second.ini;
+    }
+    // Read through one descriptor, so the identity kept is the file read.
+    auto ini = std::make_shared<IniFile>();
+    Fd fd(::open(native.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !LoadFrom(fd.get(), *ini)) return none;
+    // A file changed within the last moments may change again within the
+    // same tick of the file system's clock and keep its time and size: it is
+    // kept only once it has been still for a while (seconds on some file
+    // systems).
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    if (now.tv_sec - st.st_mtim.tv_sec < 3) return ini;
+    ReadIni kept{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, ini};
+    std::lock_guard<std::mutex> g(g_readLock);
+    if (g_read.size() >= 16) g_read.clear();
+    g_read[native] = std::move(kept);
+    return ini;
+}
+
 std::vector<std::wstring> SectionNames(const IniFile& ini)
 {
     std::vector<std::wstring> names;
@@ -417,8 +481,8 @@ DWORD GetPrivateProfileString(LPCTSTR lpAppName, LPCTSTR lpKeyName, LPCTSTR lpDe
                               DWORD nSize, LPCTSTR lpFileName)
 {
     if (!lpReturnedString || nSize == 0) return 0;
-    IniFile ini;
-    vel::LoadFile(lpFileName, ini);
+    const std::shared_ptr<const IniFile> kept = vel::LoadKept(lpFileName);
+    const IniFile& ini = *kept;
     if (!lpAppName) return vel::CopyList(vel::SectionNames(ini), lpReturnedString, nSize);
     long header = ini.FindSection(vel::Trim(lpAppName));
     if (!lpKeyName) {

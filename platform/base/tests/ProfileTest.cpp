@@ -1,7 +1,11 @@
 #include "VelTest.h"
 
 #include <csignal>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -313,6 +317,43 @@ TEST_F(Profile, WriterKilledMidWriteLeavesTheOldFile)
     ASSERT_TRUE(WritePrivateProfileString(L"SYSCONFIG", L"After", L"2", Ini()));
     EXPECT_EQ(before + "After=2\r\n", ReadFileBytes(Path("VelClient.ini")));
     EXPECT_EQ(1, files());
+}
+
+// A file read once is kept while it stays the same on disk; every way it can
+// change under its reader is seen at the next look-up. The file is made old
+// first, as one left alone for a while is.
+TEST_F(Profile, KeptFileIsReadAgainWhenChangedOnDisk)
+{
+    const std::string file = Path("VelClient.ini");
+    const auto makeOld = [&file](long long age) {
+        const timespec times[2] = {{::time(nullptr) - age, 0}, {::time(nullptr) - age, 0}};
+        ASSERT_EQ(0, ::utimensat(AT_FDCWD, file.c_str(), times, 0));
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        const wchar_t* expected;
+    } cases[] = {
+        {"replaced by a writer", [this] { WritePrivateProfileString(L"SYSCONFIG", L"Rate", L"7", Ini()); }, L"7"},
+        {"edited in place, longer",
+         [&] { WriteFileBytes(file, "[SYSCONFIG]\r\nRate=10\r\n"); }, L"10"},
+        // Same size and an old time again, as a copy that keeps times leaves it.
+        {"edited in place, same size, old time",
+         [&] {
+             WriteFileBytes(file, "[SYSCONFIG]\r\nRate=3\r\n");
+             makeOld(7200);
+         },
+         L"3"},
+        {"removed", [&] { std::filesystem::remove(file); }, L"none"},
+    };
+    for (const auto& c : cases) {
+        WriteFileBytes(file, "[SYSCONFIG]\r\nRate=1\r\n");
+        makeOld(3600);
+        ASSERT_EQ(CString(L"1"), Get(L"SYSCONFIG", L"Rate", L"none")) << c.what;
+        ASSERT_EQ(CString(L"1"), Get(L"SYSCONFIG", L"Rate", L"none")) << c.what;
+        c.change();
+        EXPECT_EQ(CString(c.expected), Get(L"SYSCONFIG", L"Rate", L"none")) << c.what;
+    }
 }
 
 } // namespace

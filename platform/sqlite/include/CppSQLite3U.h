@@ -16,6 +16,7 @@
 #include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -193,6 +194,8 @@ public:
     void bindNull(int nParam);
     // Binds the values to parameters 1, 2, 3 ... in their order.
     void bindAll(std::initializer_list<CppSQLite3Value> values);
+    // The same for a list whose length is known only when it runs.
+    void bindAll(std::span<const CppSQLite3Value> values);
     // The same by name (":name", "@name", "$name" as written in the SQL).
     int bindParameterIndex(LPCTSTR szParam) const; // raises for an unknown name
     void bind(LPCTSTR szParam, LPCTSTR szValue) { bind(bindParameterIndex(szParam), szValue); }

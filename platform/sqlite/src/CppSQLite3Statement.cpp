@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <span>
 
 using namespace vel::sqlite_detail;
 
@@ -147,6 +148,11 @@ void CppSQLite3Statement::bindNull(int nParam)
 }
 
 void CppSQLite3Statement::bindAll(std::initializer_list<CppSQLite3Value> values)
+{
+    bindAll(std::span<const CppSQLite3Value>(values.begin(), values.size()));
+}
+
+void CppSQLite3Statement::bindAll(std::span<const CppSQLite3Value> values)
 {
     sqlite3_stmt* s = forBinding();
     Statement& st = *m_stmt;

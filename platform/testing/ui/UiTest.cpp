@@ -195,16 +195,21 @@ bool PumpUntilTimersFired(HWND h, const std::vector<UINT_PTR>& timers, int timeo
         timeoutMs);
 }
 
+namespace {
+
+// Whether the toolkit's focus is where the window layer put it.
+bool ToolkitFocusIsAt(HWND h)
+{
+    QWidget* w = WidgetFor(h);
+    QWidget* f = QApplication::focusWidget();
+    return w && f && (f == w || w->isAncestorOf(f) || w->focusProxy() == f);
+}
+
+} // namespace
+
 bool PumpUntilKeyboardAt(HWND h, int timeoutMs)
 {
-    return PumpUntil(
-        [h] {
-            if (::GetFocus() != h) return false;
-            QWidget* w = WidgetFor(h);
-            QWidget* f = QApplication::focusWidget();
-            return w && f && (f == w || w->isAncestorOf(f) || w->focusProxy() == f);
-        },
-        timeoutMs);
+    return PumpUntil([h] { return ::GetFocus() == h && ToolkitFocusIsAt(h); }, timeoutMs);
 }
 
 namespace {
@@ -234,6 +239,78 @@ bool Running(const TimerKey& k, unsigned long* ticks)
             return true;
         }
     return false;
+}
+
+// The short timers of every window that were set and have not fired since:
+// what the program has asked to do a moment later (a selector gives its edit
+// the focus 50 ms after a pick, a number edit selects its text once it has
+// the focus). A timer that already ticked since it was set is a periodic one.
+std::map<TimerKey, unsigned long> ArmedMomentTimers()
+{
+    std::vector<HWND> windows;
+    ::EnumWindows([](HWND top, LPARAM lp) {
+        auto* all = reinterpret_cast<std::vector<HWND>*>(lp);
+        all->push_back(top);
+        ::EnumChildWindows(top, [](HWND c, LPARAM inner) {
+            reinterpret_cast<std::vector<HWND>*>(inner)->push_back(c);
+            return TRUE;
+        }, lp);
+        return TRUE;
+    }, reinterpret_cast<LPARAM>(&windows));
+    std::map<TimerKey, unsigned long> out;
+    for (HWND h : windows)
+        for (const vel::ui::TimerState& t : vel::ui::RunningTimers(h))
+            if (t.interval <= kMomentTimerMs && t.ticksSinceSet == 0) out[{h, t.id}] = t.ticks;
+    return out;
+}
+
+// A person's click lands well after what the program already asked for: the
+// focus its short timers move (and what those start in turn), and the
+// toolkit's focus following the window layer's into a window activated just
+// now. A press before them loses its click when the focus moves between the
+// press and the release (a button lets go of a press it lost the focus in).
+// Each timer is waited for once, so one that sets itself again on every tick
+// costs one period; nothing waited for here fails the test.
+void SettleBeforePress()
+{
+    QElapsedTimer t;
+    t.start();
+    std::set<TimerKey> waited;
+    for (;;) {
+        std::map<TimerKey, unsigned long> waiting;
+        for (const auto& [key, ticks] : ArmedMomentTimers())
+            if (!waited.count(key)) waiting[key] = ticks;
+        if (waiting.empty()) break;
+        for (const auto& entry : waiting) waited.insert(entry.first);
+        const int left = kEventBoundMs - static_cast<int>(t.elapsed());
+        const bool fired = left > 0 && PumpUntil(
+                                           [&] {
+                                               for (const auto& [key, then] : waiting) {
+                                                   unsigned long now = 0;
+                                                   if (Running(key, &now) && now == then) return false;
+                                               }
+                                               return true;
+                                           },
+                                           left);
+        if (!fired) break;
+        Pump();
+    }
+    // The toolkit follows the window layer's focus as its activation of the
+    // window arrives, a pass or more of the event loop later. A focus it does
+    // not follow (a window that is not activated) leaves the toolkit's state
+    // unchanged over passes: the wait ends there.
+    QWidget* focus = QApplication::focusWidget();
+    QWidget* active = QApplication::activeWindow();
+    for (int unchanged = 0; unchanged < 3;) {
+        const HWND h = ::GetFocus();
+        QWidget* w = WidgetFor(h);
+        if (!w || !w->isVisible() || ToolkitFocusIsAt(h)) break;
+        Pump();
+        if (QApplication::focusWidget() == focus && QApplication::activeWindow() == active) ++unchanged;
+        else unchanged = 0;
+        focus = QApplication::focusWidget();
+        active = QApplication::activeWindow();
+    }
 }
 
 } // namespace
@@ -415,6 +492,7 @@ void MouseMove(HWND h, POINT pt)
 
 void Click(HWND h, POINT pt, bool right)
 {
+    SettleBeforePress();
     const QPoint local = CenterOr(h, pt);
     MouseMove(h, POINT{local.x(), local.y()});
     QPoint inWindow;
@@ -447,6 +525,7 @@ void Drag(HWND h, POINT from, POINT to)
 
 void DoubleClick(HWND h, POINT pt)
 {
+    SettleBeforePress();
     const QPoint local = CenterOr(h, pt);
     MouseMove(h, POINT{local.x(), local.y()});
     QPoint inWindow;

@@ -73,7 +73,11 @@ std::string OutputFolder();
 std::vector<std::string> OverlappingControls(HWND hWnd);
 
 // Mouse and keyboard, delivered as the windowing system would (client
-// co-ordinates of the window).
+// co-ordinates of the window). Click and DoubleClick press only once what the
+// program already asked to happen a moment later has happened (short timers
+// set and not yet fired, in any window, such as a selector's focus 50 ms after
+// a pick; the toolkit's focus following the window layer's), as a person's
+// click comes after it: a focus moved between press and release loses a click.
 void MouseMove(HWND hWnd, POINT pt);
 void Click(HWND hWnd, POINT pt = POINT{-1, -1}, bool right = false);
 void DoubleClick(HWND hWnd, POINT pt = POINT{-1, -1});

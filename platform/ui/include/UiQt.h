@@ -18,11 +18,13 @@ HWND WidgetWindow(const QObject* widget);
 bool TimerRunning(HWND hWnd, UINT_PTR id);
 // Its period in milliseconds; 0 when it is not running.
 int TimerInterval(HWND hWnd, UINT_PTR id);
-// The window's running timers: id, period and how often each has fired.
+// The window's running timers: id, period, how often each has fired, and
+// how often since it was last set (0: set again, or its first tick to come).
 struct TimerState {
     UINT_PTR id;
     int interval;
     unsigned long ticks;
+    unsigned long ticksSinceSet = 0;
 };
 std::vector<TimerState> RunningTimers(HWND hWnd);
 // Lets the windowing system show and paint windows and runs nothing else: no

@@ -470,6 +470,7 @@ static void FireTimer(HWND h, UINT_PTR id)
         if (it == w->timers.end()) return;
         proc = it->second.proc;
         ++it->second.ticks;
+        ++it->second.ticksSinceSet;
     } else {
         auto it = g_threadTimers.find(id);
         if (it == g_threadTimers.end()) return;
@@ -503,6 +504,7 @@ UINT_PTR SetTimer(HWND h, UINT_PTR id, UINT elapse, TIMERPROC proc)
         QObject::connect(t.timer, &QTimer::timeout, [h, id] { FireTimer(h, id); });
     }
     t.proc = proc;
+    t.ticksSinceSet = 0;
     t.timer->start(static_cast<int>(std::max<UINT>(elapse, 10)));
     return h ? (id ? id : 1) : id;
 }
@@ -528,7 +530,7 @@ std::vector<vel::ui::TimerState> vel::ui::RunningTimers(HWND h)
     std::vector<TimerState> out;
     if (const Window* w = Lookup(h))
         for (const auto& [id, t] : w->timers)
-            if (t.timer && t.timer->isActive()) out.push_back(TimerState{id, t.timer->interval(), t.ticks});
+            if (t.timer && t.timer->isActive()) out.push_back(TimerState{id, t.timer->interval(), t.ticks, t.ticksSinceSet});
     return out;
 }
 

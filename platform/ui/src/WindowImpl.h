@@ -40,6 +40,7 @@ struct Timer {
     QTimer* timer = nullptr;
     TIMERPROC proc = nullptr;
     unsigned long ticks = 0; // times it fired, for waits on a window's timers
+    unsigned long ticksSinceSet = 0; // since it was last set: 0 while its first tick is still to come
 };
 
 // One window. Lives in the handle table from creation until its WM_NCDESTROY.

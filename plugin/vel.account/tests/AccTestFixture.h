@@ -3,9 +3,7 @@
 // behind (rows, packets, tool tips, log rows).
 #pragma once
 
-#include "PacketTestFixture.h"
-#include "PluginTestHost.h"
-#include "UiTest.h"
+#include "PluginWindowFixture.h"
 
 #include "AccPluginDlg.h"
 #include "AccountApp.h"
@@ -35,81 +33,31 @@ public:
     std::vector<std::pair<CString, INT_PTR>> m_points;
 };
 
-class AccWindowTest : public PacketTest {
+class AccWindowTest : public PluginWindowTest {
 protected:
     void SetUp() override
     {
         PacketTest::SetUp();
         ASSERT_TRUE(m_host.CreateHost());
         m_plugMain = std::make_unique<CFundsHost>(m_host.m_hWnd);
-        SetValue(L"_CURLOGIN", L"1");
-        SetValue(L"_ISADMIN", L"1");
         SetValue(L"_CURUSERNAME", L"老板");
-        if (const char* bin = std::getenv("VEL_BIN_DIR"))
-            for (const char* folder : {"images", "mainframe"})
-                if (std::filesystem::exists(std::string(bin) + "/" + folder))
-                    std::filesystem::create_directory_symlink(std::string(bin) + "/" + folder, Path(folder));
-        CPrintDBAdapter::RecreatePrintDB(Folder() + L"/PrintDB.db");
-        CVelToolTips::DestroyInstance();
-        CVelPopupTips::DestroyInstance();
-        CVelImageMgr::DestroyInstance();
-        m_answers = std::make_unique<ScriptedAnswers>();
+        PrepareWindows({"images", "mainframe"}, true);
     }
     void TearDown() override
     {
-        std::vector<HWND> tops;
-        ::EnumWindows([](HWND h, LPARAM lp) {
-            reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
-            return TRUE;
-        }, reinterpret_cast<LPARAM>(&tops));
-        for (HWND h : tops)
-            if (h != m_main.GetSafeHwnd() && ::IsWindow(h)) ::DestroyWindow(h);
-        Pump();
-        EXPECT_EQ(0u, CVelAccountApp::Get().LiveObjects()) << "window objects left";
-        EXPECT_EQ(0u, m_answers->Pending()) << "scripted answers left unused";
-        m_answers.reset();
+        CloseWindows([] { return CVelAccountApp::Get().LiveObjects(); });
         CExportUi::Reset();
-        CPrintDBAdapter::GetInstance()->CloseDB();
-        CPrintDBAdapter::DestroyInstance();
-        CVelToolTips::DestroyInstance();
-        CVelPopupTips::DestroyInstance();
-        CVelImageMgr::DestroyInstance();
+        EndWindows(true);
         PacketTest::TearDown();
     }
     // Opens a function through the plug-in's entry, as the host does.
-    template <class T> T* Open(const wchar_t* code)
-    {
-        CPluginItem* item = CVelAccountApp::Get().LoadPluginItem(m_plugMain.get(), code);
-        T* page = dynamic_cast<T*>(item);
-        EXPECT_NE(nullptr, page) << CString(code).ToUtf8();
-        if (page) {
-            page->MoveWindow(0, 0, 1100, 700);
-            page->ShowWindow(SW_SHOW);
-            Pump();
-        }
-        return page;
-    }
-    // The current user becomes a clerk with these privileges.
-    void AsClerk(const std::vector<const wchar_t*>& rights)
-    {
-        SetValue(L"_CURLOGIN", L"5");
-        SetValue(L"_ISADMIN", L"0");
-        for (const wchar_t* r : rights)
-            db().ExecBound(L"INSERT INTO T_User_Privilege(UserID,PrivCode) VALUES(5,?)", {CString(r)});
-    }
+    template <class T> T* Open(const wchar_t* code) { return OpenPage<T>(CVelAccountApp::Get(), m_plugMain.get(), code); }
     void Type(CWnd* pWnd, const std::wstring& text)
     {
         ASSERT_NE(pWnd, nullptr);
         pWnd->SetFocus();
         pWnd->SetWindowText(L"");
         TypeText(pWnd->m_hWnd, text);
-    }
-    void ClickButton(CWnd* pParent, int nID)
-    {
-        CWnd* button = pParent->GetDlgItem(nID);
-        ASSERT_NE(button, nullptr) << nID;
-        Click(button->m_hWnd);
-        Pump();
     }
     void ClickCell(CVelListCtrl& list, int row, int col)
     {
@@ -145,13 +93,7 @@ protected:
         EXPECT_TRUE(PumpUntilSettled(sel.m_hWnd));
     }
     // The host commands of that number, in order.
-    std::vector<HostCommandRecord> Commands(int nCmd) const
-    {
-        std::vector<HostCommandRecord> out;
-        for (const HostCommandRecord& c : m_plugMain->m_commands)
-            if (c.nCmd == nCmd) out.push_back(c);
-        return out;
-    }
+    std::vector<HostCommandRecord> Commands(int nCmd) const { return CommandsOf(*m_plugMain, nCmd); }
     double Balance(int acc)
     {
         CString sql;
@@ -172,13 +114,9 @@ protected:
             return 42;
         };
     }
-    CString ToolTipText() { return CVelToolTips::GetInstance() ? CVelToolTips::GetInstance()->GetText() : CString(); }
-    CString PopupText() { return CVelPopupTips::GetInstance() ? CVelPopupTips::GetInstance()->GetText() : CString(); }
-    void Picture(HWND h, const std::string& name) { EXPECT_TRUE(GrabToPng(h, OutputFolder() + "/" + name)); }
 
     CRecordingHostWnd m_host;
     std::unique_ptr<CFundsHost> m_plugMain;
-    std::unique_ptr<ScriptedAnswers> m_answers;
     std::vector<CString> m_opened, m_proposed;
 };
 

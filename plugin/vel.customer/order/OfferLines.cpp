@@ -3,6 +3,7 @@
 // totals and what the save hands over.
 #include "SaleOfferBill.h"
 
+#include "BillGridMath.h"
 #include "Util.h"
 #include "saleeditor/SaleBillLines.h"
 
@@ -97,20 +98,19 @@ void COfferLines::CommitCell(int row, int col, const CString& text)
 {
     if (row < 0 || row >= RowCount() || (col != QC_SHOWCOUNT && col != QC_SHOWPRICE)) return;
     OfferRow& r = m_rows[static_cast<size_t>(row)];
-    const int c = CUtil::GetCountDecimalDot(), p = CUtil::GetPriceDecimalDot();
+    const int p = CUtil::GetPriceDecimalDot();
     const double value = text.IsEmpty() ? 0 : LineNum(text);
     const double coef = LineNum(r[QC_COEF]);
-    double other = 0;
     if (col == QC_SHOWCOUNT) {
-        r[QC_SHOWCOUNT] = LineFmt(value, c);
-        r[QC_COUNT] = LineFmt(value * coef, c);
-        other = LineNum(r[QC_SHOWPRICE]);
-    } else {
-        r[QC_SHOWPRICE] = LineFmt(value, p);
-        r[QC_PRICE] = coef > 0 ? LineFmt(value / coef, p) : r[QC_SHOWPRICE];
-        other = LineNum(r[QC_SHOWCOUNT]);
+        const auto cells = vel::billedit::QuantityChanged(value, coef, LineNum(r[QC_SHOWPRICE]));
+        r[QC_SHOWCOUNT] = cells.showCount;
+        r[QC_COUNT] = cells.count;
+        r[QC_AMOUNT] = cells.amount;
+        return;
     }
-    r[QC_AMOUNT] = LineFmt(value * other, 2);
+    r[QC_SHOWPRICE] = LineFmt(value, p);
+    r[QC_PRICE] = coef > 0 ? LineFmt(value / coef, p) : r[QC_SHOWPRICE];
+    r[QC_AMOUNT] = LineFmt(value * LineNum(r[QC_SHOWCOUNT]), 2);
 }
 
 void COfferLines::DeleteRow(int row)
@@ -128,14 +128,11 @@ void COfferLines::ClearRow(int row)
 
 void COfferLines::Totals(CString& count, CString& amount) const
 {
-    double n = 0, a = 0;
-    for (const OfferRow& r : m_rows) {
-        if (r[QC_NAME].IsEmpty()) continue;
-        n += LineNum(r[QC_SHOWCOUNT]);
-        a += LineNum(r[QC_AMOUNT]);
-    }
-    count = LineFmt(n, CUtil::GetCountDecimalDot());
-    amount = LineFmt(a, 2);
+    vel::billedit::CTotals sums;
+    for (const OfferRow& r : m_rows)
+        if (!r[QC_NAME].IsEmpty()) sums.Add(r[QC_SHOWCOUNT], r[QC_AMOUNT]);
+    count = sums.Count();
+    amount = sums.Amount();
 }
 
 bool COfferLines::AnyProduct() const

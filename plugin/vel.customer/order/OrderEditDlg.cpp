@@ -1,5 +1,6 @@
 #include "OrderEditDlg.h"
 
+#include "BillSheet.h"
 #include "CharsetTransfer.h"
 #include "DBAdapter.h"
 #include "JsonHelper.h"
@@ -16,7 +17,6 @@
 #include "VelImage.h"
 #include "VelImageMgr.h"
 #include "salebill/VelBillEditDLg.h"
-#include "saleeditor/BillPageParts.h"
 #include "saleeditor/SaleBillLines.h"
 
 #include <cwchar>
@@ -27,18 +27,11 @@ using namespace vel::order;
 namespace {
 
 const wchar_t kOeNoRight[] = L"您没有权限，请联系管理员！";
-const wchar_t kOeNoTemplate[] = L"您选择的默认打印模板[%s]不存在，请重新选择打印模板！";
 const wchar_t kOeSaveFirst[] = L"请先保存订单！";
 const COLORREF kOeLink = 14916170;
-const COLORREF kOeTotals = 3506974;
 const int kOeOrderCodeType = 16;
 
-struct OeColumn {
-    const wchar_t* title;
-    int align;
-    double width;
-};
-const OeColumn kOeColumns[OC_COUNT_ALL] = {
+const vel::billedit::GridColumn kOeColumns[OC_COUNT_ALL] = {
     {L"行号", LVCFMT_CENTER, 0.06}, {L"货品", LVCFMT_LEFT, 0.06},     {L"货品", LVCFMT_LEFT, 0.2},
     {L"属性", LVCFMT_LEFT, 0},      {L"基本数量", LVCFMT_LEFT, 0},   {L"数量", LVCFMT_RIGHT, 0.1},
     {L"数量", LVCFMT_LEFT, 0},      {L"数量", LVCFMT_CENTER, 0.04},  {L"换算率", LVCFMT_LEFT, 0},
@@ -66,7 +59,7 @@ void OeMove(CWnd* w, int x, int y, int cx, int cy)
 
 } // namespace
 
-COrderEditDlg::COrderEditDlg() : CCustPluginDlg(IDD)
+COrderEditDlg::COrderEditDlg() : CBillPage(IDD)
 {
     MapMessage(CVelToolBar::MSG_COMMAND, &COrderEditDlg::OnToolBar);
     MapMessage(CVelSelectWnd::MSG_PICK, &COrderEditDlg::OnPick);
@@ -219,17 +212,8 @@ BOOL COrderEditDlg::OnInitDialog()
     m_extText.SetJsonVal(CVelDataCommon::GetBillExtend(L"", L"销售订单", 1), true);
     m_extDate.SetJsonVal(CVelDataCommon::GetBillExtend(L"", L"销售订单", 2), true);
 
-    m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL, CRect(0, 0, 100, 100), this, IDC_LIST);
-    for (int i = 0; i < OC_COUNT_ALL; ++i) m_list.InsertColumn(i, kOeColumns[i].title, kOeColumns[i].align, 0);
-    m_list.SetItemHeight(40);
-    m_list.SetHeaderShow(1, 24);
-    m_list.SetSortEnable(0);
-    m_list.SetShowProdPic(OC_PIC, 1);
-    m_addLine.SetParent(&m_list);
-    // A child of the page over the list, so that its focus loss reaches the page.
-    m_cell.Create(WS_CHILD | ES_AUTOHSCROLL | ES_RIGHT, CRect(0, 0, 60, 28), this, IDC_CELL);
-    m_cell.SetDecimalDigits(static_cast<unsigned>(CUtil::GetCountDecimalDot()));
-    m_cell.ShowWindow(SW_HIDE);
+    vel::billedit::CreateLineGrid(m_list, this, IDC_LIST, kOeColumns, OC_PIC, m_addLine);
+    vel::billedit::CreateCellEditor(m_cell, this, IDC_CELL);
 
     LoadOrder();
     CRect rc;
@@ -264,60 +248,15 @@ void COrderEditDlg::InitPrintButtons()
 
 void COrderEditDlg::Tip(const CString& text, int ms) { ShowToolTips(text, this, 96, 0, 0, ms, 380, 32); }
 
-void COrderEditDlg::Bubble(CWnd& at, const CString& text)
-{
-    CRect rc;
-    at.GetWindowRect(&rc);
-    ShowPopupTips(text, this, rc.left + 15, rc.bottom - 10, ARROW_TOP_LEFT, L"", 2000);
-}
-
-CString COrderEditDlg::LabelText(UINT nID) const
-{
-    CString s;
-    if (CWnd* w = const_cast<COrderEditDlg*>(this)->GetDlgItem(nID)) w->GetWindowText(s);
-    return s;
-}
-
-CString COrderEditDlg::CustomerName() const
-{
-    CString name;
-    m_cust.GetWindowTextW(name);
-    return name;
-}
-
-COleDateTime COrderEditDlg::PickedDate()
-{
-    COleDateTime t;
-    m_date.GetTime(t);
-    return t;
-}
-
 CVelNumberEdit& COrderEditDlg::Amount(UINT nID)
 {
-    switch (nID) {
-    case IDC_RATE: return m_rate;
-    case IDC_DEPOSIT: return m_deposit;
-    case IDC_EXRATE_EDIT: return m_exRateEdit;
-    default: return m_amount;
-    }
-}
-
-// Writes a field without its change handling running back.
-void COrderEditDlg::SetQuiet(CWnd& e, const CString& text)
-{
-    const int was = m_bLoading;
-    m_bLoading = 1;
-    e.SetWindowText(text);
-    m_bLoading = was;
+    return vel::billedit::ById<CVelNumberEdit>(nID, {{IDC_RATE, &m_rate}, {IDC_DEPOSIT, &m_deposit}, {IDC_EXRATE_EDIT, &m_exRateEdit}},
+                                          m_amount);
 }
 
 void COrderEditDlg::ShowBillNo()
 {
-    CString no;
-    no.Format(L"No：%s", (m_strShownCode.IsEmpty() ? m_strBillCode : m_strShownCode).GetString());
-    if (m_bLocked) no += L"(锁定)";
-    m_billNo.SetWindowTextW(no);
-    m_billNo.StaticUpdata();
+    vel::billedit::ShowBillNumber(m_billNo, m_strShownCode.IsEmpty() ? m_strBillCode : m_strShownCode, m_bLocked != 0);
 }
 
 // The currency chosen as the user would (its rate reaches the link), without
@@ -442,7 +381,7 @@ void COrderEditDlg::SetBillLockState()
         else m_bLocked = m_nOrderStatus == 1 || m_nOrderStatus == 5;
     }
     ShowBillNo();
-    vel::billpage::EnableForLock(this, m_bLocked != 0);
+    vel::billedit::EnableForLock(*this, m_bLocked != 0);
     m_toolBar.EnableWindow(TRUE);
 }
 
@@ -560,7 +499,7 @@ void COrderEditDlg::OnLineCommand(int nCmd)
 void COrderEditDlg::OnListRClick(NMHDR*, LRESULT* pResult)
 {
     *pResult = 0;
-    vel::billpage::ShowRowMenu(this);
+    vel::billedit::ShowRowMenu(this);
 }
 
 LRESULT COrderEditDlg::OnListLink(WPARAM wParam, LPARAM lParam)
@@ -758,7 +697,7 @@ void COrderEditDlg::OnCustSelected(UINT nID, const CString& text)
 
 int COrderEditDlg::OnDateChange()
 {
-    const CString text = CUtil::COleDateTime2CString(vel::billpage::KeepBillDateInRange(m_date), 0);
+    const CString text = CUtil::COleDateTime2CString(vel::billedit::KeepBillDateInRange(m_date), 0);
     if (text.Left(7) == m_strLastDate.Left(7)) return 0;
     m_strLastDate = text;
     m_strShownCode.Empty();
@@ -892,34 +831,12 @@ void COrderEditDlg::OnPaint()
     CRect rc;
     GetClientRect(&rc);
     CMemDC mem(&dc, rc);
-    mem.FillSolidRect(rc, RGB(236, 240, 245));
-    CVelImageMgr* images = CVelImageMgr::GetInstance();
-    const CRect sheet(rc.left + 5, rc.top + 60, rc.right - 5, rc.bottom - 15);
-    if (CVelImage* bk = images->GetImage(L"\\images\\salebill\\bill_top_bk.png"))
-        bk->Draw9grid(mem.m_hDC, sheet, CRect(10, 10, 10, 10));
-    else
-        mem.FillSolidRect(sheet, RGB(255, 255, 255));
-    if (CVelImage* pin = images->GetImage(L"\\images\\customer\\Pin.png")) pin->Draw(mem.m_hDC, 5, 52, 24, 24);
-    const CRect band(rc.left + 5, rc.bottom - 85, rc.right - 5, rc.bottom - 18);
-    if (CVelImage* b = images->GetImage(L"\\images\\customer\\common_top_bg.png"))
-        b->Draw9grid(mem.m_hDC, band, CRect(5, 5, 5, 5));
-    // The totals bar under the list.
-    const CRect totals(rc.left + 5, rc.bottom - 110, rc.right - 5, rc.bottom - 83);
-    mem.FillSolidRect(totals, RGB(245, 248, 252));
-    CFont* of = mem.SelectObject(&m_fontSum);
-    mem.SetBkMode(TRANSPARENT);
-    mem.SetTextColor(kOeTotals);
-    const UINT fmt = DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
-    CRect label(totals.left + 15, totals.top, totals.left + 120, totals.bottom);
-    mem.DrawText(L"合计", -1, &label, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    vel::billedit::DrawSheet(mem, rc, 5);
+    // The totals bar under the list, its places along the list's width.
     CRect lr;
     m_list.GetClientRect(&lr);
-    const int w = lr.Width();
-    CRect cnt(totals.left + static_cast<int>(0.32 * w), totals.top, totals.left + static_cast<int>(0.44 * w), totals.bottom);
-    mem.DrawText(m_strTotalCount, -1, &cnt, fmt);
-    CRect amt(totals.left + static_cast<int>(0.58 * w), totals.top, totals.left + static_cast<int>(0.72 * w), totals.bottom);
-    mem.DrawText(m_strTotalAmount, -1, &amt, fmt);
-    mem.SelectObject(of);
+    vel::billedit::DrawTotals(mem, vel::billedit::TotalsBand(rc, 5), lr.Width(), m_fontSum, m_strTotalCount,
+                              m_strTotalAmount, {0.32, 0.44, 0.58, 0.72});
 }
 
 CString COrderEditDlg::GetBillContentKey() const

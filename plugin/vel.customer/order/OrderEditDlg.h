@@ -8,7 +8,7 @@
 #include "CustPluginDlg.h"
 #include "CustomerBLL.h"
 #include "OrderLines.h"
-#include "saleeditor/BillPageParts.h"
+#include "BillPage.h"
 #include "VelBtn.h"
 #include "VelDateTime.h"
 #include "VelEdit.h"
@@ -28,7 +28,7 @@ public:
     CString Cell(int nRow, int nCol) const { return nRow >= 0 && nRow < RowCount() ? CellText(nRow, nCol) : CString(); }
 };
 
-class COrderEditDlg : public CCustPluginDlg {
+class COrderEditDlg : public vel::billedit::CBillPage<CCustPluginDlg> {
 public:
     enum { IDD = 2067 };
     enum {
@@ -44,8 +44,8 @@ public:
     enum { MSG_LINE = 3024, MSG_SHOW_LINE = 3025, MSG_NOTIFY = 3030, MSG_HEIGHT = 3032, MSG_LINK = 4078,
            MSG_CELL_CLICK = 4079, MSG_DBLCLICK = 4085, MSG_NEWLINE = 4086, MSG_TABS = 7107, MSG_RELAY = 9026,
            MSG_PANEL_CLOSE = 9027, MSG_IGNORED = 9025 };
-    enum { ID_ADD_ROW = vel::billpage::ID_ADD_ROW, ID_EDIT_ROW = vel::billpage::ID_EDIT_ROW,
-           ID_DELETE_ROW = vel::billpage::ID_DELETE_ROW, ID_CLEAR_ROW = vel::billpage::ID_CLEAR_ROW };
+    enum { ID_ADD_ROW = vel::billedit::ID_ADD_ROW, ID_EDIT_ROW = vel::billedit::ID_EDIT_ROW,
+           ID_DELETE_ROW = vel::billedit::ID_DELETE_ROW, ID_CLEAR_ROW = vel::billedit::ID_CLEAR_ROW };
     enum { TIMER_FOCUS = 1 };
     // Source kinds of a new order.
     enum { SOURCE_NONE = 0, SOURCE_CLOUD = 9 };
@@ -83,7 +83,7 @@ public:
     CVelBtn& AddLineButton() { return m_addLine; }
     CVelBillEditDLg* LineEditor() { return m_pEditor.get(); }
     CVelEditPanel& Panel() { return m_panel; }
-    CString LabelText(UINT nID) const;
+    CString LabelText(UINT nID) const { return vel::billedit::ItemText(*this, nID); }
     CString OrderID() const { return m_strOrderID; }
     CString BillCode() const { return m_strBillCode; }
     CString FileKey() const { return m_strFileKey; }
@@ -101,10 +101,7 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnSize(UINT nType, int cx, int cy) override;
     void OnPaint() override;
-    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
     void OnTimer(UINT_PTR nIDEvent) override;
-    void OnOK() override {}
-    void OnCancel() override {}
 
 private:
     LRESULT OnLineMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -136,10 +133,14 @@ private:
     int Print(bool preview);
     void InitPrintButtons();
     void Tip(const CString& text, int ms = 1000);
-    void Bubble(CWnd& at, const CString& text);
-    CString CustomerName() const;
-    COleDateTime PickedDate();
-    void SetQuiet(CWnd& e, const CString& text);
+    void Bubble(CWnd& at, const CString& text) { vel::billedit::Bubble(this, at, text, true, -10); }
+    CString CustomerName() const { return vel::billedit::TextOf(m_cust); }
+    COleDateTime PickedDate() { return vel::billedit::PickedDate(m_date); }
+    // Writes a field without its change handling running back.
+    void SetQuiet(CWnd& e, const CString& text)
+    {
+        vel::billedit::Quietly(m_bLoading, [&] { e.SetWindowText(text); });
+    }
     void ShowBillNo();
     void ChooseCurrency(const CString& name);
     bool IsNewOrder() const { return m_strOrderID.IsEmpty() || m_strOrderID == L"0"; }

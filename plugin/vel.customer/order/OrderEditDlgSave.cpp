@@ -2,6 +2,7 @@
 // shipping into a sale bill, an order made from a cloud order.
 #include "OrderEditDlg.h"
 
+#include "BillSave.h"
 #include "CharsetTransfer.h"
 #include "DBAdapter.h"
 #include "DBTransaction.h"
@@ -25,7 +26,6 @@ using namespace vel::order;
 namespace {
 
 const wchar_t kOsNoRight[] = L"您没有权限，请联系管理员！";
-const wchar_t kOsNoTemplate[] = L"您选择的默认打印模板[%s]不存在，请重新选择打印模板！";
 const wchar_t kOsSaveFirst[] = L"请先保存订单！";
 const wchar_t kOsShipping[] = L"该订单已经进入发货状态，不允许修改！";
 
@@ -163,20 +163,11 @@ int COrderEditDlg::SaveOrder()
     // 7. The log row, kept even when the save fails.
     CString log;
     if (IsNewOrder()) {
-        log.Format(L"单号%s 金额%s 折后:%.02lf 付:%.02lf", m_strBillCode.GetString(), m_strTotalAmount.GetString(), amount,
-                   deposit);
-        WriteLogRow(L"新增", log);
+        WriteLogRow(L"新增", vel::billedit::SaveLogText(m_strBillCode, m_strTotalAmount, amount, deposit, std::nullopt));
     } else {
-        double oldAmount = 0, oldDisc = 0, oldGet = 0;
         CppSQLite3Query q = m_bll.GetSaleOrderQ(m_strOrderID);
-        if (!q.eof()) {
-            oldAmount = q.getFloatField(L"BillAmount", 0);
-            oldDisc = q.getFloatField(L"DiscountAmount", 0);
-            oldGet = q.getFloatField(L"GetAmount", 0);
-        }
-        log.Format(L"单号%s 原金额:%.02lf 折后:%.02lf 付:%.02lf，现金额%s 折后:%.02lf 付:%.02lf", m_strBillCode.GetString(),
-                   oldAmount, oldDisc, oldGet, m_strTotalAmount.GetString(), amount, deposit);
-        WriteLogRow(L"修改", log);
+        WriteLogRow(L"修改", vel::billedit::SaveLogText(m_strBillCode, m_strTotalAmount, amount, deposit,
+                                                        vel::billedit::StoredAmounts(q)));
     }
     // 8, 9. The order, the cloud order's acceptance, a submitted order's
     // status and the packets that send it out with its deposit are one
@@ -253,9 +244,7 @@ LRESULT COrderEditDlg::OnToolBar(WPARAM wParam, LPARAM lParam)
         const CString name = choice->strText;
         if (name.IsEmpty()) return 0;
         if (!CUtil::CheckRptFileExist(name)) {
-            CString msg;
-            msg.Format(kOsNoTemplate, name.GetString());
-            Tip(msg);
+            Tip(vel::billedit::NoTemplateText(name));
             return 0;
         }
         if (choice->nItemID == 200) {
@@ -350,25 +339,17 @@ void COrderEditDlg::NewOrder()
 
 int COrderEditDlg::Print(bool preview)
 {
-    if (IsNewOrder()) {
-        Tip(L"请先保存单据！");
-        return 0;
-    }
-    if (!CUtil::CheckRptFileExist(m_strPrintTemplate)) {
-        CString msg;
-        msg.Format(kOsNoTemplate, m_strPrintTemplate.GetString());
-        Tip(msg);
-        return 0;
-    }
-    CStringArray sql;
-    m_bll.MakeSaleOrderPrintData(sql, m_strBillCode);
-    // A failing fill is logged by the print database; the command still goes.
-    if (sql.GetSize() > 0) CPrintDBAdapter::GetInstance()->ExecSqlList(sql);
-    HostCommand(preview ? 115 : 114, Arg(m_strPrintTemplate));
-    CString remark;
-    remark.Format(L"单据号：%s", m_strBillCode.GetString());
-    CDBAdapter::GetInstance()->WriteOperateLog(L"客户", L"销售订单", preview ? L"预览" : L"打印", remark);
-    return 1;
+    return vel::billedit::PrintBill(
+        {!IsNewOrder(), m_strPrintTemplate, m_strBillCode, L"客户", L"销售订单",
+         [this] {
+             return vel::billedit::FillPrintRows([this](CStringArray& sql) {
+                 m_bll.MakeSaleOrderPrintData(sql, m_strBillCode);
+                 return 1;
+             });
+         },
+         nullptr},  // a failing fill is logged by the print database; the command still goes
+        preview, [this](const CString& text) { Tip(text); },
+        [this](int command, const CString& name) { HostCommand(command, Arg(name)); });
 }
 
 int COrderEditDlg::MakeSaleBill()

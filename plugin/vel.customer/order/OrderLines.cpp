@@ -1,5 +1,6 @@
 #include "OrderLines.h"
 
+#include "BillGridMath.h"
 #include "CharsetTransfer.h"
 #include "Util.h"
 #include "saleeditor/SaleBillLines.h"
@@ -140,10 +141,11 @@ void COrderLines::CommitQuantity(int row, const CString& text)
 {
     if (row < 0 || row >= RowCount()) return;
     OrderRow& r = m_rows[static_cast<size_t>(row)];
-    const double q = text.IsEmpty() ? 0 : OlNum(text);
-    r.col[OC_SHOWCOUNT] = OlCount(q);
-    r.col[OC_COUNT] = OlCount(q * OlNum(r.col[OC_COEF]));
-    r.col[OC_AMOUNT] = OlMoney(q * OlNum(r.col[OC_DISCPRICE]));
+    const auto cells = vel::billedit::QuantityChanged(text.IsEmpty() ? 0 : OlNum(text), OlNum(r.col[OC_COEF]),
+                                                      OlNum(r.col[OC_DISCPRICE]));
+    r.col[OC_SHOWCOUNT] = cells.showCount;
+    r.col[OC_COUNT] = cells.count;
+    r.col[OC_AMOUNT] = cells.amount;
 }
 
 void COrderLines::DeleteRow(int row)
@@ -162,14 +164,11 @@ void COrderLines::ClearRow(int row)
 
 void COrderLines::Totals(CString& count, CString& amount) const
 {
-    double c = 0, a = 0;
-    for (const OrderRow& r : m_rows) {
-        if (!r.HasProduct()) continue;
-        c += OlNum(r.col[OC_SHOWCOUNT]);
-        a += OlNum(r.col[OC_AMOUNT]);
-    }
-    count = OlCount(c);
-    amount = OlMoney(a);
+    vel::billedit::CTotals sums;
+    for (const OrderRow& r : m_rows)
+        if (r.HasProduct()) sums.Add(r.col[OC_SHOWCOUNT], r.col[OC_AMOUNT]);
+    count = sums.Count();
+    amount = sums.Amount();
 }
 
 bool COrderLines::AnyProduct() const

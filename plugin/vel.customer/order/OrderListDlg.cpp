@@ -16,15 +16,8 @@
 
 namespace {
 
-const wchar_t kOrderListNoRight[] = L"您没有权限，请联系管理员！";
-const COLORREF kOrderRowText = RGB(60, 60, 60);
 
-struct OrderListColumn {
-    const wchar_t* title;
-    int align;
-    double detail, bill;
-};
-const OrderListColumn kOrderListColumns[COrderListDlg::COL_COUNT] = {
+const vel::billlist::Column kOrderListColumns[COrderListDlg::COL_COUNT] = {
     {L"行号", LVCFMT_CENTER, 0.05, 0.05}, {L"选择", LVCFMT_LEFT, 0.05, 0.05},     {L"单据日期", LVCFMT_LEFT, 0.14, 0.14},
     {L"单据编号", LVCFMT_LEFT, 0, 0},     {L"客户名称", LVCFMT_LEFT, 0.14, 0.14},   {L"货品名称", LVCFMT_LEFT, 0.14, 0},
     {L"货品属性", LVCFMT_LEFT, 0, 0},     {L"订单数量", LVCFMT_RIGHT, 0.09, 0.09},  {L"发货数量", LVCFMT_RIGHT, 0.09, 0.10},
@@ -37,22 +30,12 @@ const OrderListColumn kOrderListColumns[COrderListDlg::COL_COUNT] = {
     {L"FileKey", LVCFMT_LEFT, 0, 0},
 };
 
-CString OrderPickerDate(CVelDateTime& d)
-{
-    COleDateTime t;
-    d.GetTime(t);
-    return CUtil::COleDateTime2CString(t, 0);
-}
-
 CString OrderWindowText(CVelSelectWnd& w)
 {
-    CString s;
-    w.GetWindowTextW(s);
+    CString s = vel::billlist::SelectorText(w);
     s.Trim();
     return s;
 }
-
-bool FocusIn(const CWnd& w, HWND focus) { return w.m_hWnd && (focus == w.m_hWnd || ::IsChild(w.m_hWnd, focus)); }
 
 // Whether anything of the order went out: a shipped count, or a sale bill
 // line that points at one of its lines. A check that cannot be made says
@@ -77,7 +60,7 @@ bool OrderShippedAny(const CString& orderID)
 
 } // namespace
 
-COrderListDlg::COrderListDlg() : CCustPluginDlg(IDD)
+COrderListDlg::COrderListDlg() : CBillListPage(IDD)
 {
     MapCommand(IDC_QUERY, &COrderListDlg::OnQuery);
     MapCommand(IDC_DETAIL, &COrderListDlg::OnShowDetail);
@@ -87,28 +70,19 @@ COrderListDlg::COrderListDlg() : CCustPluginDlg(IDD)
     MapMessage(CVelSelectWnd::MSG_PICK, &COrderListDlg::OnSelOK);
     MapMessage(CVelListCtrlBase::MSG_CLICK_ACTIVE, &COrderListDlg::OnListClick);
     MapMessage(CVelListCtrlBase::MSG_CLICK, &COrderListDlg::OnListClick);
-    MapMessage(CVelListCtrlBase::MSG_DBLCLK, &COrderListDlg::OnListDblClk);
 }
 
 COrderListDlg::~COrderListDlg() = default;
 
 DialogTemplate COrderListDlg::GetTemplate() const
 {
-    DialogTemplate t;
-    t.rect = CRect(0, 0, 1000, 600);
-    t.inPixels = true;
-    t.style = WS_CHILD | WS_CLIPCHILDREN;
-    t.fontFace = L"微软雅黑";
-    t.fontSize = 9;
-    const DWORD vis = WS_CHILD | WS_VISIBLE;
-    for (const auto& [id, text] : std::initializer_list<std::pair<UINT, const wchar_t*>>{
-             {2093, L"客户"}, {2083, L"货品"}, {2063, L"日期"}, {2087, L"至"}})
-        t.items.push_back({L"STATIC", text, id, CRect(0, 0, 25, 16), vis});
-    t.items.push_back({L"EDIT", L"", IDC_KEY, CRect(0, 0, 100, 23), vis | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE});
-    t.items.push_back({L"BUTTON", L"查询(&S)", IDC_QUERY, CRect(0, 0, 70, 25), vis | WS_TABSTOP});
-    t.items.push_back({L"BUTTON", L"展开明细", IDC_DETAIL, CRect(0, 0, 80, 16), vis | BS_AUTOCHECKBOX});
-    t.items.push_back({L"BUTTON", L"显示已关闭订单", IDC_CLOSED, CRect(0, 0, 120, 16), vis | BS_AUTOCHECKBOX});
-    t.items.push_back({L"BUTTON", L"全选", IDC_ALL, CRect(0, 0, 40, 16), vis | BS_AUTOCHECKBOX});
+    using namespace vel::billlist;
+    DialogTemplate t = PageFrame();
+    AddLabels(t, {{2093, L"客户"}, {2083, L"货品"}, {2063, L"日期"}, {2087, L"至"}});
+    AddKeywordAndQuery(t, IDC_KEY, IDC_QUERY);
+    AddCheck(t, IDC_DETAIL, L"展开明细", 80);
+    AddCheck(t, IDC_CLOSED, L"显示已关闭订单", 120);
+    AddCheck(t, IDC_ALL, L"全选", 40);
     return t;
 }
 
@@ -127,18 +101,8 @@ BOOL COrderListDlg::OnInitDialog()
     // held the window's memory long after it opened.
     m_prod.SetListData(CVelGetSelData::GetProdRows(db));
 
-    m_key.SubclassDlgItem(IDC_KEY, this);
-    m_key.SetTips(L"请输入单据号或备注或说明");
-    m_query.SubclassDlgItem(IDC_QUERY, this);
-    m_query.SetRedBtn(1);
-    m_start.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 98, 23), this, IDC_START);
-    m_end.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 98, 23), this, IDC_END);
-    const COleDateTime now = COleDateTime::GetCurrentTime();
-    m_start.SetTime(now - COleDateTimeSpan(7, 0, 0, 0));
-    m_end.SetTime(now);
-
-    m_toolBar.Create(CRect(0, 0, 100, 40), this, IDC_TOOLBAR);
-    m_toolBar.SetSaveBtn(0);
+    CreateFilterParts(IDC_KEY, L"请输入单据号或备注或说明", IDC_QUERY, IDC_START, IDC_END, 7, 98);
+    CreateToolBar(IDC_TOOLBAR);
     if (CDBAdapter::GetInstance()->CheckPrivilege(L"9904")) {
         m_toolBar.AddItem(101, L"新建订单", L"\\images\\toolbar\\add_red.png", L"新建订单", CSize(80, 27), 1, 0, 1);
         m_toolBar.AddItem(102, L"转销售单", L"\\images\\toolbar\\export.png", L"根据订单内容转为销售单出库", CSize(80, 27),
@@ -158,11 +122,7 @@ BOOL COrderListDlg::OnInitDialog()
     m_closed.SetCheck(CUtil::GetVelClientINIVal(L"BILLSETTING", L"SaleORDERHIDE", L"0") == L"1" ? 1 : 0);
     for (CVelCheckBox* c : {&m_detail, &m_closed, &m_all}) c->SetBackColor(RGB(248, 249, 254));
 
-    m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL, CRect(0, 0, 100, 100), this, IDC_LIST);
-    for (int i = 0; i < COL_COUNT; ++i) m_list.InsertColumn(i, kOrderListColumns[i].title, kOrderListColumns[i].align, 0);
-    m_list.SetItemHeight(40);
-    m_list.SetHeaderShow(1, 24);
-    m_list.SetSumShow(1, 24);
+    vel::billlist::CreateList(m_list, this, IDC_LIST, kOrderListColumns, true);
     CRect rc;
     GetClientRect(&rc);
     OnSize(SIZE_RESTORED, rc.Width(), rc.Height());
@@ -181,15 +141,6 @@ int COrderListDlg::OnHostCommand(int nCmd, INT_PTR, INT_PTR, INT_PTR, INT_PTR)
     return 0;
 }
 
-void COrderListDlg::Tip(const CString& text) { ShowToolTips(text, this, 96, 0, 0, 1000, 380, 32); }
-
-bool COrderListDlg::Allowed(const wchar_t* priv)
-{
-    if (CDBAdapter::GetInstance()->CheckPrivilege(priv)) return true;
-    Tip(kOrderListNoRight);
-    return false;
-}
-
 void COrderListDlg::LoadOrderList()
 {
     // Every fill, not only the query button, needs the view right.
@@ -198,9 +149,9 @@ void COrderListDlg::LoadOrderList()
         return;
     }
     CWaitCursorScope wait;
-    const auto began = std::chrono::steady_clock::now();
+    vel::billlist::FillClock clock;
     const CString cust = OrderWindowText(m_cust), prod = OrderWindowText(m_prod), key = m_key.GetWindowStr(),
-                  start = OrderPickerDate(m_start), end = OrderPickerDate(m_end),
+                  start = vel::billlist::PickerDate(m_start), end = vel::billlist::PickerDate(m_end),
                   hide = m_closed.GetCheck() ? L"0" : L"1";
     COrderListRows::Style style;
     style.detail = DetailMode();
@@ -210,32 +161,28 @@ void COrderListDlg::LoadOrderList()
     // The rows shown go first: the new ones take their memory.
     m_list.ShowRows(nullptr);
     m_lines.Reset(style);
-    auto queried = began;
     bool first = true;
     const bool read = CCustomerBLL::ReadSaleOrderList(style.detail, start, end, cust, prod, key, hide,
                                                       [&](const CSaleOrderListRow& row) {
-                                                          if (first) queried = std::chrono::steady_clock::now();
+                                                          if (first) clock.Queried();
                                                           first = false;
                                                           m_lines.Add(row);
                                                       });
-    const auto done = std::chrono::steady_clock::now();
-    if (first) queried = done;
+    if (first) clock.Queried();
+    clock.Read();
     if (!read) CSuperLog::WriteLog(L"销售订单列表查询失败", 1, true);
     m_list.ShowRows(&m_lines);
-    const auto handed = std::chrono::steady_clock::now();
+    clock.Handed();
     const COrderListRows::Totals& totals = m_lines.Sums();
-    m_list.ClearSumList();
-    m_list.SetSumText(0, L"合计", kOrderRowText, 0, DT_CENTER);
-    m_list.SetSumText(7, CUtil::GetFormatString(totals.ordered, style.countDot), kOrderRowText, 0, DT_RIGHT);
-    m_list.SetSumText(8, CUtil::GetFormatString(totals.received, style.countDot), kOrderRowText, 0, DT_RIGHT);
-    m_list.SetSumText(10, style.prices ? CUtil::GetFormatString(totals.amount, 2) : CString(L"*"), kOrderRowText, 0,
-                      DT_RIGHT);
-    m_list.SetSumText(11, style.prices ? CUtil::GetFormatString(totals.deposit, 2) : CString(L"*"), kOrderRowText, 0,
-                      DT_RIGHT);
+    // Without the right to see prices the money totals are masked.
+    auto money = [&](double v) { return style.prices ? CUtil::GetFormatString(v, 2) : CString(L"*"); };
+    vel::billlist::WriteTotalsRow(m_list, {{7, CUtil::GetFormatString(totals.ordered, style.countDot)},
+                                           {8, CUtil::GetFormatString(totals.received, style.countDot)},
+                                           {10, money(totals.amount)},
+                                           {11, money(totals.deposit)}});
     m_list.Invalidate(FALSE);
     if (!read) Tip(L"查询出现错误！");
-    auto ms = [](std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-    m_times = {ms(queried - began), ms(done - queried), ms(handed - done), ms(std::chrono::steady_clock::now() - began)};
+    m_times = clock.Times();
 }
 
 LRESULT COrderListDlg::OnSelOK(WPARAM, LPARAM)
@@ -255,20 +202,14 @@ LRESULT COrderListDlg::OnListClick(WPARAM wParam, LPARAM lParam)
         OpenOrder(row);
     } else if (col == COL_CHECK && DetailMode()) {
         // The first line of an order ticks the whole order.
-        const CString code = m_list.Cell(row, COL_CODE);
-        if (row == 0 || m_list.Cell(row - 1, COL_CODE) != code) {
-            const int state = m_list.GetCheckbox(row, COL_CHECK);
-            for (int i = row + 1; i < m_list.GetItemCount() && m_list.Cell(i, COL_CODE) == code; ++i)
-                m_list.SetCheckbox(i, COL_CHECK, state);
-            m_list.Invalidate(FALSE);
-        }
+        vel::billlist::TickBillLines(m_list, row, COL_CHECK, COL_CODE);
     }
     return 0;
 }
 
-LRESULT COrderListDlg::OnListDblClk(WPARAM wParam, LPARAM)
+int COrderListDlg::OpenRow(int nRow)
 {
-    OpenOrder(static_cast<int>(wParam));
+    OpenOrder(nRow);
     return 0;
 }
 
@@ -331,34 +272,15 @@ bool COrderListDlg::FirstTickedOrder(CString& orderID, CString& code, const wcha
 
 void COrderListDlg::CloseOrders()
 {
-    bool asked = false, tried = false;
-    CString lastClosed, notClosed;
-    for (int row = 0; row < m_list.GetItemCount(); ++row) {
-        const CString status = m_list.Cell(row, COL_STATUS);
-        if (!Ticked(row) || status == L"已关闭" || status == L"草案") continue;
-        CString orderID = m_list.Cell(row, COL_ID);
-        orderID.Trim();
-        // The other lines of an order just closed.
-        if (!lastClosed.IsEmpty() && orderID == lastClosed) continue;
-        if (!asked) {
-            if (ShowMessageBox(L"您确认要关闭选中的订单吗？", 32, 4, this) != 1) return;
-            asked = true;
-        }
-        tried = true;
-        // The closed-order packet names the order by its file key, as the
-        // other machines know it; it goes out with the commit.
-        const CString fileKey = m_list.Cell(row, COL_FILEKEY);
-        if (InTransaction([&] {
-                return m_bll.SetSaleOrderListStatus(orderID) == 1 &&
-                       CVelDataCommon::MakeSaleOrderClosedFile(fileKey, CString()) == 1;
-            }))
-            lastClosed = orderID;
-        else if (notClosed.Find(m_list.Cell(row, COL_CODE) + L"\r\n") < 0)
-            notClosed += m_list.Cell(row, COL_CODE) + L"\r\n";
-    }
-    if (!tried) Tip(L"请勾选需要关闭的订单！");
-    else LoadOrderList();
-    if (!notClosed.IsEmpty()) ShowMessageBox(L"以下订单关闭失败，没有关闭：\r\n" + notClosed, 48, 0, this);
+    vel::billlist::CloseTickedOrders(
+        m_list, this, {COL_CHECK, COL_ID, COL_CODE, COL_STATUS},
+        [this](int row, const CString& orderID) {
+            // The closed-order packet names the order by its file key, as the
+            // other machines know it; it goes out with the commit.
+            return m_bll.SetSaleOrderListStatus(orderID) == 1 &&
+                   CVelDataCommon::MakeSaleOrderClosedFile(m_list.Cell(row, COL_FILEKEY), CString()) == 1;
+        },
+        [this] { LoadOrderList(); });
 }
 
 void COrderListDlg::DeleteOrders()
@@ -371,41 +293,24 @@ void COrderListDlg::DeleteOrders()
         CppSQLite3Query q = m_bll.GetSaleOrderByIDQ(orderID);
         if (q.numFields() > 0 && !q.eof()) ticked.push_back(row);
     }
-    if (ticked.empty()) {
-        Tip(L"请勾选需要删除的订单！");
-        return;
-    }
-    if (ShowMessageBox(L"您确认要删除选中的订单吗？（这些订单已经完成关闭，不再处理了）", 32, 4, this) != 1) return;
-    std::vector<CString> done;
-    CString notDeleted;
-    for (int row : ticked) {
-        CString orderID = m_list.Cell(row, COL_ID);
-        orderID.Trim();
-        // Several ticked lines of one order delete it once.
-        if (std::find(done.begin(), done.end(), orderID) != done.end()) continue;
-        done.push_back(orderID);
-        CString log;
-        log.Format(L"删除订单[%s],订购数量[%s],发货数量[%s]", m_list.Cell(row, COL_CODE).GetString(),
-                   m_list.Cell(row, COL_ORDERCOUNT).GetString(), m_list.Cell(row, COL_RECCOUNT).GetString());
-        const CString code = m_list.Cell(row, COL_CODE);
-        // An order that shipped anything is kept: its sale bills point at
-        // its lines, and its deposit went towards them.
-        if (OrderShippedAny(orderID)) {
-            notDeleted += code + L"（已经发货，不能删除）\r\n";
-            continue;
-        }
-        const CString fileKey = CVelDataCommon::GetTableFieldStr(L"FileKey", L"T_SaleOrderMain", L"OrderID", orderID);
-        // The order with its lines, extensions and deposit, its log row and
-        // its delete packet stand or fall together.
-        if (!InTransaction([&] {
-                return m_bll.DeleteSaleOrderBill(orderID) &&
-                       CDBAdapter::GetInstance()->WriteOperateLog(L"客户", L"销售订单列表", L"删除", log) &&
-                       CVelDataCommon::MakeSALEORDERBILL(fileKey, CString()) == 1;
-            }))
-            notDeleted += code + L"（删除失败）\r\n";
-    }
-    LoadOrderList();
-    if (!notDeleted.IsEmpty()) ShowMessageBox(L"以下订单没有删除：\r\n" + notDeleted, 48, 0, this);
+    // An order that shipped anything is kept: its sale bills point at its
+    // lines, and its deposit went towards them. The order with its lines,
+    // extensions and deposit, its log row and its delete packet stand or
+    // fall together.
+    vel::billlist::DeleteTickedOrders(
+        m_list, this, ticked, {COL_CHECK, COL_ID, COL_CODE, COL_STATUS},
+        L"您确认要删除选中的订单吗？（这些订单已经完成关闭，不再处理了）", L"（已经发货，不能删除）", OrderShippedAny,
+        [this](int row, const CString& orderID) {
+            CString log;
+            log.Format(L"删除订单[%s],订购数量[%s],发货数量[%s]", m_list.Cell(row, COL_CODE).GetString(),
+                       m_list.Cell(row, COL_ORDERCOUNT).GetString(), m_list.Cell(row, COL_RECCOUNT).GetString());
+            const CString fileKey =
+                CVelDataCommon::GetTableFieldStr(L"FileKey", L"T_SaleOrderMain", L"OrderID", orderID);
+            return m_bll.DeleteSaleOrderBill(orderID) &&
+                   CDBAdapter::GetInstance()->WriteOperateLog(L"客户", L"销售订单列表", L"删除", log) &&
+                   CVelDataCommon::MakeSALEORDERBILL(fileKey, CString()) == 1;
+        },
+        [this] { LoadOrderList(); });
 }
 
 void COrderListDlg::OnQuery()
@@ -415,21 +320,12 @@ void COrderListDlg::OnQuery()
 
 void COrderListDlg::OnShowDetail()
 {
-    CString v;
-    v.Format(L"%d", m_detail.GetCheck() ? 1 : 0);
-    CUtil::SetVelClientINIVal(L"BILLSETTING", L"SaleORDERLIST", v);
-    SetRedraw(FALSE);
-    SetColumnWidths();
-    LoadOrderList();
-    SetRedraw(TRUE);
-    Invalidate(FALSE);
+    SwitchView(L"SaleORDERLIST");
 }
 
 void COrderListDlg::OnShowClosed()
 {
-    CString v;
-    v.Format(L"%d", m_closed.GetCheck() ? 1 : 0);
-    CUtil::SetVelClientINIVal(L"BILLSETTING", L"SaleORDERHIDE", v);
+    vel::billlist::SaveViewSetting(L"SaleORDERHIDE", m_closed);
     LoadOrderList();
 }
 
@@ -439,26 +335,19 @@ void COrderListDlg::OnSelectAll()
     m_list.Invalidate(FALSE);
 }
 
-void COrderListDlg::OnTimer(UINT_PTR nIDEvent)
+void COrderListDlg::OnPageTimer(UINT_PTR nIDEvent)
 {
-    KillTimer(nIDEvent);
-    if (nIDEvent == TIMER_LOAD) LoadOrderList();
-    else if (nIDEvent == TIMER_FOCUS) m_cust.SetEditFocus();
+    if (nIDEvent == TIMER_FOCUS) m_cust.SetEditFocus();
 }
 
 BOOL COrderListDlg::PreTranslateMessage(MSG* pMsg)
 {
-    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE) return TRUE;
-    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN) {
-        const HWND focus = ::GetFocus();
-        // An open pick list takes Enter as its pick.
-        for (CVelSelectWnd* s : {&m_cust, &m_prod})
-            if (FocusIn(*s, focus) && s->IsListShown() && s->GetDropWnd().IsWindowVisible()) return FALSE;
-        if (FocusIn(m_start, focus)) m_end.SetFocus();
-        else if (FocusIn(m_cust, focus) || FocusIn(m_end, focus)) m_query.SetFocus();
-        else if (FocusIn(m_query, focus)) LoadOrderList();
-        return TRUE;
-    }
+    const int taken = vel::billlist::FilterKeys(pMsg, {&m_cust, &m_prod},
+                                                {{&m_start, [this] { m_end.SetFocus(); }},
+                                                 {&m_cust, [this] { m_query.SetFocus(); }},
+                                                 {&m_end, [this] { m_query.SetFocus(); }},
+                                                 {&m_query, [this] { LoadOrderList(); }}});
+    if (taken >= 0) return taken;
     return CDialog::PreTranslateMessage(pMsg);
 }
 
@@ -467,14 +356,12 @@ void COrderListDlg::SetColumnWidths()
     if (!m_list.m_hWnd) return;
     CRect rc;
     m_list.GetClientRect(&rc);
-    const double w = rc.Width() - 16;
     const bool detail = DetailMode(), audit = CUtil::GetMemoryValue(L"PurOrderAudit") == L"1";
-    for (int i = 0; i < COL_COUNT; ++i) {
-        double share = detail ? kOrderListColumns[i].detail : kOrderListColumns[i].bill;
-        if (!detail && audit && i == 14) share = 0.11;
-        if (!detail && audit && i == 16) share = 0.10;
-        m_list.SetColumnWidth(i, static_cast<int>(w * share));
-    }
+    vel::billlist::SetColumnShares(m_list, kOrderListColumns, rc.Width() - 16, detail, [&](int col, double share) {
+        if (!detail && audit && col == 14) return 0.11;
+        if (!detail && audit && col == 16) return 0.10;
+        return share;
+    });
 }
 
 void COrderListDlg::OnSize(UINT nType, int cx, int cy)

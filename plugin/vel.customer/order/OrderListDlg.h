@@ -4,6 +4,8 @@
 // an order's delivery note.
 #pragma once
 
+#include "BillListCore.h"
+#include "BillListPage.h"
 #include "CustPluginDlg.h"
 #include "CustomerBLL.h"
 #include "OrderListRows.h"
@@ -22,9 +24,9 @@
 // The list with its cell texts readable. Its rows come from the page's kept
 // rows, each made when shown; ticks and the shown order live there too, so
 // that ticking, reading ticks and sorting never make every row.
-class COrderListCtrl : public CVelListCtrlNew {
+class COrderListCtrl : public CBillListCtrl {
 public:
-    CString Cell(int nRow, int nCol) const
+    CString Cell(int nRow, int nCol) const override
     {
         if (nRow < 0 || nRow >= RowCount()) return CString();
         return m_lines ? m_lines->Text(nRow, nCol) : CellText(nRow, nCol);
@@ -49,7 +51,7 @@ private:
     COrderListRows* m_lines = nullptr;
 };
 
-class COrderListDlg : public CCustPluginDlg {
+class COrderListDlg : public CBillListPage<CCustPluginDlg> {
 public:
     enum { IDD = 2068 };
     enum {
@@ -81,30 +83,22 @@ public:
     COrderListCtrl& List() { return m_list; }
     CVelSelectWnd& Customer() { return m_cust; }
     CVelSelectWnd& Product() { return m_prod; }
-    CVelEdit& Keyword() { return m_key; }
-    CVelDateTime& StartDate() { return m_start; }
-    CVelDateTime& EndDate() { return m_end; }
-    CVelCheckBox& DetailCheck() { return m_detail; }
     CVelCheckBox& ClosedCheck() { return m_closed; }
     CVelCheckBox& AllCheck() { return m_all; }
-    CVelToolBar& ToolBar() { return m_toolBar; }
     // Where the last load spent its time, in ms: the query to its first row,
     // reading and keeping the rows, handing them to the list, the whole.
-    struct LoadTimes {
-        double query = 0, rows = 0, list = 0, total = 0;
-    };
+    using LoadTimes = vel::billlist::FillTimes;
     const LoadTimes& LastLoadTimes() const { return m_times; }
 
 protected:
     BOOL OnInitDialog() override;
     DialogTemplate GetTemplate() const override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    int OpenRow(int nRow) override;
     void OnSize(UINT nType, int cx, int cy) override;
     void OnPaint() override;
-    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
-    void OnTimer(UINT_PTR nIDEvent) override;
-    void OnOK() override {}
-    void OnCancel() override {}
+    void Refill() override { LoadOrderList(); }
+    void OnPageTimer(UINT_PTR nIDEvent) override;
 
 private:
     // One sale line of a ticked order line, as the sale bill takes it.
@@ -113,11 +107,10 @@ private:
             discountPrice, amount, prodItemID, prodID, typeFlag;
     };
 
-    bool DetailMode() const { return m_detail.GetCheck() != 0; }
-    bool Ticked(int nRow) { return m_list.GetCheckbox(nRow, COL_CHECK) == 1; }
-    void SetColumnWidths();
-    bool Allowed(const wchar_t* priv);
-    void Tip(const CString& text);
+    bool Ticked(int nRow) { return vel::billlist::Ticked(m_list, nRow, COL_CHECK); }
+    void SetColumnWidths() override;
+    bool Allowed(const wchar_t* priv) { return vel::billlist::Allowed(this, priv); }
+    void Tip(const CString& text) { vel::billlist::Tip(this, text); }
     // Opens the row's order in the order editor.
     void OpenOrder(int nRow);
     bool MakeOrderItemJson(const CString& code, const CString& name, const CString& skuVal, const CString& unit,
@@ -129,7 +122,6 @@ private:
     LRESULT OnToolBar(WPARAM wParam, LPARAM lParam);
     LRESULT OnSelOK(WPARAM wParam, LPARAM lParam);
     LRESULT OnListClick(WPARAM wParam, LPARAM lParam);
-    LRESULT OnListDblClk(WPARAM wParam, LPARAM lParam);
     void OnQuery();
     void OnShowDetail();
     void OnShowClosed();
@@ -137,11 +129,7 @@ private:
 
     CCustomerBLL m_bll;
     CVelSelectWnd m_cust, m_prod;
-    CVelEdit m_key;
-    CVelDateTime m_start, m_end;
-    CVelBtn m_query;
-    CVelToolBar m_toolBar;
-    CVelCheckBox m_detail, m_closed, m_all;
+    CVelCheckBox m_closed, m_all;
     // The rows of the last fill, which the list shows (declared first: the
     // list goes before them).
     COrderListRows m_lines;

@@ -1,5 +1,7 @@
 #include "SaleOfferBill.h"
 
+#include "BillPage.h"
+#include "BillSheet.h"
 #include "DBAdapter.h"
 #include "ProductBLL.h"
 #include "JsonHelper.h"
@@ -13,7 +15,6 @@
 #include "VelGetSelData.h"
 #include "VelImage.h"
 #include "VelImageMgr.h"
-#include "saleeditor/BillPageParts.h"
 #include "saleeditor/SaleBillLines.h"
 
 #include <algorithm>
@@ -24,15 +25,9 @@ using namespace vel::offer;
 namespace {
 
 const COLORREF kQbLink = 14916170;
-const COLORREF kQbTotals = 3506974;
 const int kQbCodeType = 18;
 
-struct QbColumn {
-    const wchar_t* title;
-    int align;
-    double width;
-};
-const QbColumn kQbColumns[QC_COUNT_ALL] = {
+const vel::billedit::GridColumn kQbColumns[QC_COUNT_ALL] = {
     {L"行号", LVCFMT_CENTER, 0.06}, {L"货品", LVCFMT_LEFT, 0.06},   {L"货品", LVCFMT_LEFT, 0.2},
     {L"属性", LVCFMT_LEFT, 0},      {L"基本数量", LVCFMT_LEFT, 0}, {L"数量", LVCFMT_RIGHT, 0.1},
     {L"数量", LVCFMT_LEFT, 0},      {L"数量", LVCFMT_CENTER, 0.04}, {L"换算率", LVCFMT_LEFT, 0},
@@ -55,7 +50,7 @@ void QbMove(CWnd* w, int x, int y, int cx, int cy)
 
 } // namespace
 
-CSaleOfferBill::CSaleOfferBill() : CCustPluginDlg(IDD)
+CSaleOfferBill::CSaleOfferBill() : CBillPage(IDD)
 {
     MapMessage(CVelToolBar::MSG_COMMAND, &CSaleOfferBill::OnToolBar);
     MapMessage(CVelSelectWnd::MSG_PICK, &CSaleOfferBill::OnPick);
@@ -155,17 +150,8 @@ BOOL CSaleOfferBill::OnInitDialog()
     m_panel.ShowWindowEx(FALSE);
     SetEditorLists();
 
-    m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL, CRect(0, 0, 100, 100), this, IDC_LIST);
-    for (int i = 0; i < QC_COUNT_ALL; ++i) m_list.InsertColumn(i, kQbColumns[i].title, kQbColumns[i].align, 0);
-    m_list.SetItemHeight(40);
-    m_list.SetHeaderShow(1, 24);
-    m_list.SetSortEnable(0);
-    m_list.SetShowProdPic(QC_PIC, 1);
-    m_addLine.SetParent(&m_list);
-    // A child of the page over the list, so that its focus loss reaches the page.
-    m_cell.Create(WS_CHILD | ES_AUTOHSCROLL | ES_RIGHT, CRect(0, 0, 60, 28), this, IDC_CELL);
-    m_cell.SetDecimalDigits(static_cast<unsigned>(CUtil::GetCountDecimalDot()));
-    m_cell.ShowWindow(SW_HIDE);
+    vel::billedit::CreateLineGrid(m_list, this, IDC_LIST, kQbColumns, QC_PIC, m_addLine);
+    vel::billedit::CreateCellEditor(m_cell, this, IDC_CELL);
 
     m_strOfferID = L"0";
     LoadOffer();
@@ -205,44 +191,6 @@ void CSaleOfferBill::OnDestroy()
 // ---- helpers ----
 
 void CSaleOfferBill::Tip(const CString& text, int ms) { ShowToolTips(text, this, 96, 0, 0, ms, 380, 32); }
-
-CString CSaleOfferBill::LabelText(UINT nID) const
-{
-    CString s;
-    if (CWnd* w = const_cast<CSaleOfferBill*>(this)->GetDlgItem(nID)) w->GetWindowText(s);
-    return s;
-}
-
-CString CSaleOfferBill::CustomerText() const
-{
-    CString name;
-    m_cust.GetWindowTextW(name);
-    return name;
-}
-
-COleDateTime CSaleOfferBill::PickedDate()
-{
-    COleDateTime t;
-    m_date.GetTime(t);
-    return t;
-}
-
-// Writes a field without its change handling running back.
-void CSaleOfferBill::SetQuiet(CWnd& e, const CString& text)
-{
-    const int was = m_bBusy;
-    m_bBusy = 1;
-    e.SetWindowText(text);
-    m_bBusy = was;
-}
-
-void CSaleOfferBill::ShowBillNo(const CString& code)
-{
-    CString no;
-    no.Format(L"No：%s", code.GetString());
-    m_billNo.SetWindowTextW(no);
-    m_billNo.StaticUpdata();
-}
 
 // ---- loading ----
 
@@ -567,7 +515,7 @@ void CSaleOfferBill::OnLineCommand(int nCmd)
 void CSaleOfferBill::OnListRClick(NMHDR*, LRESULT* pResult)
 {
     *pResult = 0;
-    vel::billpage::ShowRowMenu(this);
+    vel::billedit::ShowRowMenu(this);
 }
 
 LRESULT CSaleOfferBill::OnListLink(WPARAM wParam, LPARAM lParam)
@@ -688,7 +636,7 @@ void CSaleOfferBill::OnDebtClick()
 
 int CSaleOfferBill::OnDateChange()
 {
-    const CString text = CUtil::COleDateTime2CString(vel::billpage::KeepBillDateInRange(m_date), 0);
+    const CString text = CUtil::COleDateTime2CString(vel::billedit::KeepBillDateInRange(m_date), 0);
     if (text.Left(7) == m_strLastDate.Left(7)) return 0;
     m_strLastDate = text;
     // Back in its own month a stored quotation takes its own number again.
@@ -805,32 +753,9 @@ void CSaleOfferBill::OnPaint()
     CRect rc;
     GetClientRect(&rc);
     CMemDC mem(&dc, rc);
-    mem.FillSolidRect(rc, RGB(236, 240, 245));
-    CVelImageMgr* images = CVelImageMgr::GetInstance();
-    const CRect sheet(rc.left + 5, rc.top + 60, rc.right - 5, rc.bottom - 15);
-    if (CVelImage* bk = images->GetImage(L"\\images\\salebill\\bill_top_bk.png"))
-        bk->Draw9grid(mem.m_hDC, sheet, CRect(10, 10, 10, 10));
-    else
-        mem.FillSolidRect(sheet, RGB(255, 255, 255));
-    if (CVelImage* pin = images->GetImage(L"\\images\\customer\\Pin.png")) pin->Draw(mem.m_hDC, 5, 52, 24, 24);
-    const CRect band(rc.left + 5, rc.bottom - 85, rc.right - 5, rc.bottom - 18);
-    if (CVelImage* b = images->GetImage(L"\\images\\customer\\common_top_bg.png"))
-        b->Draw9grid(mem.m_hDC, band, CRect(5, 5, 5, 5));
-    // The totals line under the list.
-    const CRect totals(rc.left + 5, rc.bottom - 110, rc.right - 5, rc.bottom - 83);
-    mem.FillSolidRect(totals, RGB(245, 248, 252));
-    CFont* of = mem.SelectObject(&m_fontSum);
-    mem.SetBkMode(TRANSPARENT);
-    mem.SetTextColor(kQbTotals);
-    const UINT fmt = DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
-    CRect label(totals.left + 15, totals.top, totals.left + 120, totals.bottom);
-    mem.DrawText(L"合计", -1, &label, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-    const int w = rc.Width() - 16;
-    CRect cnt(totals.left + static_cast<int>(0.32 * w), totals.top, totals.left + static_cast<int>(0.44 * w), totals.bottom);
-    mem.DrawText(m_strTotalCount, -1, &cnt, fmt);
-    CRect amt(totals.left + static_cast<int>(0.60 * w), totals.top, totals.left + static_cast<int>(0.77 * w), totals.bottom);
-    mem.DrawText(m_strTotalAmount, -1, &amt, fmt);
-    mem.SelectObject(of);
+    vel::billedit::DrawSheet(mem, rc, 5);
+    vel::billedit::DrawTotals(mem, vel::billedit::TotalsBand(rc, 5), rc.Width() - 16, m_fontSum, m_strTotalCount,
+                              m_strTotalAmount, {0.32, 0.44, 0.60, 0.77});
 }
 
 CString CSaleOfferBill::GetBillContentKey() const

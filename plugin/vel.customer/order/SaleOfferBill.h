@@ -4,6 +4,7 @@
 // the customer as a page.
 #pragma once
 
+#include "BillPage.h"
 #include "CustPluginDlg.h"
 #include "CustomerBLL.h"
 #include "VelBtn.h"
@@ -57,7 +58,7 @@ private:
 
 } // namespace vel::offer
 
-class CSaleOfferBill : public CCustPluginDlg {
+class CSaleOfferBill : public vel::billedit::CBillPage<CCustPluginDlg> {
 public:
     enum { IDD = 2075 };
     enum {
@@ -99,7 +100,7 @@ public:
     CVelBtn& AddLineButton() { return m_addLine; }
     CVelEditPanel& Panel() { return m_panel; }
     HWND LineEditor() const { return m_hEditor; }
-    CString LabelText(UINT nID) const;
+    CString LabelText(UINT nID) const { return vel::billedit::ItemText(*this, nID); }
     CString OfferID() const { return m_strOfferID; }
     CString BillCode() const { return m_strBillCode; }
     CString FileKey() const { return m_strFileKey; }
@@ -115,11 +116,8 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnSize(UINT nType, int cx, int cy) override;
     void OnPaint() override;
-    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
     void OnTimer(UINT_PTR nIDEvent) override;
     void OnDestroy() override;
-    void OnOK() override {}
-    void OnCancel() override {}
 
 private:
     LRESULT OnToolBar(WPARAM wParam, LPARAM lParam);
@@ -153,10 +151,14 @@ private:
     int Send();
     void NewOffer();
     void Tip(const CString& text, int ms = 1000);
-    CString CustomerText() const;
-    COleDateTime PickedDate();
-    void SetQuiet(CWnd& e, const CString& text);
-    void ShowBillNo(const CString& code);
+    CString CustomerText() const { return vel::billedit::TextOf(m_cust); }
+    COleDateTime PickedDate() { return vel::billedit::PickedDate(m_date); }
+    // Writes a field without its change handling running back.
+    void SetQuiet(CWnd& e, const CString& text)
+    {
+        vel::billedit::Quietly(m_bBusy, [&] { e.SetWindowText(text); });
+    }
+    void ShowBillNo(const CString& code) { vel::billedit::ShowBillNumber(m_billNo, code); }
     bool IsNewOffer() const { return m_strOfferID.IsEmpty() || m_strOfferID == L"0"; }
 
     CCustomerBLL m_bll;

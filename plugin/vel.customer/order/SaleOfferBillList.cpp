@@ -15,29 +15,16 @@
 
 namespace {
 
-const wchar_t kOlNoRight[] = L"您没有权限，请联系管理员！";
 const COLORREF kOlText = RGB(60, 60, 60);
 const COLORREF kOlBack = RGB(255, 255, 255);
 
-struct OlColumn {
-    const wchar_t* title;
-    int align;
-    double lineWidth, billWidth;
-};
-const OlColumn kOlColumns[CSaleOfferBillList::COL_ALL] = {
+const vel::billlist::Column kOlColumns[CSaleOfferBillList::COL_ALL] = {
     {L"行号", LVCFMT_CENTER, 0.05, 0.05}, {L"报价日期", LVCFMT_LEFT, 0.12, 0.15}, {L"报价单号", LVCFMT_LEFT, 0, 0},
     {L"客户名称", LVCFMT_LEFT, 0.12, 0.19}, {L"货品名称", LVCFMT_LEFT, 0.17, 0},   {L"货品属性", LVCFMT_LEFT, 0, 0},
     {L"数量", LVCFMT_RIGHT, 0.12, 0},       {L"单价", LVCFMT_RIGHT, 0.12, 0},      {L"金额", LVCFMT_RIGHT, 0.12, 0.18},
     {L"折后金额", LVCFMT_RIGHT, 0, 0},      {L"营业员", LVCFMT_LEFT, 0, 0.12},     {L"备注", LVCFMT_LEFT, 0.10, 0.18},
     {L"操作", LVCFMT_LEFT, 0.04, 0.06},     {L"操作", LVCFMT_LEFT, 0.04, 0.06},    {L"BillID", LVCFMT_LEFT, 0, 0},
 };
-
-CString OlDate(CVelDateTime& d)
-{
-    COleDateTime t;
-    d.GetTime(t);
-    return CUtil::COleDateTime2CString(t, 0);
-}
 
 void OlMove(CWnd* w, int x, int y, int cx, int cy)
 {
@@ -55,33 +42,24 @@ using OlCells = vel::db::QueryRowCells<OF_FIELDS>;
 
 } // namespace
 
-CSaleOfferBillList::CSaleOfferBillList() : CCustPluginDlg(IDD)
+CSaleOfferBillList::CSaleOfferBillList() : CBillListPage(IDD)
 {
     MapCommand(IDC_QUERY, &CSaleOfferBillList::OnQuery);
     MapCommand(IDC_LINES, &CSaleOfferBillList::OnShowLinesClick);
     MapMessage(CVelToolBar::MSG_COMMAND, &CSaleOfferBillList::OnToolBar);
     MapMessage(CVelSelectWnd::MSG_PICK, &CSaleOfferBillList::OnPick);
     MapMessage(CVelListCtrlBase::MSG_CLICK_ACTIVE, &CSaleOfferBillList::OnListLink);
-    MapMessage(CVelListCtrlBase::MSG_DBLCLK, &CSaleOfferBillList::OnListDblClk);
 }
 
 CSaleOfferBillList::~CSaleOfferBillList() = default;
 
 DialogTemplate CSaleOfferBillList::GetTemplate() const
 {
-    DialogTemplate t;
-    t.rect = CRect(0, 0, 1000, 600);
-    t.inPixels = true;
-    t.style = WS_CHILD | WS_CLIPCHILDREN;
-    t.fontFace = L"微软雅黑";
-    t.fontSize = 9;
-    const DWORD vis = WS_CHILD | WS_VISIBLE;
-    for (const auto& [id, text] : std::initializer_list<std::pair<UINT, const wchar_t*>>{
-             {IDC_CUST_LABEL, L"客户"}, {IDC_START_LABEL, L"日期"}, {IDC_END_LABEL, L"至"}})
-        t.items.push_back({L"STATIC", text, id, CRect(0, 0, 25, 16), vis});
-    t.items.push_back({L"EDIT", L"", IDC_SEARCH, CRect(0, 0, 100, 23), vis | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE});
-    t.items.push_back({L"BUTTON", L"查询(&S)", IDC_QUERY, CRect(0, 0, 70, 25), vis | WS_TABSTOP});
-    t.items.push_back({L"BUTTON", L"展开明细", IDC_LINES, CRect(0, 0, 80, 16), vis | BS_AUTOCHECKBOX});
+    using namespace vel::billlist;
+    DialogTemplate t = PageFrame();
+    AddLabels(t, {{IDC_CUST_LABEL, L"客户"}, {IDC_START_LABEL, L"日期"}, {IDC_END_LABEL, L"至"}});
+    AddKeywordAndQuery(t, IDC_SEARCH, IDC_QUERY);
+    AddCheck(t, IDC_LINES, L"展开明细", 80);
     return t;
 }
 
@@ -93,29 +71,16 @@ BOOL CSaleOfferBillList::OnInitDialog()
     m_cust.SetListSize(200, 200);
     CVelGetSelData::GetCustList(&CDBAdapter::GetInstance()->m_db, rows);
     m_cust.SetListData(rows);
-    m_search.SubclassDlgItem(IDC_SEARCH, this);
-    m_search.SetTips(L"请输入单号或货品名称等");
-    m_query.SubclassDlgItem(IDC_QUERY, this);
-    m_query.SetRedBtn(1);
-    m_start.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 95, 23), this, IDC_START);
-    m_end.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 95, 23), this, IDC_END);
-    m_start.SetTime(COleDateTime::GetCurrentTime() - COleDateTimeSpan(7, 0, 0, 0));
-    m_end.SetTime(COleDateTime::GetCurrentTime());
-
-    m_toolBar.Create(CRect(0, 0, 100, 40), this, IDC_TOOLBAR);
-    m_toolBar.SetSaveBtn(0);
+    CreateFilterParts(IDC_SEARCH, L"请输入单号或货品名称等", IDC_QUERY, IDC_START, IDC_END, 7);
+    CreateToolBar(IDC_TOOLBAR);
     m_toolBar.AddItem(101, L"新增报价单", L"\\images\\toolbar\\add_red.png", L"新增报价单", CSize(103, 27), 1, 0, 0);
     m_toolBar.AddItem(102, L"导出", L"\\images\\toolbar\\export.png", L"导出", CSize(66, 27), 0, 0, 0);
 
-    m_lines.SubclassDlgItem(IDC_LINES, this);
-    m_lines.SetCheck(static_cast<int>(
-        std::wcstol(CUtil::GetVelClientINIVal(L"BILLSETTING", L"OFFERLISTSHOWPROD", L"1"), nullptr, 10)));
-    m_lines.SetBackColor(RGB(248, 249, 254));
+    m_detail.SubclassDlgItem(IDC_LINES, this);
+    m_detail.SetCheck(vel::billlist::ReadViewSetting(L"OFFERLISTSHOWPROD", L"1"));
+    m_detail.SetBackColor(RGB(248, 249, 254));
 
-    m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL, CRect(0, 0, 100, 100), this, IDC_LIST);
-    for (int i = 0; i < COL_ALL; ++i) m_list.InsertColumn(i, kOlColumns[i].title, kOlColumns[i].align, 0);
-    m_list.SetItemHeight(40);
-    m_list.SetHeaderShow(1, 24);
+    vel::billlist::CreateList(m_list, this, IDC_LIST, kOlColumns);
     CRect rc;
     GetClientRect(&rc);
     OnSize(SIZE_RESTORED, rc.Width(), rc.Height());
@@ -123,15 +88,13 @@ BOOL CSaleOfferBillList::OnInitDialog()
     return TRUE;
 }
 
-void CSaleOfferBillList::Tip(const CString& text) { ShowToolTips(text, this, 96, 0, 0, 1000, 380, 32); }
-
 CSaleOfferBillList::Filter CSaleOfferBillList::ReadFilter()
 {
     Filter f;
-    m_cust.GetWindowTextW(f.cust);
-    f.search = m_search.GetWindowStr();
-    f.start = OlDate(m_start);
-    f.end = OlDate(m_end);
+    f.cust = vel::billlist::SelectorText(m_cust);
+    f.search = m_key.GetWindowStr();
+    f.start = vel::billlist::PickerDate(m_start);
+    f.end = vel::billlist::PickerDate(m_end);
     return f;
 }
 
@@ -199,32 +162,18 @@ void CSaleOfferBillList::RefreshList()
 
 void CSaleOfferBillList::OnQuery()
 {
-    if (!CDBAdapter::GetInstance()->CheckPrivilege(L"011601")) {
-        Tip(kOlNoRight);
-        return;
-    }
-    RefreshList();
+    if (vel::billlist::Allowed(this, L"011601")) RefreshList();
 }
 
 void CSaleOfferBillList::OnShowLinesClick()
 {
     CWaitCursorScope wait;
-    CString v;
-    v.Format(L"%d", m_lines.GetCheck());
-    CUtil::SetVelClientINIVal(L"BILLSETTING", L"OFFERLISTSHOWPROD", v);
-    SetRedraw(FALSE);
-    SetColumnWidths();
-    RefreshList();
-    SetRedraw(TRUE);
-    Invalidate(FALSE);
+    SwitchView(L"OFFERLISTSHOWPROD");
 }
 
 int CSaleOfferBillList::Export()
 {
-    if (!CDBAdapter::GetInstance()->CheckPrivilege(L"010402")) {
-        Tip(kOlNoRight);
-        return 0;
-    }
+    if (!vel::billlist::Allowed(this, L"010402")) return 0;
     const Filter f = ReadFilter();
     CppSQLite3Query q = RunQuery(f);
     if (q.numFields() == 0 || q.eof()) {
@@ -232,61 +181,47 @@ int CSaleOfferBillList::Export()
         return 0;
     }
     const int cd = CUtil::GetCountDecimalDot(), pd = CUtil::GetPriceDecimalDot();
-    CString title, codes;
-    int written = 0;
+    const CString title =
+        vel::billlist::ExportTitle(LineView() ? L"报价单明细" : L"报价单列表", f.search, f.start, f.end);
+    vel::billlist::Sheet sheet;
+    CString sku;
     if (LineView()) {
-        title.Format(L"报价单明细_%s_从%s至%s", f.search.GetString(), f.start.GetString(), f.end.GetString());
-        const CString sku = CUtil::GetMemoryValue(L"SKUVAL");
+        sku = CUtil::GetMemoryValue(L"SKUVAL");
         if (!sku.IsEmpty()) {
-            codes.Format(L"-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,%d,%d,2,-1,-1,-1", cd, pd);
-            written = CUtil::WriteExcelForSKU(
-                title, q,
-                L"单据日期,单据编号,客户名称,客户类别,送货地址,电话号码,货品条码,货品类别,货品名称,[SKU],单位,数量,单价,金额,"
-                L"备注,营业员,说明",
-                L"BillDate,BillCode,CompanyName,CustTypeName,SendAddr,Tel,ProdCode,ProdTypeName,ProdName,SKUVal,"
-                L"ShowUnitName,ItemShowCount,ItemShowPrice,ItemAmount,ItemRemark,UserName,Remark",
-                codes, sku);
+            sheet.captions = L"单据日期,单据编号,客户名称,客户类别,送货地址,电话号码,货品条码,货品类别,货品名称,[SKU],单位,数量,"
+                             L"单价,金额,备注,营业员,说明";
+            sheet.names = L"BillDate,BillCode,CompanyName,CustTypeName,SendAddr,Tel,ProdCode,ProdTypeName,ProdName,SKUVal,"
+                          L"ShowUnitName,ItemShowCount,ItemShowPrice,ItemAmount,ItemRemark,UserName,Remark";
+            sheet.codes.Format(L"-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,%d,%d,2,-1,-1,-1", cd, pd);
         } else {
-            codes.Format(L"-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,%d,%d,2,-1,-1,-1", cd, pd);
-            written = CUtil::WriteExcel(
-                title, q,
-                L"单据日期,单据编号,客户名称,客户类别,送货地址,电话号码,货品条码,货品类别,货品名称,单位,数量,单价,金额,备注,"
-                L"营业员,说明",
-                L"BillDate,BillCode,CompanyName,CustTypeName,SendAddr,Tel,ProdCode,ProdTypeName,ProdName,ShowUnitName,"
-                L"ItemShowCount,ItemShowPrice,ItemAmount,ItemRemark,UserName,Remark",
-                codes);
+            sheet.captions = L"单据日期,单据编号,客户名称,客户类别,送货地址,电话号码,货品条码,货品类别,货品名称,单位,数量,单价,"
+                             L"金额,备注,营业员,说明";
+            sheet.names = L"BillDate,BillCode,CompanyName,CustTypeName,SendAddr,Tel,ProdCode,ProdTypeName,ProdName,"
+                          L"ShowUnitName,ItemShowCount,ItemShowPrice,ItemAmount,ItemRemark,UserName,Remark";
+            sheet.codes.Format(L"-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,%d,%d,2,-1,-1,-1", cd, pd);
         }
     } else {
-        title.Format(L"报价单列表_%s_从%s至%s", f.search.GetString(), f.start.GetString(), f.end.GetString());
-        written = CUtil::WriteExcel(title, q, L"单据日期,单据编号,客户名称,客户类别,送货地址,单据金额,折后金额,说明,营业员",
-                                    L"BillDate,BillCode,CompanyName,CustTypeName,SendAddr,BillAmount,DiscountAmount,Remark,"
-                                    L"UserName",
-                                    L"-1,-1,-1,-1,-1,2,2,-1,-1");
+        sheet = {L"单据日期,单据编号,客户名称,客户类别,送货地址,单据金额,折后金额,说明,营业员",
+                 L"BillDate,BillCode,CompanyName,CustTypeName,SendAddr,BillAmount,DiscountAmount,Remark,UserName",
+                 L"-1,-1,-1,-1,-1,2,2,-1,-1"};
     }
+    const int written = vel::billlist::WriteSheet(title, q, sheet, sku);
     CDBAdapter::GetInstance()->WriteOperateLog(L"客户", L"报价单列表", L"导出", title);
     return written;
 }
 
 int CSaleOfferBillList::DeleteRow(int nRow)
 {
-    CDBAdapter* dba = CDBAdapter::GetInstance();
-    if (!dba->CheckPrivilege(L"011603")) {
-        Tip(kOlNoRight);
-        return 0;
-    }
+    if (!vel::billlist::Allowed(this, L"011603")) return 0;
     const CString id = m_list.Cell(nRow, COL_ID), code = m_list.Cell(nRow, COL_CODE);
     if (id.IsEmpty()) return 0;
-    if (ShowMessageBox(L"确认删除单据？", 32, 1, this) != 1) return 0;
-    const CString fileKey = CVelDataCommon::GetTableFieldStr(L"FileKey", L"T_SaleOfferMain", L"SaleID", id);
-    bool deleted = false;
-    {
-        CWaitCursorScope wait;
-        // The delete packet goes with the deletion, and only with a real one.
-        deleted = InTransaction([&] {
-            return m_bll.DeleteSaleOfferBill(id) && CVelDataCommon::MakeSALEOFFERBILL(fileKey, L"") == 1;
-        });
-    }
-    if (!deleted) {
+    // The delete packet goes with the deletion, and only with a real one.
+    const vel::billlist::Deleted outcome = vel::billlist::DeleteBill(this, [&] {
+        const CString fileKey = CVelDataCommon::GetTableFieldStr(L"FileKey", L"T_SaleOfferMain", L"SaleID", id);
+        return m_bll.DeleteSaleOfferBill(id) && CVelDataCommon::MakeSALEOFFERBILL(fileKey, L"") == 1;
+    });
+    if (outcome == vel::billlist::Deleted::Declined) return 0;
+    if (outcome == vel::billlist::Deleted::Failed) {
         Tip(L"删除单据失败！");
         RefreshList();
         return 0;
@@ -295,7 +230,7 @@ int CSaleOfferBillList::DeleteRow(int nRow)
     RefreshList();
     CString remark;
     remark.Format(L"单据号：%s", code.GetString());
-    dba->WriteOperateLog(L"客户", L"报价单列表", L"删除", remark);
+    CDBAdapter::GetInstance()->WriteOperateLog(L"客户", L"报价单列表", L"删除", remark);
     return 1;
 }
 
@@ -315,10 +250,7 @@ LRESULT CSaleOfferBillList::OnListLink(WPARAM wParam, LPARAM lParam)
     return OnLink(static_cast<int>(wParam), static_cast<int>(lParam));
 }
 
-LRESULT CSaleOfferBillList::OnListDblClk(WPARAM wParam, LPARAM)
-{
-    return OnLink(static_cast<int>(wParam), COL_OPEN);
-}
+int CSaleOfferBillList::OpenRow(int nRow) { return OnLink(nRow, COL_OPEN); }
 
 LRESULT CSaleOfferBillList::OnToolBar(WPARAM wParam, LPARAM)
 {
@@ -331,35 +263,22 @@ LRESULT CSaleOfferBillList::OnToolBar(WPARAM wParam, LPARAM)
 
 BOOL CSaleOfferBillList::PreTranslateMessage(MSG* pMsg)
 {
-    if (pMsg->message != WM_KEYDOWN) return CCustPluginDlg::PreTranslateMessage(pMsg);
-    const HWND focus = ::GetFocus();
-    auto in = [focus](const CWnd& w) { return w.m_hWnd && (focus == w.m_hWnd || ::IsChild(w.m_hWnd, focus)); };
-    switch (pMsg->wParam) {
-    case VK_ESCAPE: return TRUE;
-    case VK_RETURN:
-        if (m_cust.IsListShown()) return FALSE;
-        if (in(m_start)) m_end.SetFocus();
-        else if (in(m_end) || in(m_cust)) m_query.SetFocus();
-        else if (in(m_query)) RefreshList();
-        return TRUE;
-    }
+    // The customer's open pick list takes Enter, wherever the focus is.
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN && m_cust.IsListShown()) return FALSE;
+    const int taken = vel::billlist::FilterKeys(pMsg, {},
+                                                {{&m_start, [this] { m_end.SetFocus(); }},
+                                                 {&m_end, [this] { m_query.SetFocus(); }},
+                                                 {&m_cust, [this] { m_query.SetFocus(); }},
+                                                 {&m_query, [this] { RefreshList(); }}});
+    if (taken >= 0) return taken;
     return CCustPluginDlg::PreTranslateMessage(pMsg);
-}
-
-void CSaleOfferBillList::OnTimer(UINT_PTR nIDEvent)
-{
-    KillTimer(nIDEvent);
-    if (nIDEvent == TIMER_REFRESH) RefreshList();
 }
 
 void CSaleOfferBillList::SetColumnWidths()
 {
     CRect lc;
     m_list.GetClientRect(&lc);
-    const int w = lc.Width() - 16;
-    const bool lines = LineView();
-    for (int c = 0; c < COL_ALL; ++c)
-        m_list.SetColumnWidth(c, static_cast<int>(w * (lines ? kOlColumns[c].lineWidth : kOlColumns[c].billWidth)));
+    vel::billlist::SetColumnShares(m_list, kOlColumns, lc.Width() - 16, LineView());
 }
 
 void CSaleOfferBillList::OnSize(UINT nType, int cx, int cy)
@@ -372,7 +291,7 @@ void CSaleOfferBillList::OnSize(UINT nType, int cx, int cy)
     x = 35;
     OlMove(&m_cust, x, y - 2, q - 40, 23);
     x += q - 40 + 10;
-    OlMove(&m_search, x, y, q, 23);
+    OlMove(&m_key, x, y, q, 23);
     x += q + 10;
     OlMove(GetDlgItem(IDC_START_LABEL), x, y + 3, 25, 16);
     x += 28;
@@ -384,7 +303,7 @@ void CSaleOfferBillList::OnSize(UINT nType, int cx, int cy)
     x += 105;
     OlMove(&m_query, x, y - 1, 70, 25);
     OlMove(&m_toolBar, -2, 59, 180, 40);
-    OlMove(&m_lines, 178, 71, 80, 16);
+    OlMove(&m_detail, 178, 71, 80, 16);
     m_list.MoveWindow(-2, 99, cx + 4, cy - 15 - 99 > 0 ? cy - 15 - 99 : 0);
     SetColumnWidths();
     Invalidate(FALSE);

@@ -3,6 +3,8 @@
 // search text; opens, deletes and exports them.
 #pragma once
 
+#include "BillListCore.h"
+#include "BillListPage.h"
 #include "CustPluginDlg.h"
 #include "CustomerBLL.h"
 #include "VelBtn.h"
@@ -14,12 +16,9 @@
 #include "VelToolBar.h"
 
 // The list with its cell texts readable.
-class COfferListCtrl : public CVelListCtrlNew {
-public:
-    CString Cell(int nRow, int nCol) const { return nRow >= 0 && nRow < RowCount() ? CellText(nRow, nCol) : CString(); }
-};
+class COfferListCtrl : public CBillListCtrl {};
 
-class CSaleOfferBillList : public CCustPluginDlg {
+class CSaleOfferBillList : public CBillListPage<CCustPluginDlg> {
 public:
     enum { IDD = 2076 };
     enum {
@@ -38,26 +37,21 @@ public:
     int DeleteRow(int nRow);
     // A click on a link cell: column 12 opens, 13 deletes.
     int OnLink(int nRow, int nCol);
-    bool LineView() const { return m_lines.GetCheck() != 0; }
+    bool LineView() const { return DetailMode(); }
 
     COfferListCtrl& List() { return m_list; }
     CVelSelectWnd& Customer() { return m_cust; }
-    CVelEdit& Search() { return m_search; }
-    CVelDateTime& StartDate() { return m_start; }
-    CVelDateTime& EndDate() { return m_end; }
-    CVelCheckBox& LinesCheck() { return m_lines; }
-    CVelToolBar& ToolBar() { return m_toolBar; }
+    CVelEdit& Search() { return m_key; }
+    CVelCheckBox& LinesCheck() { return m_detail; }
 
 protected:
     BOOL OnInitDialog() override;
     DialogTemplate GetTemplate() const override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    int OpenRow(int nRow) override;
     void OnSize(UINT nType, int cx, int cy) override;
     void OnPaint() override;
-    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
-    void OnTimer(UINT_PTR nIDEvent) override;
-    void OnOK() override {}
-    void OnCancel() override {}
+    void Refill() override { RefreshList(); }
 
 private:
     struct Filter {
@@ -67,20 +61,14 @@ private:
     CppSQLite3Query RunQuery(const Filter& f);
     LRESULT OnToolBar(WPARAM wParam, LPARAM lParam);
     LRESULT OnListLink(WPARAM wParam, LPARAM lParam);
-    LRESULT OnListDblClk(WPARAM wParam, LPARAM lParam);
     LRESULT OnPick(WPARAM, LPARAM) { return 0; }
     void OnQuery();
     void OnShowLinesClick();
-    void SetColumnWidths();
-    void Tip(const CString& text);
+    void SetColumnWidths() override;
+    void Tip(const CString& text) { vel::billlist::Tip(this, text); }
 
     CCustomerBLL m_bll;
     CFont m_font;
-    CVelToolBar m_toolBar;
     CVelSelectWnd m_cust;
-    CVelEdit m_search;
-    CVelDateTime m_start, m_end;
-    CVelBtn m_query;
-    CVelCheckBox m_lines;
     COfferListCtrl m_list;
 };

@@ -2,6 +2,7 @@
 // printing, sending, host commands.
 #include "SaleOfferBill.h"
 
+#include "BillSave.h"
 #include "CustOweMoneySendBillDlg.h"
 #include "DBAdapter.h"
 #include "PrintDBAdapter.h"
@@ -19,7 +20,6 @@ using namespace vel::offer;
 namespace {
 
 const wchar_t kQsNoRight[] = L"您没有权限，请联系管理员！";
-const wchar_t kQsNoTemplate[] = L"您选择的默认打印模板[%s]不存在，请重新选择打印模板！";
 const wchar_t kQsCode[] = L"FKHBJ01";
 
 double QsNum(const CString& s) { return std::wcstod(s.GetString(), nullptr); }
@@ -113,15 +113,14 @@ int CSaleOfferBill::SaveOffer()
     }
     // 8. The quotation in one transaction.
     CString error, newID;
-    const bool stored = InTransaction([&] {
-        newID = m_bll.SaveSaleOfferBill(head, lines, error);
-        return !newID.IsEmpty() && newID != L"0";
-    }, &error);
-    if (!stored) {
-        if (error.IsEmpty()) error = L"单据保存失败，请联系Brenmora客服确认问题 " + CUtil::GetMemoryValue(L"_SERVICETEL");
-        Tip(error);
-        return 0;
-    }
+    const bool stored = vel::billedit::SaveInTransaction(
+        [&](CString& error) {
+            newID = m_bll.SaveSaleOfferBill(head, lines, error);
+            return vel::billedit::IsStoredID(newID);
+        },
+        L"单据保存失败，请联系Brenmora客服确认问题 " + CUtil::GetMemoryValue(L"_SERVICETEL"),
+        [this](const CString& text) { Tip(text); });
+    if (!stored) return 0;
     // 9. Shown as stored.
     m_strOfferID = newID;
     m_strCustName = head[2];
@@ -163,9 +162,7 @@ LRESULT CSaleOfferBill::OnToolBar(WPARAM wParam, LPARAM lParam)
         const auto* choice = reinterpret_cast<const tagToolBarDropDown*>(lParam);
         const CString name = choice->strText;
         if (!CUtil::CheckRptFileExist(name)) {
-            CString msg;
-            msg.Format(kQsNoTemplate, name.GetString());
-            Tip(msg);
+            Tip(vel::billedit::NoTemplateText(name));
             return 0;
         }
         if (!name.IsEmpty()) CDBAdapter::GetInstance()->SaveDefaultReport(kQsCode, name);
@@ -197,25 +194,17 @@ int CSaleOfferBill::ToolCommand(int nCmd)
 
 int CSaleOfferBill::Print(bool preview)
 {
-    if (IsNewOffer()) {
-        Tip(L"请先保存单据！");
-        return 0;
-    }
-    if (!CUtil::CheckRptFileExist(m_strPrintTemplate)) {
-        CString msg;
-        msg.Format(kQsNoTemplate, m_strPrintTemplate.GetString());
-        Tip(msg);
-        return 0;
-    }
-    CStringArray sql;
-    m_bll.MakeSaleOfferPrintData(sql, m_strBillCode);
-    // A failing fill is logged by the print database; the command still goes.
-    if (sql.GetSize() > 0) CPrintDBAdapter::GetInstance()->ExecSqlList(sql);
-    HostCommand(preview ? 115 : 114, Arg(m_strPrintTemplate));
-    CString remark;
-    remark.Format(L"单据号：%s", m_strBillCode.GetString());
-    CDBAdapter::GetInstance()->WriteOperateLog(L"客户", L"报价单", preview ? L"预览" : L"打印", remark);
-    return 1;
+    return vel::billedit::PrintBill(
+        {!IsNewOffer(), m_strPrintTemplate, m_strBillCode, L"客户", L"报价单",
+         [this] {
+             return vel::billedit::FillPrintRows([this](CStringArray& sql) {
+                 m_bll.MakeSaleOfferPrintData(sql, m_strBillCode);
+                 return 1;
+             });
+         },
+         nullptr},  // a failing fill is logged by the print database; the command still goes
+        preview, [this](const CString& text) { Tip(text); },
+        [this](int command, const CString& name) { HostCommand(command, Arg(name)); });
 }
 
 int CSaleOfferBill::Send()

@@ -68,36 +68,13 @@ void CSaleBillImportDlg::OnDownloadTemplate()
 {
     if (!::PathIsDirectory(ImportTemplateFolder()))
         ShowToolTips(L"单据导入模板文件不存在！", this, 96, 0, 0, 1000, 380, 32);
-    CString path;
-    path.Format(L"%s\\ImportTemplate\\%s.xls", CUtil::GetCurrentPath().GetString(), L"单据导入模板");
-    if (CUtil::FileIsExist(path)) ::DeleteFile(path);
-    CUtil::WriteExcelTempFile(path, FullHeader());
-    CFileDialog dlg(FALSE, L"xls", L"销售单导入模板.xls", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, L"Excel 文件(*.xls)||",
-                    this);
-    dlg.m_ofn.lpstrTitle = L"请选择模板保存位置";
-    if (dlg.DoModal() != IDOK) return;
-    const CString target = dlg.GetPathName();
-    if (target.IsEmpty()) return;
-    if (!::CopyFile(path, target, FALSE)) {
-        ShowMessageBox(L"不能打开销售单导入模板，请确认指定是否存在？", 48, 0, this);
-        return;
-    }
-    const HINSTANCE opened = ::ShellExecute(m_hWnd, L"open", target, nullptr, nullptr, SW_SHOWNORMAL);
-    if (reinterpret_cast<INT_PTR>(opened) <= 32)
-        ShowMessageBox(L"不能打开销售单导入模板，请确认指定文件是否存在？", 48, 0, this);
+    vel::controls::SaveSheetTemplate(*this, FullHeader(), L"销售单", 48);
 }
 
 void CSaleBillImportDlg::OnImport()
 {
     const CString path = m_editFile.GetWindowStr();
-    if (path.IsEmpty()) {
-        ShowMessageBox(L"请选择需要导入的数据文件！", 48, 0, this);
-        return;
-    }
-    if (!CUtil::FileIsExist(path)) {
-        ShowMessageBox(L"不能打开销售单导入模板，\r\n 请确认该文件是否存在？", 48, 0, this);
-        return;
-    }
+    if (!vel::controls::SheetFileChosen(*this, path, L"不能打开销售单导入模板，\r\n 请确认该文件是否存在？", 48)) return;
     if (ImportFile(path)) EndDialog(IDOK);
 }
 

@@ -24,17 +24,11 @@
 
 namespace {
 
-const wchar_t kSaleListDlgNoRight[] = L"您没有权限，请联系管理员！";
 const COLORREF kRed = RGB(255, 0, 0);
 const COLORREF kRowBack = RGB(252, 252, 252);
 const COLORREF kRowText = RGB(60, 60, 60);
 
-struct ColumnDef {
-    const wchar_t* title;
-    int align;
-    double detail, bill;
-};
-const ColumnDef kColumns[CSaleListDlg::COL_COUNT] = {
+const vel::billlist::Column kColumns[CSaleListDlg::COL_COUNT] = {
     {L"行号", LVCFMT_CENTER, 0.048, 0.048}, {L"单据日期", LVCFMT_LEFT, 0.11, 0.15},  {L"单据编号", LVCFMT_LEFT, 0, 0},
     {L"客户名称", LVCFMT_LEFT, 0.11, 0.17}, {L"货品名称", LVCFMT_LEFT, 0.13, 0},     {L"货品属性", LVCFMT_LEFT, 0, 0},
     {L"数量", LVCFMT_RIGHT, 0.09, 0},       {L"数量", LVCFMT_RIGHT, 0, 0},           {L"数量", LVCFMT_CENTER, 0.03, 0},
@@ -64,13 +58,6 @@ void SetLinkCell(CVelListCtrlData& row, int col, const wchar_t* text, unsigned s
 }
 
 void Join(CVelListCtrlData& row, int first) { row.SetColSpan(0, first, first + 1); }
-
-CString DateText(CVelDateTime& d)
-{
-    COleDateTime t;
-    d.GetTime(t);
-    return CUtil::COleDateTime2CString(t, 0);
-}
 
 // The query columns a refresh reads.
 enum SaleListField {
@@ -196,7 +183,7 @@ void ReadSaleListRows(CppSQLite3Query& q, const SaleListRowStyle& style, SaleLis
 
 } // namespace
 
-CSaleListDlg::CSaleListDlg() : CCustPluginDlg(IDD)
+CSaleListDlg::CSaleListDlg() : CBillListPage(IDD)
 {
     MapCommand(IDC_QUERY, &CSaleListDlg::OnQuery);
     MapCommand(IDC_DETAIL, &CSaleListDlg::OnDetail);
@@ -205,29 +192,20 @@ CSaleListDlg::CSaleListDlg() : CCustPluginDlg(IDD)
     MapMessage(CVelToolBar::MSG_COMMAND, &CSaleListDlg::OnToolBar);
     MapMessage(CVelSelectWnd::MSG_PICK, &CSaleListDlg::OnPick);
     MapMessage(CVelListCtrlBase::MSG_CLICK_ACTIVE, &CSaleListDlg::OnListLink);
-    MapMessage(CVelListCtrlBase::MSG_DBLCLK, &CSaleListDlg::OnListDblClk);
 }
 
 CSaleListDlg::~CSaleListDlg() = default;
 
 DialogTemplate CSaleListDlg::GetTemplate() const
 {
-    DialogTemplate t;
-    t.rect = CRect(0, 0, 1000, 600);
-    t.inPixels = true;
-    t.style = WS_CHILD | WS_CLIPCHILDREN;
-    t.fontFace = L"微软雅黑";
-    t.fontSize = 9;
-    const DWORD vis = WS_CHILD | WS_VISIBLE;
-    for (const auto& [id, text] : std::initializer_list<std::pair<UINT, const wchar_t*>>{
-             {2199, L"类型"}, {2093, L"客户"}, {2116, L"销售员"}, {2084, L"货品"}, {2063, L"日期"}, {2087, L"至"}})
-        t.items.push_back({L"STATIC", text, id, CRect(0, 0, 25, 16), vis});
-    t.items.push_back({L"STATIC", L"", IDC_PERIOD, CRect(0, 0, 200, 16), vis});
-    t.items.push_back({L"EDIT", L"", IDC_KEY, CRect(0, 0, 100, 23), vis | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE});
-    t.items.push_back({L"BUTTON", L"查询(&S)", IDC_QUERY, CRect(0, 0, 70, 25), vis | WS_TABSTOP});
-    t.items.push_back({L"BUTTON", L"显示销售明细", IDC_DETAIL, CRect(0, 0, 100, 16), vis | BS_AUTOCHECKBOX});
-    t.items.push_back({L"BUTTON", L"有欠款", IDC_OWE, CRect(0, 0, 60, 16), vis | BS_AUTOCHECKBOX});
-    t.items.push_back({L"BUTTON", L"收到单据后打印", IDC_PRINT, CRect(0, 0, 120, 16), vis | BS_AUTOCHECKBOX});
+    using namespace vel::billlist;
+    DialogTemplate t = PageFrame();
+    AddLabels(t, {{2199, L"类型"}, {2093, L"客户"}, {2116, L"销售员"}, {2084, L"货品"}, {2063, L"日期"}, {2087, L"至"}});
+    t.items.push_back({L"STATIC", L"", IDC_PERIOD, CRect(0, 0, 200, 16), WS_CHILD | WS_VISIBLE});
+    AddKeywordAndQuery(t, IDC_KEY, IDC_QUERY);
+    AddCheck(t, IDC_DETAIL, L"显示销售明细", 100);
+    AddCheck(t, IDC_OWE, L"有欠款", 60);
+    AddCheck(t, IDC_PRINT, L"收到单据后打印", 120);
     return t;
 }
 
@@ -258,40 +236,26 @@ BOOL CSaleListDlg::OnInitDialog()
     CVelGetSelData::GetProdList(db, rows);
     m_prod.SetListData(rows);
 
-    m_key.SubclassDlgItem(IDC_KEY, this);
-    m_key.SetTips(L" 关键字");
-    m_query.SubclassDlgItem(IDC_QUERY, this);
-    m_query.SetRedBtn(1);
-    m_start.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 95, 23), this, IDC_START);
-    m_end.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 95, 23), this, IDC_END);
-    m_start.SetTime(COleDateTime::GetCurrentTime() - COleDateTimeSpan(7, 0, 0, 0));
-    m_end.SetTime(COleDateTime::GetCurrentTime());
-
-    m_toolBar.Create(CRect(0, 0, 100, 40), this, IDC_TOOLBAR);
-    m_toolBar.SetSaveBtn(0);
+    CreateFilterParts(IDC_KEY, L" 关键字", IDC_QUERY, IDC_START, IDC_END, 7);
+    CreateToolBar(IDC_TOOLBAR);
     m_toolBar.AddItem(101, L"新增销售单", L"\\images\\toolbar\\add_red.png", L"新增销售单", CSize(103, 27), 1, 0, 0);
     m_toolBar.AddItem(103, L"导出", L"\\images\\toolbar\\export.png", L"导出", CSize(66, 27), 0, 0, 0);
     m_toolBar.AddItem(106, L"查看销售报表", L"\\images\\toolbar\\rpt.png", L"查看销售报表", CSize(112, 27), 0, 0, 0);
     m_toolBar.AddItem(107, L"锁定", L"\\images\\toolbar\\bal.png", L"锁定", CSize(66, 27), 0, 0, 0);
 
-    m_extend.Create(L"扩展信息", this, IDC_EXTEND);
-    m_extend.SetReadOnly(1);
-    m_extend.SetJsonVal(CVelDataCommon::GetBillExtend(L"", L"销售单", 0), false);
+    vel::billlist::CreateExtend(m_extend, this, IDC_EXTEND, L"销售单", false);
 
     m_detail.SubclassDlgItem(IDC_DETAIL, this);
     m_owe.SubclassDlgItem(IDC_OWE, this);
     m_print.SubclassDlgItem(IDC_PRINT, this);
-    m_detail.SetCheck(static_cast<int>(std::wcstol(CUtil::GetVelClientINIVal(L"BILLSETTING", L"SALELISTSHOWPROD", L"0"), nullptr, 10)));
-    m_owe.SetCheck(static_cast<int>(std::wcstol(CUtil::GetVelClientINIVal(L"BILLSETTING", L"SALELISTSHOWOWE", L"0"), nullptr, 10)));
-    m_print.SetCheck(static_cast<int>(std::wcstol(CUtil::GetVelClientINIVal(L"BILLSETTING", L"SALEBILLPRINTIM", L""), nullptr, 10)));
+    m_detail.SetCheck(vel::billlist::ReadViewSetting(L"SALELISTSHOWPROD", L"0"));
+    m_owe.SetCheck(vel::billlist::ReadViewSetting(L"SALELISTSHOWOWE", L"0"));
+    m_print.SetCheck(vel::billlist::ReadViewSetting(L"SALEBILLPRINTIM", L""));
     // The colour of the strip they sit on (common_top_bg.png).
     for (CVelCheckBox* c : {&m_detail, &m_owe, &m_print}) c->SetBackColor(RGB(248, 249, 254));
     m_period.SubclassDlgItem(IDC_PERIOD, this);
 
-    m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL, CRect(0, 0, 100, 100), this, IDC_LIST);
-    for (int i = 0; i < COL_COUNT; ++i) m_list.InsertColumn(i, kColumns[i].title, kColumns[i].align, 0);
-    m_list.SetItemHeight(40);
-    m_list.SetHeaderShow(1, 24);
+    vel::billlist::CreateList(m_list, this, IDC_LIST, kColumns);
     CRect rc;
     GetClientRect(&rc);
     OnSize(SIZE_RESTORED, rc.Width(), rc.Height());
@@ -309,12 +273,7 @@ CVelSelectWnd& CSaleListDlg::Selector(UINT nID)
     }
 }
 
-CString CSaleListDlg::PeriodText() const
-{
-    CString s;
-    m_period.GetWindowText(s);
-    return s;
-}
+CString CSaleListDlg::PeriodText() const { return vel::billlist::WindowText(m_period); }
 
 int CSaleListDlg::OnHostCommand(int nCmd, INT_PTR, INT_PTR p2, INT_PTR, INT_PTR)
 {
@@ -339,27 +298,18 @@ int CSaleListDlg::OnHostCommand(int nCmd, INT_PTR, INT_PTR p2, INT_PTR, INT_PTR)
     return 0;
 }
 
-void CSaleListDlg::Tip(const CString& text) { ShowToolTips(text, this, 96, 0, 0, 1000, 380, 32); }
-
-bool CSaleListDlg::Allowed(const wchar_t* priv)
-{
-    if (CDBAdapter::GetInstance()->CheckPrivilege(priv)) return true;
-    Tip(kSaleListDlgNoRight);
-    return false;
-}
-
 CSaleListDlg::Filter CSaleListDlg::ReadFilter() const
 {
+    using namespace vel::billlist;
     Filter f;
-    const_cast<CVelSelectWnd&>(m_cust).GetWindowTextW(f.cust);
-    const_cast<CVelSelectWnd&>(m_user).GetWindowTextW(f.user);
-    const_cast<CVelSelectWnd&>(m_prod).GetWindowTextW(f.prod);
+    f.cust = SelectorText(m_cust);
+    f.user = SelectorText(m_user);
+    f.prod = SelectorText(m_prod);
     f.key = const_cast<CVelEdit&>(m_key).GetWindowStr();
-    f.start = DateText(const_cast<CVelDateTime&>(m_start));
-    f.end = DateText(const_cast<CVelDateTime&>(m_end));
+    f.start = PickerDate(m_start);
+    f.end = PickerDate(m_end);
     f.owe = m_owe.GetCheck() ? 1 : 0;
-    CString kind;
-    const_cast<CVelSelectWnd&>(m_kind).GetWindowTextW(kind);
+    const CString kind = SelectorText(m_kind);
     f.kind = kind == L"零售" ? 1 : kind == L"批发" ? 2 : 0;
     return f;
 }
@@ -367,7 +317,7 @@ CSaleListDlg::Filter CSaleListDlg::ReadFilter() const
 void CSaleListDlg::Refresh()
 {
     CWaitCursorScope wait;
-    const auto began = std::chrono::steady_clock::now();
+    vel::billlist::FillClock clock;
     m_list.DeleteAllItems();
     const Filter f = ReadFilter();
     m_strPickedProdID = m_prod.GetSelValByIndex(8, 0);
@@ -381,7 +331,7 @@ void CSaleListDlg::Refresh()
         q = m_bll.GetSaleItemListQ(f.start, f.end, f.cust, f.prod, f.key, f.owe, f.kind, f.user);
     else
         q = m_bll.GetSaleBillListQ(f.start, f.end, f.cust, f.prod, f.key, f.owe, f.kind, f.user);
-    const auto queried = std::chrono::steady_clock::now();
+    clock.Queried();
 
     SaleListRowStyle style;
     style.detail = detail;
@@ -397,9 +347,9 @@ void CSaleListDlg::Refresh()
     } catch (CppSQLite3Exception& e) {
         CSuperLog::WriteLog(e.errorMessage(), CSuperLog::enLogInfoNormal, true);
     }
-    const auto read = std::chrono::steady_clock::now();
+    clock.Read();
     if (!rows.empty()) m_list.SetAllItems(std::move(rows));
-    const auto handed = std::chrono::steady_clock::now();
+    clock.Handed();
     m_strTotalSale = Fmt(L"%.02lf元", totals.sale);
     m_strTotalOwe = Fmt(L"%.02lf元", totals.owe);
     m_strTotalCount = Fmt(L"%.02lf", totals.count);
@@ -408,15 +358,8 @@ void CSaleListDlg::Refresh()
     CString period;
     period.Format(L"销售记录：%s～%s", f.start.GetString(), f.end.GetString());
     m_period.SetWindowTextW(period);
-    // Only the band of the totals: the labels over the rest of the window
-    // each paint the window behind them again.
-    CRect band, client;
-    m_period.GetWindowRect(&band);
-    ScreenToClient(&band);
-    GetClientRect(&client);
-    InvalidateRect(CRect(band.right, band.top - 4, client.right, band.bottom + 4), FALSE);
-    auto ms = [](std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-    m_times = {ms(queried - began), ms(read - queried), ms(handed - read), ms(std::chrono::steady_clock::now() - began)};
+    vel::billlist::InvalidateTotals(this, m_period);
+    m_times = clock.Times();
 }
 
 void CSaleListDlg::Export()
@@ -424,9 +367,7 @@ void CSaleListDlg::Export()
     if (!Allowed(L"010402")) return;
     const Filter f = ReadFilter();
     const bool detail = DetailMode();
-    CString title;
-    title.Format(detail ? L"销售单明细_%s_从%s至%s" : L"销售单列表_%s_从%s至%s", f.key.GetString(), f.start.GetString(),
-                 f.end.GetString());
+    const CString title = vel::billlist::ExportTitle(detail ? L"销售单明细" : L"销售单列表", f.key, f.start, f.end);
     const bool costs = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"SALECOSTINPUTSET", L"0") == L"1";
     const CString skuNames = CUtil::GetMemoryValue(L"SKUVAL");
     CppSQLite3Query q;
@@ -485,8 +426,7 @@ void CSaleListDlg::Export()
                          : L"-1,-1,-1,-1,-1,-1,-1,-1,%d,%d,2,%d,2,-1,-1,-1",
                      cd, pd, pd);
     }
-    if (sku) CUtil::WriteExcelForSKU(title, q, captions, names, codes, skuNames);
-    else CUtil::WriteExcel(title, q, captions, names, codes);
+    vel::billlist::WriteSheet(title, q, {captions, names, codes}, sku ? skuNames : CString());
     CDBAdapter::GetInstance()->WriteOperateLog(L"客户", L"销售列表", L"导出", title);
     q.finalize();
 }
@@ -540,7 +480,7 @@ LRESULT CSaleListDlg::OnListLink(WPARAM wParam, LPARAM lParam)
     return OnLink(static_cast<int>(wParam), static_cast<int>(lParam));
 }
 
-LRESULT CSaleListDlg::OnListDblClk(WPARAM wParam, LPARAM) { return OnLink(static_cast<int>(wParam), COL_OPEN); }
+int CSaleListDlg::OpenRow(int nRow) { return OnLink(nRow, COL_OPEN); }
 
 int CSaleListDlg::OnLink(int nRow, int nCol)
 {
@@ -558,13 +498,7 @@ int CSaleListDlg::OnLink(int nRow, int nCol)
 
 void CSaleListDlg::ShowExtend(int nRow)
 {
-    const CString code = CVelDataCommon::GetTableFieldStr(L"BillCode", L"T_Sale", L"ClientBillCode",
-                                                          m_list.Cell(nRow, COL_CODE));
-    m_extend.SetJsonVal(CVelDataCommon::GetBillExtend(code, L"销售单", 0), false);
-    CRect item, list;
-    m_list.CListCtrl::GetItemRect(nRow, &item, LVIR_BOUNDS);
-    m_list.GetWindowRect(&list);
-    m_extend.ShowExtendWnd(CPoint(list.left + item.left, list.top + item.top), 2);
+    vel::billlist::ShowRowExtend(m_extend, m_list, nRow, COL_CODE, L"T_Sale", L"销售单");
 }
 
 int CSaleListDlg::Receive(int nRow)
@@ -585,8 +519,6 @@ int CSaleListDlg::Receive(int nRow)
 int CSaleListDlg::Delete(int nRow)
 {
     if (!Allowed(L"010403")) return 0;
-    if (ShowMessageBox(L"确认删除单据？", 32, 1, nullptr) != 1) return 1;
-    CWaitCursorScope wait;
     const CString saleID = m_list.Cell(nRow, COL_ID);
     const CString cust = m_list.Cell(nRow, COL_CUST);
     // The clinic road deletes the receipts and service records of the bill's
@@ -597,7 +529,7 @@ int CSaleListDlg::Delete(int nRow)
     CString failure;
     CString remark;
     remark.Format(L"单据号：%s", m_list.Cell(nRow, COL_CODE).GetString());
-    const bool ok = InTransaction([&] {
+    const vel::billlist::Deleted outcome = vel::billlist::DeleteBill(nullptr, [&] {
         if (m_strIndustry == L"ZHY") {
             const CString code = m_bll.GetCustCodeBySafeName(cust);
             if (!m_bll.DeleteReceiptsByBillCode(code, number, 0)) {
@@ -625,7 +557,8 @@ int CSaleListDlg::Delete(int nRow)
         if (m_strIndustry == L"ZHY") CVelDataCommon::MakeMobSaleBillFile(number, 1);
         return true;
     });
-    if (!ok) {
+    if (outcome == vel::billlist::Deleted::Declined) return 1;
+    if (outcome == vel::billlist::Deleted::Failed) {
         Tip(failure.IsEmpty() ? CString(L"删除单据失败！") : failure);
         return 0;
     }
@@ -636,16 +569,13 @@ int CSaleListDlg::Delete(int nRow)
 
 void CSaleListDlg::OnQuery()
 {
-    if (CDBAdapter::GetInstance()->CheckPrivilege(L"010401")) Refresh();
-    else Tip(kSaleListDlgNoRight);
+    if (Allowed(L"010401")) Refresh();
 }
 
 void CSaleListDlg::OnDetail()
 {
     CWaitCursorScope wait;
-    CString v;
-    v.Format(L"%d", m_detail.GetCheck() ? 1 : 0);
-    CUtil::SetVelClientINIVal(L"BILLSETTING", L"SALELISTSHOWPROD", v);
+    vel::billlist::SaveViewSetting(L"SALELISTSHOWPROD", m_detail);
     SetRedraw(FALSE);
     SetColumnWidths();
     SetRedraw(TRUE);
@@ -654,24 +584,18 @@ void CSaleListDlg::OnDetail()
 
 void CSaleListDlg::OnOweOnly()
 {
-    CString v;
-    v.Format(L"%d", m_owe.GetCheck() ? 1 : 0);
-    CUtil::SetVelClientINIVal(L"BILLSETTING", L"SALELISTSHOWOWE", v);
+    vel::billlist::SaveViewSetting(L"SALELISTSHOWOWE", m_owe);
     Refresh();
 }
 
 void CSaleListDlg::OnPrintCheck()
 {
-    CString v;
-    v.Format(L"%d", m_print.GetCheck() ? 1 : 0);
-    CUtil::SetVelClientINIVal(L"BILLSETTING", L"SALEBILLPRINTIM", v);
+    vel::billlist::SaveViewSetting(L"SALEBILLPRINTIM", m_print);
 }
 
-void CSaleListDlg::OnTimer(UINT_PTR nIDEvent)
+void CSaleListDlg::OnPageTimer(UINT_PTR nIDEvent)
 {
-    KillTimer(nIDEvent);
-    if (nIDEvent == TIMER_REFRESH) Refresh();
-    else if (nIDEvent == TIMER_FOCUS) m_cust.SetEditFocus();
+    if (nIDEvent == TIMER_FOCUS) m_cust.SetEditFocus();
 }
 
 // Shown again (its tab chosen): the bills may have been edited, deleted or
@@ -685,20 +609,13 @@ void CSaleListDlg::OnShowWindow(BOOL bShow, UINT nStatus)
 
 BOOL CSaleListDlg::PreTranslateMessage(MSG* pMsg)
 {
-    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE) return TRUE;
-    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN) {
-        const HWND focus = ::GetFocus();
-        auto in = [focus](const CWnd& w) { return w.m_hWnd && (focus == w.m_hWnd || ::IsChild(w.m_hWnd, focus)); };
-        // An open pick list takes Enter as its pick.
-        for (CVelSelectWnd* s : {&m_cust, &m_prod, &m_user, &m_kind})
-            if (in(*s) && s->IsListShown() && s->GetDropWnd().IsWindowVisible()) return FALSE;
-        if (in(m_cust)) m_prod.SetEditFocus();
-        else if (in(m_prod)) m_query.SetFocus();
-        else if (in(m_start)) m_end.SetFocus();
-        else if (in(m_end)) m_query.SetFocus();
-        else if (in(m_query)) OnQuery();
-        return TRUE;
-    }
+    const int taken = vel::billlist::FilterKeys(pMsg, {&m_cust, &m_prod, &m_user, &m_kind},
+                                                {{&m_cust, [this] { m_prod.SetEditFocus(); }},
+                                                 {&m_prod, [this] { m_query.SetFocus(); }},
+                                                 {&m_start, [this] { m_end.SetFocus(); }},
+                                                 {&m_end, [this] { m_query.SetFocus(); }},
+                                                 {&m_query, [this] { OnQuery(); }}});
+    if (taken >= 0) return taken;
     return CDialog::PreTranslateMessage(pMsg);
 }
 
@@ -707,10 +624,7 @@ void CSaleListDlg::SetColumnWidths()
     if (!m_list.m_hWnd) return;
     CRect rc;
     GetClientRect(&rc);
-    const double w = rc.Width() - 16;
-    const bool detail = DetailMode();
-    for (int i = 0; i < COL_COUNT; ++i)
-        m_list.SetColumnWidth(i, static_cast<int>(w * (detail ? kColumns[i].detail : kColumns[i].bill)));
+    vel::billlist::SetColumnShares(m_list, kColumns, rc.Width() - 16, DetailMode());
 }
 
 void CSaleListDlg::OnSize(UINT nType, int cx, int cy)
@@ -758,23 +672,14 @@ void CSaleListDlg::OnPaint()
     GetClientRect(&rc);
     CDC& dc = paint;
     vel::billlist::PaintListBands(dc, rc);
-    CRect period;
-    m_period.GetWindowRect(&period);
-    ScreenToClient(&period);
-    CFont font;
-    font.CreateFont(12, 0, 0, 0, 600, FALSE, FALSE, 0, 0, 0, 0, 0, 0, L"微软雅黑");
-    CFont* old = dc.SelectObject(&font);
-    int x = period.right;
-    auto draw = [&](const wchar_t* label, const CString& value, COLORREF color) {
-        x = vel::billlist::DrawTotal(dc, x + 40, period, label, value, color);
-    };
-    draw(L"总销售：", m_strTotalSale, RGB(30, 131, 53));
-    if (!DetailMode()) draw(L"欠款：", m_strTotalOwe, RGB(201, 93, 55));
+    const COLORREF green = RGB(30, 131, 53), orange = RGB(201, 93, 55);
+    std::vector<vel::billlist::Total> totals{{L"总销售：", m_strTotalSale, green, 40}};
+    if (!DetailMode()) totals.push_back({L"欠款：", m_strTotalOwe, orange, 40});
     if (CUtil::GetVelClientINIVal(L"SYSCONFIG", L"SALECOSTINPUTSET", L"0") == L"1") {
-        draw(L"成本：", m_strTotalCost, RGB(30, 131, 53));
-        draw(L"提成：", m_strTotalBonus, RGB(201, 93, 55));
+        totals.push_back({L"成本：", m_strTotalCost, green, 40});
+        totals.push_back({L"提成：", m_strTotalBonus, orange, 40});
     } else if (DetailMode()) {
-        draw(L"总数量：", m_strTotalCount, RGB(30, 131, 53));
+        totals.push_back({L"总数量：", m_strTotalCount, green, 40});
     }
-    dc.SelectObject(old);
+    vel::billlist::PaintTotals(dc, this, m_period, totals);
 }

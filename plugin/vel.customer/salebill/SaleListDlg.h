@@ -5,6 +5,8 @@
 #pragma once
 
 #include "BillExtendWnd.h"
+#include "BillListCore.h"
+#include "BillListPage.h"
 #include "CustPluginDlg.h"
 #include "CustomerBLL.h"
 #include "VelBtn.h"
@@ -17,12 +19,9 @@
 #include "VelToolBar.h"
 
 // The list with its cell texts readable.
-class CSaleListCtrl : public CVelListCtrlNew {
-public:
-    CString Cell(int nRow, int nCol) const { return nRow >= 0 && nRow < RowCount() ? CellText(nRow, nCol) : CString(); }
-};
+class CSaleListCtrl : public CBillListCtrl {};
 
-class CSaleListDlg : public CCustPluginDlg {
+class CSaleListDlg : public CBillListPage<CCustPluginDlg> {
 public:
     enum { IDD = 2033 };
     enum {
@@ -46,12 +45,7 @@ public:
 
     CSaleListCtrl& List() { return m_list; }
     CVelSelectWnd& Selector(UINT nID);
-    CVelEdit& Keyword() { return m_key; }
-    CVelDateTime& StartDate() { return m_start; }
-    CVelDateTime& EndDate() { return m_end; }
-    CVelCheckBox& DetailCheck() { return m_detail; }
     CVelCheckBox& OweCheck() { return m_owe; }
-    CVelToolBar& ToolBar() { return m_toolBar; }
     CString PeriodText() const;
     CString TotalSale() const { return m_strTotalSale; }
     CString TotalOwe() const { return m_strTotalOwe; }
@@ -62,22 +56,19 @@ public:
     // Where the last refresh spent its time, in ms: the query to its first
     // row, reading the rest into list rows, handing them to the list, and
     // the whole refresh.
-    struct RefreshTimes {
-        double query = 0, rows = 0, list = 0, total = 0;
-    };
+    using RefreshTimes = vel::billlist::FillTimes;
     const RefreshTimes& LastRefreshTimes() const { return m_times; }
 
 protected:
     BOOL OnInitDialog() override;
     DialogTemplate GetTemplate() const override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    int OpenRow(int nRow) override;
     void OnSize(UINT nType, int cx, int cy) override;
     void OnPaint() override;
-    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
-    void OnTimer(UINT_PTR nIDEvent) override;
+    void Refill() override { Refresh(); }
+    void OnPageTimer(UINT_PTR nIDEvent) override;
     void OnShowWindow(BOOL bShow, UINT nStatus) override;
-    void OnOK() override {}
-    void OnCancel() override {}
 
 private:
     struct Filter {
@@ -85,10 +76,9 @@ private:
         int owe = 0, kind = 0;
     };
     Filter ReadFilter() const;
-    bool DetailMode() const { return m_detail.GetCheck() != 0; }
-    void SetColumnWidths();
-    bool Allowed(const wchar_t* priv);
-    void Tip(const CString& text);
+    void SetColumnWidths() override;
+    bool Allowed(const wchar_t* priv) { return vel::billlist::Allowed(this, priv); }
+    void Tip(const CString& text) { vel::billlist::Tip(this, text); }
     int Receive(int nRow);
     int Delete(int nRow);
     void ShowExtend(int nRow);
@@ -96,7 +86,6 @@ private:
     LRESULT OnToolBar(WPARAM wParam, LPARAM lParam);
     LRESULT OnPick(WPARAM wParam, LPARAM lParam);
     LRESULT OnListLink(WPARAM wParam, LPARAM lParam);
-    LRESULT OnListDblClk(WPARAM wParam, LPARAM lParam);
     void OnQuery();
     void OnDetail();
     void OnOweOnly();
@@ -109,12 +98,8 @@ private:
             m_strTotalBonus = L"0.00";
     CFont m_font;
     CVelSelectWnd m_kind, m_cust, m_user, m_prod;
-    CVelEdit m_key;
-    CVelDateTime m_start, m_end;
-    CVelBtn m_query;
     CBillExtendWnd m_extend;
-    CVelToolBar m_toolBar;
-    CVelCheckBox m_detail, m_owe, m_print;
+    CVelCheckBox m_owe, m_print;
     CVelStatic m_period;
     CSaleListCtrl m_list;
     RefreshTimes m_times;

@@ -1,6 +1,7 @@
 #include "SaleBillDlg.h"
 
-#include "BillPageParts.h"
+#include "BillPage.h"
+#include "BillSave.h"
 
 #include "CustomerApp.h"
 #include "DBAdapter.h"
@@ -33,16 +34,10 @@ namespace {
 const wchar_t kSbdNoRight[] = L"您没有权限，请联系管理员！";
 const wchar_t kSbdDefaultCust[] = L"默认客户";
 const wchar_t kSbdSaveFirst[] = L"请先保存单据！";
-const wchar_t kSbdNoTemplate[] = L"您选择的默认打印模板[%s]不存在，请重新选择打印模板！";
 const COLORREF kSbdTotals = 0x35831E;
 const COLORREF kSbdLink = 0xE39A4A;
 
-struct SbdColumn {
-    const wchar_t* title;
-    int align;
-    double width;
-};
-const SbdColumn kSbdColumns[COL_COUNT_ALL] = {
+const vel::billedit::GridColumn kSbdColumns[COL_COUNT_ALL] = {
     {L"行号", LVCFMT_CENTER, 0.058}, {L"货品", LVCFMT_LEFT, 0.06},    {L"货品", LVCFMT_LEFT, 0.2},
     {L"属性", LVCFMT_LEFT, 0},       {L"基本数量", LVCFMT_LEFT, 0},  {L"数量", LVCFMT_RIGHT, 0.1},
     {L"数量", LVCFMT_LEFT, 0},       {L"数量", LVCFMT_CENTER, 0.04}, {L"换算率", LVCFMT_LEFT, 0},
@@ -84,7 +79,7 @@ CString SbdJsonStr(const Json::Value& v, const char* key)
 
 } // namespace
 
-CSaleBillDlg::CSaleBillDlg() : CCustPluginDlg(IDD)
+CSaleBillDlg::CSaleBillDlg() : CBillPage(IDD)
 {
     MapMessage(CVelToolBar::MSG_COMMAND, &CSaleBillDlg::OnToolBar);
     MapMessage(CVelSelectWnd::MSG_PICK, &CSaleBillDlg::OnPick);
@@ -266,13 +261,7 @@ BOOL CSaleBillDlg::OnInitDialog()
     m_date.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 150, 23), this, IDC_DATE);
     m_date.SetFormat(L"yyyy-MM-dd HH:mm:ss");
 
-    m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL, CRect(0, 0, 100, 100), this, IDC_LIST);
-    for (int i = 0; i < COL_COUNT_ALL; ++i) m_list.InsertColumn(i, kSbdColumns[i].title, kSbdColumns[i].align, 0);
-    m_list.SetItemHeight(40);
-    m_list.SetHeaderShow(1, 24);
-    m_list.SetSortEnable(0);
-    m_list.SetShowProdPic(COL_PIC, 1);
-    m_addLine.SetParent(&m_list);
+    vel::billedit::CreateLineGrid(m_list, this, IDC_LIST, kSbdColumns, COL_PIC, m_addLine);
 
     m_panel.Create(L"记销售", this, m_pPluginMain ? m_pPluginMain->m_hMainWnd : nullptr, IDC_PANEL);
     m_pEditor = std::make_unique<CVelBillEditDLg>();
@@ -280,10 +269,7 @@ BOOL CSaleBillDlg::OnInitDialog()
     m_panel.SetWnd(m_pEditor.get());
     m_panel.ShowWindowEx(FALSE);
 
-    // A child of the page over the list, so that its focus loss reaches the page.
-    m_cell.Create(WS_CHILD | ES_AUTOHSCROLL | ES_RIGHT, CRect(0, 0, 60, 28), this, IDC_CELL);
-    m_cell.SetDecimalDigits(static_cast<unsigned>(CUtil::GetCountDecimalDot()));
-    m_cell.ShowWindow(SW_HIDE);
+    vel::billedit::CreateCellEditor(m_cell, this, IDC_CELL);
 
     m_pAccounts = std::make_unique<CCustAccountEditDlg>(this);
     m_pAccounts->Create(CCustAccountEditDlg::IDD, m_pPluginMain ? CWnd::FromHandle(m_pPluginMain->m_hMainWnd) : nullptr);
@@ -331,72 +317,17 @@ void CSaleBillDlg::InitPrintButtons(const CString& code)
 
 void CSaleBillDlg::Tip(const CString& text) { ShowToolTips(text, this, 96, 0, 0, 1000, 380, 32); }
 
-void CSaleBillDlg::Bubble(CWnd& at, const CString& text, int size)
-{
-    CRect rc;
-    at.GetWindowRect(&rc);
-    ShowPopupTips(text, this, rc.left + 15, rc.bottom - 10, ARROW_TOP_LEFT, L"", 2000);
-    (void)size;
-}
-
 void CSaleBillDlg::SetText(CWnd& w, const CString& text) { w.SetWindowText(text); }
-
-CString CSaleBillDlg::Text(const CWnd& w) const
-{
-    CString s;
-    const_cast<CWnd&>(w).GetWindowText(s);
-    return s;
-}
-
-CString CSaleBillDlg::LabelText(UINT nID) const
-{
-    CString s;
-    if (CWnd* w = const_cast<CSaleBillDlg*>(this)->GetDlgItem(nID)) w->GetWindowText(s);
-    return s;
-}
-
-CString CSaleBillDlg::CustomerName() const
-{
-    CString name;
-    m_cust.GetWindowTextW(name);
-    return name;
-}
-
-COleDateTime CSaleBillDlg::PickedDate()
-{
-    COleDateTime t;
-    m_date.GetTime(t);
-    return t;
-}
 
 CVelNumberEdit& CSaleBillDlg::Amount(UINT nID)
 {
-    switch (nID) {
-    case IDC_RATE: return m_rate;
-    case IDC_DOSES: return m_doses;
-    case IDC_RECEIVED: return m_received;
-    case IDC_EXRATE_EDIT: return m_exRateEdit;
-    default: return m_discAmt;
-    }
+    return vel::billedit::ById<CVelNumberEdit>(
+        nID, {{IDC_RATE, &m_rate}, {IDC_DOSES, &m_doses}, {IDC_RECEIVED, &m_received}, {IDC_EXRATE_EDIT, &m_exRateEdit}}, m_discAmt);
 }
 
 CBillExtendWnd& CSaleBillDlg::Extension(UINT nID)
 {
-    switch (nID) {
-    case IDC_DATEBTN: return m_extDate;
-    case IDC_FEEBTN: return m_extFee;
-    case IDC_BALBTN: return m_extBal;
-    default: return m_extText;
-    }
-}
-
-// Writes an amount edit without its change handling running back.
-void CSaleBillDlg::SetNumberQuiet(CVelNumberEdit& e, const CString& text)
-{
-    const int was = m_bLoading;
-    m_bLoading = 1;
-    e.SetWindowTextW(text);
-    m_bLoading = was;
+    return vel::billedit::ById<CBillExtendWnd>(nID, {{IDC_DATEBTN, &m_extDate}, {IDC_FEEBTN, &m_extFee}, {IDC_BALBTN, &m_extBal}}, m_extText);
 }
 
 // ---- host commands ----
@@ -470,13 +401,7 @@ int CSaleBillDlg::OnHostCommand(int nCmd, INT_PTR, INT_PTR p2, INT_PTR p3, INT_P
         if (m_pEditor) m_pEditor->RefreshProdList();
         return 0;
     case 118: {
-        if (!m_lines.AnyProduct() || !IsBillModified()) return 0;
-        // Only 否 lets the tab go unsaved; a box closed unanswered keeps it.
-        switch (AskSaveBill(this)) {
-        case BACK_TO_BILL: return 1;
-        case DISCARD_BILL: return 0;
-        case SAVE_BILL: break;
-        }
+        if (const auto answer = vel::billedit::AskBeforeClose(this, m_lines.AnyProduct(), IsBillModified())) return *answer;
         if (!CDBAdapter::GetInstance()->CheckPrivilege(L"010302")) {
             // The tab stays: closing would lose the bill the user wants kept.
             Tip(kSbdNoRight);
@@ -870,7 +795,7 @@ LRESULT CSaleBillDlg::OnDateChanged(WPARAM, LPARAM) { return OnBillDateChanged()
 
 int CSaleBillDlg::OnBillDateChanged()
 {
-    const CString text = SbdDateText(vel::billpage::KeepBillDateInRange(m_date));
+    const CString text = SbdDateText(vel::billedit::KeepBillDateInRange(m_date));
     if (text.Left(7) == m_strBillDate.Left(7)) return 0;
     m_strBillDate = text;
     if (!m_strOrigBillDate.IsEmpty() && text.Left(7) == m_strOrigBillDate.Left(7)) m_strBillCode = m_strOrigBillCode;
@@ -986,9 +911,7 @@ LRESULT CSaleBillDlg::OnToolBar(WPARAM wParam, LPARAM lParam)
         const auto* choice = reinterpret_cast<const tagToolBarDropDown*>(lParam);
         const CString name = choice->strText;
         if (!CUtil::CheckRptFileExist(name)) {
-            CString msg;
-            msg.Format(kSbdNoTemplate, name.GetString());
-            Tip(msg);
+            Tip(vel::billedit::NoTemplateText(name));
             return 0;
         }
         if (name.IsEmpty()) return 0;
@@ -1053,36 +976,25 @@ void CSaleBillDlg::NewBill()
 
 int CSaleBillDlg::Print(bool preview)
 {
-    if (IsNewBill()) {
-        Tip(kSbdSaveFirst);
-        return 0;
-    }
-    if (!CUtil::CheckRptFileExist(m_strPrintTemplate)) {
-        CString msg;
-        msg.Format(kSbdNoTemplate, m_strPrintTemplate.GetString());
-        Tip(msg);
-        return 0;
-    }
     // Rows that could not be made or staged must not print the bill staged
     // before them.
-    CStringArray sql;
-    if (m_bll.MakeSaleBillPrintData(sql, m_strBillCode) <= 0 || sql.GetSize() == 0 ||
-        !CPrintDBAdapter::GetInstance()->ExecSqlList(sql)) {
-        Tip(L"生产打印数据失败，请联系客服！");
-        return 0;
-    }
-    int copies = 1;
-    for (const wchar_t* mark : {L"小票", L"58", L"76", L"80"})
-        if (m_strPrintTemplate.Find(mark) >= 0) {
-            copies = static_cast<int>(std::wcstol(CUtil::GetMemoryValue(L"_SalePrintN"), nullptr, 10));
-            if (copies < 1) copies = 1;
-            break;
-        }
-    HostCommand(preview ? 115 : 114, Arg(m_strPrintTemplate), copies);
-    CString remark;
-    remark.Format(L"单据号：%s", m_strBillCode.GetString());
-    CDBAdapter::GetInstance()->WriteOperateLog(L"客户", L"记销售", preview ? L"预览" : L"打印", remark);
-    return 1;
+    auto fill = [this] {
+        return vel::billedit::FillPrintRows([this](CStringArray& sql) { return m_bll.MakeSaleBillPrintData(sql, m_strBillCode); });
+    };
+    // A ticket template prints the shop's number of copies.
+    auto send = [this](int command, const CString& name) {
+        int copies = 1;
+        for (const wchar_t* mark : {L"小票", L"58", L"76", L"80"})
+            if (name.Find(mark) >= 0) {
+                copies = static_cast<int>(std::wcstol(CUtil::GetMemoryValue(L"_SalePrintN"), nullptr, 10));
+                if (copies < 1) copies = 1;
+                break;
+            }
+        HostCommand(command, Arg(name), copies);
+    };
+    return vel::billedit::PrintBill({!IsNewBill(), m_strPrintTemplate, m_strBillCode, L"客户", L"记销售", fill,
+                                     L"生产打印数据失败，请联系客服！"},
+                                    preview, [this](const CString& text) { Tip(text); }, send);
 }
 
 void CSaleBillDlg::RunImport()
@@ -1171,7 +1083,7 @@ void CSaleBillDlg::OnTimer(UINT_PTR nIDEvent)
 void CSaleBillDlg::OnListRClick(NMHDR*, LRESULT* pResult)
 {
     *pResult = 0;
-    vel::billpage::ShowRowMenu(this);
+    vel::billedit::ShowRowMenu(this);
 }
 
 LRESULT CSaleBillDlg::OnBtnHover(WPARAM wParam, LPARAM lParam)
@@ -1538,7 +1450,7 @@ void CSaleBillDlg::ApplyLockState()
         m_billNo.SetWindowTextW(LabelText(IDC_BILLNO) + L"(锁定)");
         m_billNo.StaticUpdata();
     }
-    vel::billpage::EnableForLock(this, m_bLocked != 0);
+    vel::billedit::EnableForLock(*this, m_bLocked != 0);
     m_toolBar.EnableWindow(TRUE);
 }
 

@@ -4,6 +4,7 @@
 // database, navigated bill by bill.
 #pragma once
 
+#include "BillPage.h"
 #include "BillExtendWnd.h"
 #include "CustPluginDlg.h"
 #include "CustomerBLL.h"
@@ -30,7 +31,7 @@ public:
     CString Cell(int nRow, int nCol) const { return nRow >= 0 && nRow < RowCount() ? CellText(nRow, nCol) : CString(); }
 };
 
-class CSaleBillDlg : public CCustPluginDlg {
+class CSaleBillDlg : public vel::billedit::CBillPage<CCustPluginDlg> {
 public:
     enum { IDD = 2014 };
     enum {
@@ -83,7 +84,7 @@ public:
     CVelToolBar& ToolBar() { return m_toolBar; }
     CVelBillEditDLg* LineEditor() { return m_pEditor.get(); }
     CCustAccountEditDlg* Splitter() { return m_pAccounts.get(); }
-    CString LabelText(UINT nID) const;
+    CString LabelText(UINT nID) const { return vel::billedit::ItemText(*this, nID); }
     CString SaleID() const { return m_strSaleID; }
     CString BillCode() const { return m_strBillCode; }
     CString TotalAmount() const { return m_strTotalAmount; }
@@ -104,12 +105,9 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnSize(UINT nType, int cx, int cy) override;
     void OnPaint() override;
-    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
     void OnTimer(UINT_PTR nIDEvent) override;
     void OnMouseMove(UINT nFlags, CPoint point) override;
     void OnMouseLeave() override;
-    void OnOK() override {}
-    void OnCancel() override {}
 
 private:
     LRESULT OnLineMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -149,12 +147,16 @@ private:
     void RunImport();
     void RunBarcode();
     void Tip(const CString& text);
-    void Bubble(CWnd& at, const CString& text, int size = 16);
+    void Bubble(CWnd& at, const CString& text, int = 16) { vel::billedit::Bubble(this, at, text, true, -10); }
     void SetText(CWnd& w, const CString& text);
-    CString Text(const CWnd& w) const;
-    CString CustomerName() const;
-    COleDateTime PickedDate();
-    void SetNumberQuiet(CVelNumberEdit& e, const CString& text);
+    CString Text(const CWnd& w) const { return vel::billedit::WindowText(w); }
+    CString CustomerName() const { return vel::billedit::TextOf(m_cust); }
+    COleDateTime PickedDate() { return vel::billedit::PickedDate(m_date); }
+    // Writes an amount edit without its change handling running back.
+    void SetNumberQuiet(CVelNumberEdit& e, const CString& text)
+    {
+        vel::billedit::Quietly(m_bLoading, [&] { e.SetWindowTextW(text); });
+    }
     bool IsNewBill() const { return m_strSaleID.IsEmpty() || m_strSaleID == L"0"; }
 
     CCustomerBLL m_bll;

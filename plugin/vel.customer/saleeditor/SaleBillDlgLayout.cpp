@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "BillSheet.h"
 #include "MemDC.h"
 #include "VelImage.h"
 #include "VelImageMgr.h"
@@ -104,15 +105,7 @@ void CSaleBillDlg::OnPaint()
     CRect rc;
     GetClientRect(&rc);
     CMemDC mem(&dc, rc);
-    mem.FillSolidRect(rc, RGB(236, 240, 245));
-    CVelImageMgr* images = CVelImageMgr::GetInstance();
-    if (CVelImage* bk = images->GetImage(L"\\images\\salebill\\bill_top_bk.png"))
-        bk->Draw9grid(mem.m_hDC, CRect(rc.left + 65, rc.top + 60, rc.right - 65, rc.bottom - 15), CRect(10, 10, 10, 10));
-    else
-        mem.FillSolidRect(CRect(rc.left + 65, rc.top + 60, rc.right - 65, rc.bottom - 15), RGB(255, 255, 255));
-    if (CVelImage* pin = images->GetImage(L"\\images\\customer\\Pin.png")) pin->Draw(mem.m_hDC, rc.left + 65, rc.top + 52, 24, 24);
-    if (CVelImage* band = images->GetImage(L"\\images\\customer\\common_top_bg.png"))
-        band->Draw9grid(mem.m_hDC, CRect(rc.left + 65, rc.bottom - 85, rc.right - 65, rc.bottom - 18), CRect(5, 5, 5, 5));
+    vel::billedit::DrawSheet(mem, rc, 65);
     // The stamp: draft, owing or paid.
     if (m_strIndustry != L"ZHY") {
         const CRect stamp = StampRect();
@@ -131,18 +124,7 @@ void CSaleBillDlg::OnPaint()
         mem.DrawText(kStampText[m_nStamp % 3], -1, &tr, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
         mem.SelectObject(of);
     }
-    // The totals row.
-    const CRect totals(rc.left + 65, rc.bottom - 110, rc.right - 65, rc.bottom - 83);
-    mem.FillSolidRect(totals, RGB(245, 248, 252));
-    CFont* of = mem.SelectObject(&m_fontBillNo);
-    mem.SetBkMode(TRANSPARENT);
-    mem.SetTextColor(static_cast<COLORREF>(0x35831E));
-    CRect label(totals.left + 15, totals.top, totals.left + 120, totals.bottom);
-    mem.DrawText(L"合计", -1, &label, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
-    const int w = rc.Width() - 16;
-    CRect cnt(totals.left + static_cast<int>(0.32 * w), totals.top, totals.left + static_cast<int>(0.44 * w), totals.bottom);
-    mem.DrawText(m_strTotalCount, -1, &cnt, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
-    CRect amt(totals.left + static_cast<int>(0.7 * w), totals.top, totals.left + static_cast<int>(0.84 * w), totals.bottom);
-    mem.DrawText(m_strTotalAmount, -1, &amt, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
-    mem.SelectObject(of);
+    // The totals row; its sums are cut at their places rather than shortened.
+    vel::billedit::DrawTotals(mem, vel::billedit::TotalsBand(rc, 65), rc.Width() - 16, m_fontBillNo, m_strTotalCount,
+                              m_strTotalAmount, {0.32, 0.44, 0.7, 0.84}, true);
 }

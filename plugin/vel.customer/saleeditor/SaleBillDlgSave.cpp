@@ -2,6 +2,7 @@
 // one write path of sale bills, and the transaction around it.
 #include "SaleBillDlg.h"
 
+#include "BillSave.h"
 #include "DBAdapter.h"
 #include "JsonHelper.h"
 #include "SuperLog.h"
@@ -233,19 +234,12 @@ int CSaleBillDlg::SaveBill()
     // 22. The operation-log text.
     CString logText, logType;
     if (!isNew) {
-        double oldBill = 0, oldDisc = 0, oldGet = 0;
         CppSQLite3Query q = m_bll.GetSaleBillDetailQ(saleID);
-        if (q.numFields() > 0 && !q.eof()) {
-            oldBill = q.getFloatField(L"BillAmount", 0);
-            oldDisc = q.getFloatField(L"DiscountAmount", 0);
-            oldGet = q.getFloatField(L"GetAmount", 0);
-        }
-        logText.Format(L"单号%s 原金额:%.02lf 折后:%.02lf 收:%.02lf，现金额%s 折后:%.02lf 收:%.02lf", billCode.GetString(),
-                       oldBill, oldDisc, oldGet, m_strTotalAmount.GetString(), discounted, received);
+        logText = vel::billedit::SaveLogText(billCode, m_strTotalAmount, discounted, received,
+                                             vel::billedit::StoredAmounts(q), L"收");
         logType = L"修改";
     } else {
-        logText.Format(L"单号%s 金额%s 折后:%.02lf 收:%.02lf", billCode.GetString(), m_strTotalAmount.GetString(), discounted,
-                       received);
+        logText = vel::billedit::SaveLogText(billCode, m_strTotalAmount, discounted, received, std::nullopt, L"收");
         logType = L"新增";
     }
     // 24, 25. One transaction: the bill, its serial numbers, its log row and

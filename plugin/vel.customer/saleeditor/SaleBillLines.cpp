@@ -212,30 +212,29 @@ void CSaleBillLines::CommitQuantity(int row, const CString& text)
 {
     if (row < 0 || row >= RowCount()) return;
     SaleLineRow& r = m_rows[static_cast<size_t>(row)];
-    const double q = SbNum(text);
-    r.col[COL_SHOWCOUNT] = SbCount(q);
-    r.col[COL_COUNT] = SbCount(q * SbNum(r.col[COL_COEF]));
-    r.col[COL_AMOUNT] = SbMoney(q * SbNum(SbAfterPrefix(r.col[COL_DISCPRICE])));
+    const auto cells = vel::billedit::QuantityChanged(SbNum(text), SbNum(r.col[COL_COEF]),
+                                                      SbNum(SbAfterPrefix(r.col[COL_DISCPRICE])));
+    r.col[COL_SHOWCOUNT] = cells.showCount;
+    r.col[COL_COUNT] = cells.count;
+    r.col[COL_AMOUNT] = cells.amount;
 }
 
 void CSaleBillLines::CommitDiscountPrice(int row, const CString& text)
 {
     if (row < 0 || row >= RowCount()) return;
     SaleLineRow& r = m_rows[static_cast<size_t>(row)];
+    // The typed value itself prices the line; the cell shows it rounded.
     const double t = SbNum(text);
     const CString p = SbPrice(t);
     r.col[COL_DISCPRICE] = CString(kDiscPrefix) + p;
-    double rate = 1;
-    const double price = SbNum(SbAfterPrefix(r.col[COL_SHOWPRICE]));
-    if (price > 0) {
-        rate = t / price;
-    } else {
-        r.col[COL_SHOWPRICE] = CString(kPricePrefix) + p;
-        const double coef = SbNum(r.col[COL_COEF]);
-        r.col[COL_PRICE] = coef > 0 ? SbPrice(SbNum(p) / coef) : p;
+    const auto cells = vel::billedit::DiscountPriceChanged(t, p, SbNum(SbAfterPrefix(r.col[COL_SHOWPRICE])),
+                                                           SbNum(r.col[COL_COEF]), SbNum(r.col[COL_SHOWCOUNT]), true);
+    if (cells.adopted) {
+        r.col[COL_SHOWPRICE] = CString(kPricePrefix) + cells.listPrice;
+        r.col[COL_PRICE] = cells.basePrice;
     }
-    r.col[COL_DISCRATE] = SbMoney(rate * 100) + L"%";
-    r.col[COL_AMOUNT] = SbMoney(t * SbNum(r.col[COL_SHOWCOUNT]));
+    r.col[COL_DISCRATE] = cells.rate;
+    r.col[COL_AMOUNT] = cells.amount;
 }
 
 void CSaleBillLines::DeleteRow(int row)
@@ -253,14 +252,11 @@ void CSaleBillLines::ClearRow(int row)
 
 void CSaleBillLines::Totals(CString& count, CString& amount) const
 {
-    double q = 0, a = 0;
-    for (const SaleLineRow& r : m_rows) {
-        if (!r.HasProduct()) continue;
-        q += SbNum(r.col[COL_SHOWCOUNT]);
-        a += SbNum(r.col[COL_AMOUNT]);
-    }
-    count = SbCount(q);
-    amount = SbMoney(a);
+    vel::billedit::CTotals sums;
+    for (const SaleLineRow& r : m_rows)
+        if (r.HasProduct()) sums.Add(r.col[COL_SHOWCOUNT], r.col[COL_AMOUNT]);
+    count = sums.Count();
+    amount = sums.Amount();
 }
 
 bool CSaleBillLines::AnyProduct() const
@@ -340,28 +336,12 @@ std::vector<CString> SplitText(const CString& text, wchar_t sep)
     }
 }
 
-double DiscountedAmount(double total, double ratePercent) { return total * ratePercent / 100; }
-
-CString RateFromDiscounted(double total, double discounted)
-{
-    const double r = total == 0 ? 1 : discounted / total;
-    CString s;
-    s.Format(L"%.6lf", r * 100);
-    return s;
-}
-
 CString RecalledReceived(double discounted, double doses, bool recall)
 {
     if (!recall) return L"0";
     CString s;
     s.Format(L"%.02lf", discounted * doses);
     return s;
-}
-
-double SuggestedDeduct(double discounted, double received, double balance)
-{
-    const double d = discounted - received;
-    return d > balance ? balance : d;
 }
 
 double DeductLimit(double balance, double oldDeduct, const CString& saleID)

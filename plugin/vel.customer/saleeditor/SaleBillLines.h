@@ -6,6 +6,7 @@
 #pragma once
 
 #include "AfxWin.h"
+#include "BillGridMath.h"
 
 #include <json/json.h>
 
@@ -93,17 +94,17 @@ private:
     std::vector<SaleLineRow> m_rows;
 };
 
-// Whole-bill amounts.
-// Amount after the discount from the rate in percent.
-double DiscountedAmount(double total, double ratePercent);
-// The rate in percent, 6 decimals, from an amount after discount (100 when
-// the total is 0).
-CString RateFromDiscounted(double total, double discounted);
+// Whole-bill amounts, as every bill editor works them out.
+using vel::billedit::DiscountedAmount;
+using vel::billedit::RateFromDiscounted;
 // The received amount the totals recalculation writes: A × doses, or "0"
 // when SALERECALL is off.
 CString RecalledReceived(double discounted, double doses, bool recall);
 // The balance deduction the balance window suggests.
-double SuggestedDeduct(double discounted, double received, double balance);
+inline double SuggestedDeduct(double discounted, double received, double balance)
+{
+    return vel::billedit::BalanceCover(discounted, received, balance);
+}
 // The most a bill may take from the prepaid balance.
 double DeductLimit(double balance, double oldDeduct, const CString& saleID);
 // Whole days from the bill's date to now, rounded to the second.

@@ -39,7 +39,7 @@ CString SjQuoted(CString text) { return CUtil::GetSafeString(text); }
 
 } // namespace
 
-CVelSaleJournal::CVelSaleJournal() : CCustPluginDlg(IDD)
+CVelSaleJournal::CVelSaleJournal() : CBillPage(IDD)
 {
     MapCommand(IDC_QUERY, &CVelSaleJournal::OnQueryBtn);
     MapMessage(CVelToolBar::MSG_COMMAND, &CVelSaleJournal::OnToolBar);

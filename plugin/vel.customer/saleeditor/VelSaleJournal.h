@@ -3,6 +3,7 @@
 // chosen customer's photo, totals and recent purchases.
 #pragma once
 
+#include "BillPage.h"
 #include "CustPluginDlg.h"
 #include "CustomerBLL.h"
 #include "VelBtn.h"
@@ -24,7 +25,7 @@ public:
     CString Cell(int nRow, int nCol) const { return nRow >= 0 && nRow < RowCount() ? CellText(nRow, nCol) : CString(); }
 };
 
-class CVelSaleJournal : public CCustPluginDlg {
+class CVelSaleJournal : public vel::billedit::CBillPage<CCustPluginDlg> {
 public:
     enum { IDD = 2026 };
     enum { IDC_START = 2085, IDC_END = 2096, IDC_QUERY = 2012, IDC_LIST = 2092, IDC_CAPTION = 2100, IDC_CUST = 18108,
@@ -63,10 +64,7 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnSize(UINT nType, int cx, int cy) override;
     void OnPaint() override;
-    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
     void OnTimer(UINT_PTR nIDEvent) override;
-    void OnOK() override {}
-    void OnCancel() override {}
 
 private:
     LRESULT OnToolBar(WPARAM wParam, LPARAM lParam);

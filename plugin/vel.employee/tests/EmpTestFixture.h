@@ -3,9 +3,8 @@
 // employee plug-in.
 #pragma once
 
-#include "PacketTestFixture.h"
-#include "PluginTestHost.h"
-#include "UiTest.h"
+#include "PluginWindowFixture.h"
+#include "ToolBarClick.h"
 
 #include "DBAdapter.h"
 #include "EmpPluginDlg.h"
@@ -55,59 +54,27 @@ public:
     std::set<int> textCommands{101};
 };
 
-class EmpWindowTest : public PacketTest {
+class EmpWindowTest : public PluginWindowTest {
 protected:
     void SetUp() override
     {
         PacketTest::SetUp();
         ASSERT_TRUE(m_hostWnd.CreateHost(1100, 700));
         m_host = std::make_unique<CEmpRecordingHost>(m_hostWnd.GetSafeHwnd());
-        SetValue(L"_CURLOGIN", L"1");
-        SetValue(L"_ISADMIN", L"1");
         SetValue(L"_VELSOFTVER", L"STD");
         // The skin: pictures of the pages and the dialogs' frame.
-        if (const char* bin = std::getenv("VEL_BIN_DIR"))
-            for (const char* folder : {"images", "mainframe"})
-                if (std::filesystem::exists(std::string(bin) + "/" + folder))
-                    std::filesystem::create_directory_symlink(std::string(bin) + "/" + folder, Path(folder));
-        CVelToolTips::DestroyInstance();
-        CVelPopupTips::DestroyInstance();
-        CVelImageMgr::DestroyInstance();
-        m_answers = std::make_unique<ScriptedAnswers>();
+        PrepareWindows({"images", "mainframe"}, false);
     }
     void TearDown() override
     {
-        std::vector<HWND> tops;
-        ::EnumWindows([](HWND h, LPARAM lp) {
-            reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
-            return TRUE;
-        }, reinterpret_cast<LPARAM>(&tops));
-        for (HWND h : tops)
-            if (h != m_main.GetSafeHwnd() && ::IsWindow(h)) ::DestroyWindow(h);
-        Pump();
-        EXPECT_EQ(0u, CVelEmployeeApp::Get().LiveObjects()) << "page objects left";
-        EXPECT_EQ(0u, m_answers->Pending()) << "scripted answers left unused";
-        m_answers.reset();
+        CloseWindows([] { return CVelEmployeeApp::Get().LiveObjects(); });
         m_host.reset();
-        CVelToolTips::DestroyInstance();
-        CVelPopupTips::DestroyInstance();
-        CVelImageMgr::DestroyInstance();
+        EndWindows(false);
         PacketTest::TearDown();
     }
 
     // Opens a function through the plug-in's entry, as the host does.
-    template <class T> T* Open(const wchar_t* code)
-    {
-        CPluginItem* item = CVelEmployeeApp::Get().LoadPluginItem(m_host.get(), code);
-        T* page = dynamic_cast<T*>(item);
-        EXPECT_NE(nullptr, page) << CString(code).ToUtf8();
-        if (page) {
-            page->MoveWindow(0, 0, 1100, 700);
-            page->ShowWindow(SW_SHOW);
-            Pump();
-        }
-        return page;
-    }
+    template <class T> T* Open(const wchar_t* code) { return OpenPage<T>(CVelEmployeeApp::Get(), m_host.get(), code); }
     // An employee row: name, number, operator flag, disabled flag; its ID.
     CString AddEmployee(const wchar_t* name, const wchar_t* no, int isUser = 1, int isDelete = 0)
     {
@@ -125,28 +92,10 @@ protected:
         return codes;
     }
     // Clicks a tool bar item as a user does: the pointer comes over it first.
-    void ClickTool(CVelToolBar& bar, int id)
-    {
-        for (int i = 0; i < bar.GetItemCount(); ++i)
-            if (bar.GetItem(i).nID == id) {
-                ASSERT_FALSE(bar.GetItem(i).rcItem.IsRectEmpty()) << id;
-                MouseAway();
-                Pump();
-                MouseMove(bar.GetSafeHwnd(), bar.GetItem(i).rcItem.CenterPoint());
-                Pump();
-                Click(bar.GetSafeHwnd(), bar.GetItem(i).rcItem.CenterPoint());
-                Pump();
-                return;
-            }
-        ADD_FAILURE() << "no item " << id;
-    }
-    CString ToolTipText() { return CVelToolTips::GetInstance() ? CVelToolTips::GetInstance()->GetText() : CString(); }
-    // Saves a picture of the window for a look.
-    void Picture(HWND h, const std::string& name) { EXPECT_TRUE(GrabToPng(h, OutputFolder() + "/" + name)); }
+    void ClickTool(CVelToolBar& bar, int id) { ClickToolItem(bar, id); }
 
     CRecordingHostWnd m_hostWnd;
     std::unique_ptr<CEmpRecordingHost> m_host;
-    std::unique_ptr<ScriptedAnswers> m_answers;
 };
 
 } // namespace vel::testing

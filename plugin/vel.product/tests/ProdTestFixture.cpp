@@ -1,5 +1,7 @@
 #include "ProdTestFixture.h"
 
+#include "ToolBarClick.h"
+
 #include "ProdModalDlg.h"
 #include "Util.h"
 #include "VelImageMgr.h"
@@ -101,21 +103,7 @@ void ProdWindowTest::Press(CWnd* pParent, int nID)
     Pump();
 }
 
-void ProdWindowTest::ClickTool(CVelToolBar& bar, int id)
-{
-    for (int i = 0; i < bar.GetItemCount(); ++i)
-        if (bar.GetItem(i).nID == id) {
-            ASSERT_FALSE(bar.GetItem(i).rcItem.IsRectEmpty()) << id;
-            MouseAway();
-            Pump();
-            MouseMove(bar.GetSafeHwnd(), bar.GetItem(i).rcItem.CenterPoint());
-            Pump();
-            Click(bar.GetSafeHwnd(), bar.GetItem(i).rcItem.CenterPoint());
-            Pump();
-            return;
-        }
-    ADD_FAILURE() << "no item " << id;
-}
+void ProdWindowTest::ClickTool(CVelToolBar& bar, int id) { ClickToolItem(bar, id); }
 
 void ProdWindowTest::Pick(CVelSelectWnd& sel, const wchar_t* firstField)
 {

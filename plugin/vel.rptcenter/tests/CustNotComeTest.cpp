@@ -2,7 +2,7 @@
 // the numbers handed to the SMS care centre and the quick export of the
 // last statistics.
 #include "RptTestFixture.h"
-#include "RptToolClick.h"
+#include "ToolBarClick.h"
 
 #include "CustNotComeDlg.h"
 #include "PrintHost.h"

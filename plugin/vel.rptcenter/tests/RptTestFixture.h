@@ -3,9 +3,7 @@
 // sends it, and readers of tips and rows.
 #pragma once
 
-#include "PacketTestFixture.h"
-#include "PluginTestHost.h"
-#include "UiTest.h"
+#include "PluginWindowFixture.h"
 
 #include "PrintDBAdapter.h"
 #include "RptCenterApp.h"
@@ -97,7 +95,7 @@ protected:
     }
 };
 
-class RptWindowTest : public PacketTest {
+class RptWindowTest : public PluginWindowTest {
 protected:
     void SetUp() override
     {
@@ -105,38 +103,14 @@ protected:
         ASSERT_TRUE(m_host.CreateHost());
         m_plugMain = std::make_unique<CRecordingPluginMain>(m_host.m_hWnd);
         m_plugMain->m_textCommands = {106, 112, 114, 115};
-        SetValue(L"_CURLOGIN", L"1");
-        SetValue(L"_ISADMIN", L"1");
         SetValue(L"_CURUSERNAME", L"老板");
-        if (const char* bin = std::getenv("VEL_BIN_DIR"))
-            for (const char* folder : {"images", "mainframe"})
-                if (std::filesystem::exists(std::string(bin) + "/" + folder))
-                    std::filesystem::create_directory_symlink(std::string(bin) + "/" + folder, Path(folder));
-        CPrintDBAdapter::RecreatePrintDB(Folder() + L"/PrintDB.db");
-        CVelToolTips::DestroyInstance();
-        CVelPopupTips::DestroyInstance();
-        CVelImageMgr::DestroyInstance();
-        m_answers = std::make_unique<ScriptedAnswers>();
+        PrepareWindows({"images", "mainframe"}, true);
     }
     void TearDown() override
     {
         for (const CString& code : m_registered) vel::rpt::RegisterPage(code, nullptr);
-        std::vector<HWND> tops;
-        ::EnumWindows([](HWND h, LPARAM lp) {
-            reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
-            return TRUE;
-        }, reinterpret_cast<LPARAM>(&tops));
-        for (HWND h : tops)
-            if (h != m_main.GetSafeHwnd() && ::IsWindow(h)) ::DestroyWindow(h);
-        Pump();
-        EXPECT_EQ(0u, CVelRptCenterApp::Get().LiveObjects()) << "window objects left";
-        EXPECT_EQ(0u, m_answers->Pending()) << "scripted answers left unused";
-        m_answers.reset();
-        CPrintDBAdapter::GetInstance()->CloseDB();
-        CPrintDBAdapter::DestroyInstance();
-        CVelToolTips::DestroyInstance();
-        CVelPopupTips::DestroyInstance();
-        CVelImageMgr::DestroyInstance();
+        CloseWindows([] { return CVelRptCenterApp::Get().LiveObjects(); });
+        EndWindows(true);
         PacketTest::TearDown();
     }
 
@@ -167,14 +141,6 @@ protected:
             Pump();
         }
         return dlg;
-    }
-    // The current user becomes a clerk with these privileges.
-    void AsClerk(const std::vector<const wchar_t*>& rights)
-    {
-        SetValue(L"_CURLOGIN", L"5");
-        SetValue(L"_ISADMIN", L"0");
-        for (const wchar_t* r : rights)
-            db().ExecBound(L"INSERT INTO T_User_Privilege(UserID,PrivCode) VALUES(5,?)", {CString(r)});
     }
     // Picks the row whose code (second field) it is, as a user clicks it in the drop-down.
     // A pick hands the keyboard back to the selector a moment later: that must
@@ -219,27 +185,10 @@ protected:
         sel.GetEdit().GetWindowText(s);
         return s;
     }
-    void ClickButton(CWnd* pParent, int nID)
-    {
-        CWnd* button = pParent->GetDlgItem(nID);
-        ASSERT_NE(button, nullptr) << nID;
-        Click(button->m_hWnd);
-        Pump();
-    }
-    std::vector<HostCommandRecord> Commands(int cmd) const
-    {
-        std::vector<HostCommandRecord> out;
-        for (const HostCommandRecord& r : m_plugMain->m_commands)
-            if (r.nCmd == cmd) out.push_back(r);
-        return out;
-    }
-    CString ToolTipText() { return CVelToolTips::GetInstance() ? CVelToolTips::GetInstance()->GetText() : CString(); }
-    CString PopupText() { return CVelPopupTips::GetInstance() ? CVelPopupTips::GetInstance()->GetText() : CString(); }
-    void Picture(HWND h, const std::string& name) { EXPECT_TRUE(GrabToPng(h, OutputFolder() + "/" + name)); }
+    std::vector<HostCommandRecord> Commands(int cmd) const { return CommandsOf(*m_plugMain, cmd); }
 
     CRecordingHostWnd m_host;
     std::unique_ptr<CRecordingPluginMain> m_plugMain;
-    std::unique_ptr<ScriptedAnswers> m_answers;
     std::vector<CString> m_registered;
 };
 

@@ -2,7 +2,7 @@
 // handling one closes or moves it, the call-back record and its link to the
 // care record, and the numbers handed to the SMS care centre.
 #include "RptTestFixture.h"
-#include "RptToolClick.h"
+#include "ToolBarClick.h"
 
 #include "CallBackDlg.h"
 #include "ExportUi.h"

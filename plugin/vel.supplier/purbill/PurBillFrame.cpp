@@ -14,23 +14,8 @@ namespace vel::purbill {
 
 namespace {
 
-// The band of the totals line on a page of size rc.
-CRect TotalsBand(const CRect& rc) { return CRect(rc.left + 65, rc.bottom - 110, rc.right - 65, rc.bottom - 83); }
-
-void DrawSheetBack(CDC& dc, const CRect& rc)
-{
-    dc.FillSolidRect(rc, RGB(236, 240, 245));
-    CVelImageMgr* images = CVelImageMgr::GetInstance();
-    const CRect sheet(rc.left + 65, rc.top + 60, rc.right - 65, rc.bottom - 15);
-    if (CVelImage* bk = images->GetImage(L"\\images\\salebill\\bill_top_bk.png"))
-        bk->Draw9grid(dc.m_hDC, sheet, CRect(10, 10, 10, 10));
-    else
-        dc.FillSolidRect(sheet, RGB(255, 255, 255));
-    if (CVelImage* pin = images->GetImage(L"\\images\\customer\\Pin.png")) pin->Draw(dc.m_hDC, rc.left + 65, rc.top + 52, 24, 24);
-    if (CVelImage* band = images->GetImage(L"\\images\\customer\\common_top_bg.png"))
-        band->Draw9grid(dc.m_hDC, CRect(rc.left + 65, rc.bottom - 85, rc.right - 65, rc.bottom - 18), CRect(5, 5, 5, 5));
-    dc.FillSolidRect(TotalsBand(rc), RGB(245, 248, 252));
-}
+// The sheet's side margin on a purchase page.
+const int kPurSheetSide = 65;
 
 } // namespace
 
@@ -47,27 +32,11 @@ void CBillSheet::Draw(CDC& dc, const CRect& rc, CFont& totalsFont, const CString
         m_size = rc.Size();
     }
     CBitmap* oldBack = back.SelectObject(&m_back);
-    if (!kept) DrawSheetBack(back, CRect(0, 0, rc.Width(), rc.Height()));
+    if (!kept) vel::billedit::DrawSheet(back, CRect(0, 0, rc.Width(), rc.Height()), kPurSheetSide);
     dc.BitBlt(rc.left, rc.top, rc.Width(), rc.Height(), &back, 0, 0, SRCCOPY);
     back.SelectObject(oldBack);
-    const CRect totals = TotalsBand(rc);
-    CFont* old = dc.SelectObject(&totalsFont);
-    const int oldMode = dc.SetBkMode(TRANSPARENT);
-    const COLORREF oldColour = dc.SetTextColor(static_cast<COLORREF>(3506974));
-    const UINT fmt = DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
-    CRect label(totals.left + 15, totals.top, totals.left + 120, totals.bottom);
-    dc.DrawText(L"合计", -1, &label, DT_LEFT | fmt);
-    const int w = rc.Width() - 16;
-    auto at = [&](double from, double to) {
-        return CRect(totals.left + static_cast<int>(from * w), totals.top, totals.left + static_cast<int>(to * w),
-                     totals.bottom);
-    };
-    CRect c = at(places.countFrom, places.countTo), a = at(places.amountFrom, places.amountTo);
-    dc.DrawText(count, -1, &c, DT_RIGHT | fmt);
-    dc.DrawText(amount, -1, &a, DT_RIGHT | fmt);
-    dc.SetTextColor(oldColour);
-    dc.SetBkMode(oldMode);
-    dc.SelectObject(old);
+    vel::billedit::DrawTotals(dc, vel::billedit::TotalsBand(rc, kPurSheetSide), rc.Width() - 16, totalsFont, count, amount,
+                              places);
 }
 
 std::vector<CString> AddPrintTools(CVelToolBar& bar, const CString& code, const wchar_t* defaultName, CString& current)
@@ -100,18 +69,6 @@ bool FillPrintTable(const std::function<int(std::vector<CString>&)>& make)
     CStringArray sql;
     for (const CString& s : statements) sql.Add(s);
     return CPrintDBAdapter::GetInstance()->ExecSqlList(sql) != 0;
-}
-
-void EnableForLock(CWnd& page, bool locked)
-{
-    static const wchar_t* const kinds[] = {L"Button", L"Edit", L"SysDateTimePick32", L"SysListView32", L"VelSelectWnd",
-                                           L"VelEditPanel"};
-    for (CWnd* w = page.GetWindow(GW_CHILD); w; w = w->GetWindow(GW_HWNDNEXT)) {
-        wchar_t cls[64] = {};
-        ::GetClassName(w->m_hWnd, cls, 64);
-        for (const wchar_t* k : kinds)
-            if (CString(cls).CompareNoCase(k) == 0) w->EnableWindow(!locked);
-    }
 }
 
 void SelectLastRow(CVelListCtrlNew& list)

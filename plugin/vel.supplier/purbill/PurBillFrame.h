@@ -6,6 +6,7 @@
 #pragma once
 
 #include "AfxWin.h"
+#include "BillSheet.h"
 #include "JsonHelper.h"
 #include "PurLineEditor.h"
 #include "VelEditPanel.h"
@@ -37,9 +38,7 @@ namespace vel::purbill {
 
 // Where the totals line shows the count and the amount, as fractions of the
 // page width less 16.
-struct TotalsPlaces {
-    double countFrom, countTo, amountFrom, amountTo;
-};
+using vel::billedit::TotalsPlaces;
 
 // The background, the sheet with its pin and lower band, and the totals
 // line ("合计", count, amount) of an editor page. The skinned controls read
@@ -66,11 +65,6 @@ std::vector<CString> AddPrintTools(CVelToolBar& bar, const CString& code, const 
 // Runs make's statements on the print database. False when make gives no
 // printable row or the print database refuses them: nothing may print then.
 bool FillPrintTable(const std::function<int(std::vector<CString>&)>& make);
-
-// Every edit, button, date picker, grid, selector and edit panel directly
-// on the page enabled, or disabled for a locked document; the rest (the
-// tool bar) stays as it is.
-void EnableForLock(CWnd& page, bool locked);
 
 void SelectLastRow(CVelListCtrlNew& list);
 

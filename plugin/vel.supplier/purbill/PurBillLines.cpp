@@ -136,9 +136,12 @@ void CPurBillLines::CommitCount(int row, const CString& text)
 {
     if (row < 0 || row >= RowCount()) return;
     PurRow& r = m_rows[static_cast<size_t>(row)];
-    r.col[COL_SHOWCOUNT] = PlCount(PlNum(text));
-    r.col[COL_COUNT] = PlCount(PlNum(r.col[COL_SHOWCOUNT]) * PlNum(r.col[COL_COEF]));
-    r.col[COL_AMOUNT] = PlMoney(PlNum(r.col[COL_SHOWCOUNT]) * PlNum(PlAfterPrefix(r.col[COL_DISCPRICE])));
+    // The count as the cell shows it is the one multiplied.
+    const auto cells = vel::billedit::QuantityChanged(PlNum(PlCount(PlNum(text))), PlNum(r.col[COL_COEF]),
+                                                      PlNum(PlAfterPrefix(r.col[COL_DISCPRICE])));
+    r.col[COL_SHOWCOUNT] = cells.showCount;
+    r.col[COL_COUNT] = cells.count;
+    r.col[COL_AMOUNT] = cells.amount;
 }
 
 void CPurBillLines::CommitDiscountPrice(int row, const CString& text)
@@ -148,18 +151,16 @@ void CPurBillLines::CommitDiscountPrice(int row, const CString& text)
     const CString priceText = PlPrice(PlNum(text));
     const double price = PlNum(priceText);
     r.col[COL_DISCPRICE] = CString(kDiscPrefix) + priceText;
-    const double before = PlNum(PlAfterPrefix(r.col[COL_SHOWPRICE]));
-    double rate = 1;
-    if (before > 0) {
-        rate = price / before;
-    } else if (!text.IsEmpty()) {
-        // A line without a price takes the typed one as its own.
-        r.col[COL_SHOWPRICE] = CString(kPricePrefix) + priceText;
-        const double coef = PlNum(r.col[COL_COEF]);
-        r.col[COL_PRICE] = coef > 0 ? PlPrice(price / coef) : priceText;
+    // A line without a price takes the typed one as its own.
+    const auto cells = vel::billedit::DiscountPriceChanged(price, priceText, PlNum(PlAfterPrefix(r.col[COL_SHOWPRICE])),
+                                                           PlNum(r.col[COL_COEF]), PlNum(r.col[COL_SHOWCOUNT]),
+                                                           !text.IsEmpty());
+    if (cells.adopted) {
+        r.col[COL_SHOWPRICE] = CString(kPricePrefix) + cells.listPrice;
+        r.col[COL_PRICE] = cells.basePrice;
     }
-    r.col[COL_DISCRATE] = PlMoney(rate * 100) + L"%";
-    r.col[COL_AMOUNT] = PlMoney(price * PlNum(r.col[COL_SHOWCOUNT]));
+    r.col[COL_DISCRATE] = cells.rate;
+    r.col[COL_AMOUNT] = cells.amount;
 }
 
 void CPurBillLines::DeleteRow(int row)
@@ -177,14 +178,11 @@ void CPurBillLines::ClearRow(int row)
 
 void CPurBillLines::Totals(CString& count, CString& amount) const
 {
-    double n = 0, a = 0;
-    for (const PurRow& r : m_rows) {
-        if (!r.HasProduct()) continue;
-        n += PlNum(r.col[COL_SHOWCOUNT]);
-        a += PlNum(r.col[COL_AMOUNT]);
-    }
-    count = PlCount(n);
-    amount = PlMoney(a);
+    vel::billedit::CTotals sums;
+    for (const PurRow& r : m_rows)
+        if (r.HasProduct()) sums.Add(r.col[COL_SHOWCOUNT], r.col[COL_AMOUNT]);
+    count = sums.Count();
+    amount = sums.Amount();
 }
 
 bool CPurBillLines::AnyProduct() const
@@ -225,18 +223,6 @@ CString CPurBillLines::ContentKey() const
     return s;
 }
 
-CString RateFromDiscounted(double total, double discounted)
-{
-    CString s;
-    s.Format(L"%.6lf", (total == 0 ? 1 : discounted / total) * 100);
-    return s;
-}
-
-double ProposedBalanceUse(double discounted, double paid, double balance)
-{
-    const double unpaid = discounted - paid;
-    return unpaid < balance ? unpaid : balance;
-}
 
 double BalanceUseLimit(double balance, double usedBefore, const CString& purID)
 {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "AfxWin.h"
+#include "BillGridMath.h"
 #include "PurBillLine.h"
 
 #include <array>
@@ -77,10 +78,13 @@ private:
 
 // The whole-bill rate in percent, 6 decimals, from an amount after the
 // discount (100 when the total is 0).
-CString RateFromDiscounted(double total, double discounted);
+using vel::billedit::RateFromDiscounted;
 // The prepaid balance the balance panel's button proposes: as much as the
 // unpaid part of the bill allows.
-double ProposedBalanceUse(double discounted, double paid, double balance);
+inline double ProposedBalanceUse(double discounted, double paid, double balance)
+{
+    return vel::billedit::BalanceCover(discounted, paid, balance);
+}
 // The most prepaid balance a bill may use: the supplier's balance, plus what
 // a saved bill used already.
 double BalanceUseLimit(double balance, double usedBefore, const CString& purID);

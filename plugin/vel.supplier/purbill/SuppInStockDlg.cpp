@@ -1,5 +1,7 @@
 #include "SuppInStockDlg.h"
 
+#include "BillPage.h"
+#include "BillSave.h"
 #include "CustomerBLL.h"
 #include "DBAdapter.h"
 #include "JsonHelper.h"
@@ -23,21 +25,16 @@ namespace {
 
 const wchar_t kSisCode[] = L"FGYSJHD01";
 const wchar_t kSisKind[] = L"进货单";
-const wchar_t kSisNoTemplate[] = L"您选择的默认打印模板[%s]不存在，请重新选择打印模板！";
 const wchar_t kSisSuppliers[] = L" And CustType=2 ";
 const COLORREF kSisLink = 14916170;
 
-struct SisColumn {
-    const wchar_t* title;
-    int align;
-};
-const SisColumn kSisColumns[COL_COUNT_ALL] = {
-    {L"行号", LVCFMT_CENTER}, {L"货品", LVCFMT_LEFT},     {L"货品", LVCFMT_LEFT},     {L"属性", LVCFMT_LEFT},
-    {L"基本数量", LVCFMT_LEFT}, {L"数量", LVCFMT_RIGHT},  {L"数量", LVCFMT_LEFT},     {L"数量", LVCFMT_CENTER},
-    {L"换算率", LVCFMT_LEFT}, {L"基本单价", LVCFMT_LEFT}, {L"单价", LVCFMT_RIGHT},    {L"折后价", LVCFMT_RIGHT},
-    {L"折扣率", LVCFMT_RIGHT}, {L"金额", LVCFMT_RIGHT},   {L"备注", LVCFMT_LEFT},     {L"操作", LVCFMT_LEFT},
-    {L"操作", LVCFMT_LEFT},   {L"操作", LVCFMT_LEFT},     {L"ItemID", LVCFMT_LEFT},   {L"ProdID", LVCFMT_LEFT},
-    {L"", LVCFMT_LEFT},       {L"", LVCFMT_LEFT},         {L"串号标志", LVCFMT_LEFT}, {L"串号", LVCFMT_LEFT},
+const vel::billedit::GridColumn kSisColumns[COL_COUNT_ALL] = {
+    {L"行号", LVCFMT_CENTER, 0}, {L"货品", LVCFMT_LEFT, 0},     {L"货品", LVCFMT_LEFT, 0},     {L"属性", LVCFMT_LEFT, 0},
+    {L"基本数量", LVCFMT_LEFT, 0}, {L"数量", LVCFMT_RIGHT, 0},  {L"数量", LVCFMT_LEFT, 0},     {L"数量", LVCFMT_CENTER, 0},
+    {L"换算率", LVCFMT_LEFT, 0}, {L"基本单价", LVCFMT_LEFT, 0}, {L"单价", LVCFMT_RIGHT, 0},    {L"折后价", LVCFMT_RIGHT, 0},
+    {L"折扣率", LVCFMT_RIGHT, 0}, {L"金额", LVCFMT_RIGHT, 0},   {L"备注", LVCFMT_LEFT, 0},     {L"操作", LVCFMT_LEFT, 0},
+    {L"操作", LVCFMT_LEFT, 0},   {L"操作", LVCFMT_LEFT, 0},     {L"ItemID", LVCFMT_LEFT, 0},   {L"ProdID", LVCFMT_LEFT, 0},
+    {L"", LVCFMT_LEFT, 0},       {L"", LVCFMT_LEFT, 0},         {L"串号标志", LVCFMT_LEFT, 0}, {L"串号", LVCFMT_LEFT, 0},
 };
 
 double SisNum(const CString& s) { return std::wcstod(s.GetString(), nullptr); }
@@ -53,7 +50,7 @@ CString SisArg(INT_PTR p) { return p ? CString(reinterpret_cast<const wchar_t*>(
 
 } // namespace
 
-CSuppInStockDlg::CSuppInStockDlg() : CSuppPluginDlg(IDD)
+CSuppInStockDlg::CSuppInStockDlg() : CBillPage(IDD)
 {
     MapMessage(CVelToolBar::MSG_COMMAND, &CSuppInStockDlg::OnToolBar);
     MapMessage(CVelSelectWnd::MSG_PICK, &CSuppInStockDlg::OnPick);
@@ -199,13 +196,7 @@ BOOL CSuppInStockDlg::OnInitDialog()
     if (m_pEditor && m_pEditor->Window()) m_panel.SetWnd(m_pEditor->Window());
     m_panel.ShowWindowEx(FALSE);
 
-    m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL, CRect(0, 0, 100, 100), this, IDC_LIST);
-    for (int i = 0; i < COL_COUNT_ALL; ++i) m_list.InsertColumn(i, kSisColumns[i].title, kSisColumns[i].align, 0);
-    m_list.SetItemHeight(40);
-    m_list.SetHeaderShow(1, 24);
-    m_list.SetSortEnable(0);
-    m_list.SetShowProdPic(COL_PIC, 1);
-    m_addLine.SetParent(&m_list);
+    vel::billedit::CreateLineGrid(m_list, this, IDC_LIST, kSisColumns, COL_PIC, m_addLine);
 
     m_pAccounts = std::make_unique<CVelAccountEditDlg>(CWnd::FromHandle(CUtil::GetVelMainDlgHwnd()));
     m_pAccounts->Create(CVelAccountEditDlg::IDD, m_pPluginMain ? CWnd::FromHandle(m_pPluginMain->m_hMainWnd) : nullptr);
@@ -242,10 +233,7 @@ BOOL CSuppInStockDlg::OnInitDialog()
     m_extBal.Create(L"扣供应商余额", this, IDC_EXT_BAL);
     m_extBal.SetJsonVal(GetBalanceExtendJson(), true);
 
-    // A child of the page over the grid, so that its focus loss reaches the page.
-    m_cell.Create(WS_CHILD | ES_AUTOHSCROLL | ES_RIGHT, CRect(0, 0, 60, 28), this, IDC_CELL);
-    m_cell.SetDecimalDigits(static_cast<unsigned>(CUtil::GetCountDecimalDot()));
-    m_cell.ShowWindow(SW_HIDE);
+    vel::billedit::CreateCellEditor(m_cell, this, IDC_CELL);
 
     LoadBill();
     CRect rc;
@@ -257,69 +245,14 @@ BOOL CSuppInStockDlg::OnInitDialog()
 
 // ---- helpers ----
 
-void CSuppInStockDlg::Bubble(CWnd& at, const CString& text)
-{
-    CRect rc;
-    at.GetWindowRect(&rc);
-    ShowPopupTips(text, this, rc.left + 15, rc.top - 10, ARROW_TOP_LEFT, L"", 2000);
-}
-
-CString CSuppInStockDlg::LabelText(UINT nID) const
-{
-    CString s;
-    if (CWnd* w = const_cast<CSuppInStockDlg*>(this)->GetDlgItem(nID)) w->GetWindowText(s);
-    return s;
-}
-
-CString CSuppInStockDlg::SupplierName() const
-{
-    CString name;
-    m_supp.GetWindowTextW(name);
-    return name;
-}
-
-COleDateTime CSuppInStockDlg::PickedDate()
-{
-    COleDateTime t;
-    m_date.GetTime(t);
-    return t;
-}
-
 CVelNumberEdit& CSuppInStockDlg::Amount(UINT nID)
 {
-    switch (nID) {
-    case IDC_RATE: return m_rate;
-    case IDC_PAID: return m_paid;
-    case IDC_EXRATE_EDIT: return m_exRateEdit;
-    default: return m_discAmt;
-    }
+    return vel::billedit::ById<CVelNumberEdit>(nID, {{IDC_RATE, &m_rate}, {IDC_PAID, &m_paid}, {IDC_EXRATE_EDIT, &m_exRateEdit}}, m_discAmt);
 }
 
 CBillExtendWnd& CSuppInStockDlg::Extension(UINT nID)
 {
-    switch (nID) {
-    case IDC_DATEBTN: return m_extDate;
-    case IDC_FEEBTN: return m_extFee;
-    case IDC_BALBTN: return m_extBal;
-    default: return m_extText;
-    }
-}
-
-// Writes an amount edit without its change handler writing the others back.
-void CSuppInStockDlg::SetNumberQuiet(CVelNumberEdit& e, const CString& text)
-{
-    const int was = m_bLoading;
-    m_bLoading = 1;
-    e.SetWindowTextW(text);
-    m_bLoading = was;
-}
-
-void CSuppInStockDlg::ShowBillNumber()
-{
-    CString no;
-    no.Format(L"No：%s", m_strBillCode.GetString());
-    m_billNo.SetWindowTextW(no);
-    m_billNo.StaticUpdata();
+    return vel::billedit::ById<CBillExtendWnd>(nID, {{IDC_DATEBTN, &m_extDate}, {IDC_FEEBTN, &m_extFee}, {IDC_BALBTN, &m_extBal}}, m_extText);
 }
 
 void CSuppInStockDlg::ReloadSplit(double dAmount)
@@ -357,13 +290,7 @@ int CSuppInStockDlg::OnHostCommand(int nCmd, INT_PTR, INT_PTR p2, INT_PTR p3, IN
         if (m_pEditor) m_pEditor->RefreshProdList();
         return 0;
     case 118: {
-        if (!m_lines.AnyProduct() || !IsBillModified()) return 0;
-        // Only 否 lets the tab go unsaved; a box closed unanswered keeps it.
-        switch (AskSaveBill(this)) {
-        case BACK_TO_BILL: return 1;
-        case DISCARD_BILL: return 0;
-        case SAVE_BILL: break;
-        }
+        if (const auto answer = vel::billedit::AskBeforeClose(this, m_lines.AnyProduct(), IsBillModified())) return *answer;
         if (!CDBAdapter::GetInstance()->CheckPrivilege(L"020302")) {
             Tip(L"您没有权限，请联系管理员！");
             return 0;
@@ -836,9 +763,7 @@ LRESULT CSuppInStockDlg::OnToolBar(WPARAM wParam, LPARAM lParam)
         const auto* choice = reinterpret_cast<const tagToolBarDropDown*>(lParam);
         const CString name = choice->strText;
         if (!CUtil::CheckRptFileExist(name)) {
-            CString msg;
-            msg.Format(kSisNoTemplate, name.GetString());
-            Tip(msg);
+            Tip(vel::billedit::NoTemplateText(name));
             return 0;
         }
         if (name.IsEmpty()) return 0;
@@ -1114,7 +1039,7 @@ void CSuppInStockDlg::UpdateLockState()
         m_billNo.SetWindowTextW(LabelText(IDC_BILLNO) + L"(锁定)");
         m_billNo.StaticUpdata();
     }
-    vel::purbill::EnableForLock(*this, m_bLocked != 0);
+    vel::billedit::EnableForLock(*this, m_bLocked != 0);
 }
 
 CString CSuppInStockDlg::GetBillContentKey() const

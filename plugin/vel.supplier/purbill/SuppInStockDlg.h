@@ -4,6 +4,7 @@
 // database, printed, navigated bill by bill.
 #pragma once
 
+#include "BillPage.h"
 #include "BillExtendWnd.h"
 #include "PurBillFrame.h"
 #include "PurBillLines.h"
@@ -25,7 +26,7 @@
 class CPurLineEditor;
 class CVelAccountEditDlg;
 
-class CSuppInStockDlg : public CSuppPluginDlg {
+class CSuppInStockDlg : public vel::billedit::CBillPage<CSuppPluginDlg> {
 public:
     enum { IDD = 8003 };
     enum {
@@ -77,7 +78,7 @@ public:
     CVelEditPanel& Panel() { return m_panel; }
     CPurLineEditor* LineEditor() { return m_pEditor.get(); }
     CVelAccountEditDlg* Splitter() { return m_pAccounts.get(); }
-    CString LabelText(UINT nID) const;
+    CString LabelText(UINT nID) const { return vel::billedit::ItemText(*this, nID); }
     CString PurID() const { return m_strPurID; }
     CString BillCode() const { return m_strBillCode; }
     CString TotalAmount() const { return m_strTotalAmount; }
@@ -96,10 +97,7 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnSize(UINT nType, int cx, int cy) override;
     void OnPaint() override;
-    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
     void OnTimer(UINT_PTR nIDEvent) override;
-    void OnOK() override {}
-    void OnCancel() override {}
 
 private:
     LRESULT OnLineMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -136,11 +134,15 @@ private:
     int Print(bool preview);
     void RunImport();
     void RunScan();
-    void Bubble(CWnd& at, const CString& text);
-    CString SupplierName() const;
-    COleDateTime PickedDate();
-    void SetNumberQuiet(CVelNumberEdit& e, const CString& text);
-    void ShowBillNumber();
+    void Bubble(CWnd& at, const CString& text) { vel::billedit::Bubble(this, at, text, false, -10); }
+    CString SupplierName() const { return vel::billedit::TextOf(m_supp); }
+    COleDateTime PickedDate() { return vel::billedit::PickedDate(m_date); }
+    // Writes an amount edit without its change handler writing the others back.
+    void SetNumberQuiet(CVelNumberEdit& e, const CString& text)
+    {
+        vel::billedit::Quietly(m_bLoading, [&] { e.SetWindowTextW(text); });
+    }
+    void ShowBillNumber() { vel::billedit::ShowBillNumber(m_billNo, m_strBillCode); }
     bool IsNewBill() const { return m_strPurID.IsEmpty() || m_strPurID == L"0"; }
 
     CSupplierBll m_bll;

@@ -2,6 +2,7 @@
 // the one purchase-bill write, the transaction around it) and its printing.
 #include "SuppInStockDlg.h"
 
+#include "BillSave.h"
 #include "CharsetTransfer.h"
 #include "DBAdapter.h"
 #include "DBTransaction.h"
@@ -22,7 +23,6 @@ using namespace vel::purbill;
 
 namespace {
 
-const wchar_t kSvNoTemplate[] = L"您选择的默认打印模板[%s]不存在，请重新选择打印模板！";
 
 double SvNum(const CString& s) { return std::wcstod(s.GetString(), nullptr); }
 
@@ -199,31 +199,24 @@ int CSuppInStockDlg::SaveBill()
     // 17. The log row stays whether or not the save goes through.
     CString logText;
     if (!IsNewBill()) {
-        double oldAmount = 0, oldDiscount = 0, oldGet = 0;
         CppSQLite3Query q = m_bll.GetPurBillByID(m_strPurID);
-        if (q.numFields() > 0 && !q.eof()) {
-            oldAmount = q.getFloatField(L"BillAmount", 0);
-            oldDiscount = q.getFloatField(L"DiscountAmount", 0);
-            oldGet = q.getFloatField(L"GetAmount", 0);
-        }
+        const auto stored = vel::billedit::StoredAmounts(q);
         q.finalize();
-        logText.Format(L"单号%s 原金额:%.02lf 折后:%.02lf 付:%.02lf，现金额%s 折后:%.02lf 付:%.02lf", m_strBillCode.GetString(),
-                       oldAmount, oldDiscount, oldGet, m_strTotalAmount.GetString(), discounted, paid);
+        logText = vel::billedit::SaveLogText(m_strBillCode, m_strTotalAmount, discounted, paid, stored);
         dba->WriteOperateLog(L"供应商", L"记进货", L"修改", logText);
     } else {
-        logText.Format(L"单号%s 金额%s 折后:%.02lf 付:%.02lf", m_strBillCode.GetString(), m_strTotalAmount.GetString(),
-                       discounted, paid);
+        logText = vel::billedit::SaveLogText(m_strBillCode, m_strTotalAmount, discounted, paid, std::nullopt);
         dba->WriteOperateLog(L"供应商", L"记进货", L"新增", logText);
     }
     // 18, 19. The bill, its serial numbers and its bill-to-bill record go in together.
     const std::vector<std::vector<CString>> accounts =
         m_pAccounts ? m_pAccounts->GetAccountRows() : std::vector<std::vector<CString>>();
-    CString error;
+    // 20. A failure leaves the bill on screen as it was.
     CString newID = L"0";
-    const bool saved = vel::db::InTransaction(
-        [&] {
+    const bool saved = vel::billedit::SaveInTransaction(
+        [&](CString& error) {
             newID = m_bll.SavePurBill(error, head, lines, accounts, extend);
-            if (newID.IsEmpty() || newID == L"0") return false;
+            if (!vel::billedit::IsStoredID(newID)) return false;
             const CString code = m_bll.GetPurBillCodeByID(newID);
             if (!CVelDataCommon::SavePurBillIMEI(code.IsEmpty() ? m_strBillCode : code)) {
                 error = L"保存串号失败，单据未保存！";
@@ -233,13 +226,8 @@ int CSuppInStockDlg::SaveBill()
             if (m_nSourceKind >= 1) CVelDataCommon::SaveBill2BillLogs(m_strSourceID, m_strBillCode, m_nSourceKind);
             return true;
         },
-        &error);
-    if (!saved) {
-        // 20. The bill stays on screen as it was.
-        if (error.IsEmpty()) error = L"单据保存失败！";
-        Tip(error);
-        return 0;
-    }
+        L"单据保存失败！", [this](const CString& text) { Tip(text); });
+    if (!saved) return 0;
     m_strPurID = newID;
     Tip(dropped ? L"单据保存成功！新单据不再关联原单据的订单和串号。" : L"单据保存成功！");
     m_nav.ClearAll();
@@ -271,24 +259,13 @@ void CSuppInStockDlg::AddPrintItems(const CString& code)
 
 int CSuppInStockDlg::Print(bool preview)
 {
-    if (IsNewBill()) {
-        Tip(L"请先保存单据！");
-        return 0;
-    }
-    if (!CUtil::CheckRptFileExist(m_strPrintTemplate)) {
-        CString msg;
-        msg.Format(kSvNoTemplate, m_strPrintTemplate.GetString());
-        Tip(msg);
-        return 0;
-    }
     // A table that could not be filled must not print the bill filled before it.
-    if (!FillPrintTable([this](std::vector<CString>& sql) { return m_bll.MakePurBillPrintData(sql, m_strBillCode); })) {
-        Tip(L"生成打印数据失败，单据未打印！");
-        return 0;
-    }
-    HostCommand(preview ? 115 : 114, Arg(m_strPrintTemplate));
-    CString remark;
-    remark.Format(L"单据号：%s", m_strBillCode.GetString());
-    CDBAdapter::GetInstance()->WriteOperateLog(L"供应商", L"记进货", preview ? L"预览" : L"打印", remark);
-    return 1;
+    return vel::billedit::PrintBill(
+        {!IsNewBill(), m_strPrintTemplate, m_strBillCode, L"供应商", L"记进货",
+         [this] {
+             return FillPrintTable([this](std::vector<CString>& sql) { return m_bll.MakePurBillPrintData(sql, m_strBillCode); });
+         },
+         L"生成打印数据失败，单据未打印！"},
+        preview, [this](const CString& text) { Tip(text); },
+        [this](int command, const CString& name) { HostCommand(command, Arg(name)); });
 }

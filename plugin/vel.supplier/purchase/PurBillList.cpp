@@ -23,18 +23,13 @@ using namespace vel::purlist;
 
 namespace {
 
-struct PurBillColumn {
-    const wchar_t* title;
-    int align;
-    double bill, detail;
-};
-const PurBillColumn kPurBillColumns[CPurBillList::COL_COUNT] = {
-    {L"行号", LVCFMT_CENTER, 0.05, 0.05},    {L"单据日期", LVCFMT_LEFT, 0.15, 0.11}, {L"单据编号", LVCFMT_LEFT, 0, 0},
-    {L"供应商名称", LVCFMT_LEFT, 0.16, 0.11}, {L"货品名称", LVCFMT_LEFT, 0, 0.13},   {L"货品属性", LVCFMT_LEFT, 0, 0},
-    {L"数量", LVCFMT_RIGHT, 0, 0.1},         {L"单价", LVCFMT_RIGHT, 0, 0.1},       {L"折后价", LVCFMT_RIGHT, 0, 0},
-    {L"折扣率(%)", LVCFMT_RIGHT, 0, 0.09},   {L"金额", LVCFMT_RIGHT, 0.14, 0.1},    {L"折后金额", LVCFMT_RIGHT, 0, 0},
-    {L"收款", LVCFMT_RIGHT, 0.14, 0},        {L"欠款", LVCFMT_RIGHT, 0, 0},         {L"营业员", LVCFMT_LEFT, 0.08, 0},
-    {L"备注", LVCFMT_LEFT, 0.15, 0.09},      {L"操作", LVCFMT_CENTER, 0.04, 0.04},  {L"操作", LVCFMT_CENTER, 0.04, 0.04},
+const vel::billlist::Column kPurBillColumns[CPurBillList::COL_COUNT] = {
+    {L"行号", LVCFMT_CENTER, 0.05, 0.05},    {L"单据日期", LVCFMT_LEFT, 0.11, 0.15}, {L"单据编号", LVCFMT_LEFT, 0, 0},
+    {L"供应商名称", LVCFMT_LEFT, 0.11, 0.16}, {L"货品名称", LVCFMT_LEFT, 0.13, 0},   {L"货品属性", LVCFMT_LEFT, 0, 0},
+    {L"数量", LVCFMT_RIGHT, 0.1, 0},         {L"单价", LVCFMT_RIGHT, 0.1, 0},       {L"折后价", LVCFMT_RIGHT, 0, 0},
+    {L"折扣率(%)", LVCFMT_RIGHT, 0.09, 0},   {L"金额", LVCFMT_RIGHT, 0.1, 0.14},    {L"折后金额", LVCFMT_RIGHT, 0, 0},
+    {L"收款", LVCFMT_RIGHT, 0, 0.14},        {L"欠款", LVCFMT_RIGHT, 0, 0},         {L"营业员", LVCFMT_LEFT, 0, 0.08},
+    {L"备注", LVCFMT_LEFT, 0.09, 0.15},      {L"操作", LVCFMT_CENTER, 0.04, 0.04},  {L"操作", LVCFMT_CENTER, 0.04, 0.04},
     {L"操作", LVCFMT_CENTER, 0.04, 0.04},    {L"BillID", LVCFMT_LEFT, 0, 0},
 };
 
@@ -129,14 +124,13 @@ void ReadPurBillRows(CppSQLite3Query& q, bool detail, int countDot, int priceDot
 
 } // namespace
 
-CPurBillList::CPurBillList() : CSuppPluginDlg(IDD)
+CPurBillList::CPurBillList() : CBillListPage(IDD)
 {
     MapCommand(IDC_QUERY, &CPurBillList::OnSearch);
     MapCommand(IDC_DETAIL, &CPurBillList::OnShowDetail);
     MapMessage(CVelToolBar::MSG_COMMAND, &CPurBillList::OnToolBar);
     MapMessage(CVelSelectWnd::MSG_PICK, &CPurBillList::OnSelOK);
     MapMessage(CVelListCtrlBase::MSG_CLICK_ACTIVE, &CPurBillList::OnListLink);
-    MapMessage(CVelListCtrlBase::MSG_DBLCLK, &CPurBillList::OnListDblClk);
 }
 
 CPurBillList::~CPurBillList() = default;
@@ -160,35 +154,22 @@ BOOL CPurBillList::OnInitDialog()
     m_prod.Create(this, IDC_PROD, 1, 0);
     m_prod.SetListData(CVelGetSelData::GetPurProdRows(db));
 
-    m_key.SubclassDlgItem(IDC_KEY, this);
-    m_key.SetTips(L"请输入单据号或备注或说明");
-    m_query.SubclassDlgItem(IDC_QUERY, this);
-    m_query.SetRedBtn(1);
-    m_start.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 95, 23), this, IDC_START);
-    m_end.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 95, 23), this, IDC_END);
-    m_start.SetTime(COleDateTime::GetCurrentTime());
-    m_end.SetTime(COleDateTime::GetCurrentTime());
+    CreateFilterParts(IDC_KEY, L"请输入单据号或备注或说明", IDC_QUERY, IDC_START, IDC_END, 0);
 
-    m_extend.Create(L"扩展信息", this, IDC_EXTEND);
-    m_extend.SetReadOnly(1);
-    m_extend.SetJsonVal(CVelDataCommon::GetBillExtend(L"", L"进货单", 0), true);
+    vel::billlist::CreateExtend(m_extend, this, IDC_EXTEND, L"进货单", true);
 
-    m_toolBar.Create(CRect(0, 0, 100, 40), this, IDC_TOOLBAR);
-    m_toolBar.SetSaveBtn(0);
+    CreateToolBar(IDC_TOOLBAR);
     m_toolBar.AddItem(101, L"新增进货单", L"\\images\\toolbar\\add_red.png", L"新增进货单", CSize(103, 27), 1, 0, 0);
     m_toolBar.AddItem(103, L"导出", L"\\images\\toolbar\\export.png", L"导出", CSize(66, 27), 0, 0, 0);
     m_toolBar.AddItem(107, L"锁定", L"\\images\\toolbar\\bal.png", L"锁定", CSize(66, 27), 0, 0, 0);
 
     m_detail.SubclassDlgItem(IDC_DETAIL, this);
-    m_detail.SetCheck(static_cast<int>(std::wcstol(CUtil::GetVelClientINIVal(L"BILLSETTING", L"PURLISTSHOWPROD", L"0"), nullptr, 10)));
+    m_detail.SetCheck(vel::billlist::ReadViewSetting(L"PURLISTSHOWPROD", L"0"));
     // The colour of the strip it sits on (common_top_bg.png).
     m_detail.SetBackColor(RGB(248, 249, 254));
     m_period.SubclassDlgItem(IDC_PERIOD, this);
 
-    m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL, CRect(0, 0, 100, 100), this, IDC_LIST);
-    for (int i = 0; i < COL_COUNT; ++i) m_list.InsertColumn(i, kPurBillColumns[i].title, kPurBillColumns[i].align, 0);
-    m_list.SetItemHeight(40);
-    m_list.SetHeaderShow(1, 24);
+    vel::billlist::CreateList(m_list, this, IDC_LIST, kPurBillColumns);
     CRect rc;
     GetClientRect(&rc);
     OnSize(SIZE_RESTORED, rc.Width(), rc.Height());
@@ -196,12 +177,7 @@ BOOL CPurBillList::OnInitDialog()
     return TRUE;
 }
 
-CString CPurBillList::PeriodText() const
-{
-    CString s;
-    m_period.GetWindowText(s);
-    return s;
-}
+CString CPurBillList::PeriodText() const { return vel::billlist::WindowText(m_period); }
 
 int CPurBillList::OnHostCommand(int nCmd, INT_PTR, INT_PTR, INT_PTR, INT_PTR)
 {
@@ -215,13 +191,6 @@ int CPurBillList::OnHostCommand(int nCmd, INT_PTR, INT_PTR, INT_PTR, INT_PTR)
         m_prod.SetListData(CVelGetSelData::GetPurProdRows(db));
     }
     return 0;
-}
-
-bool CPurBillList::Allowed(const wchar_t* priv)
-{
-    if (CDBAdapter::GetInstance()->CheckPrivilege(priv)) return true;
-    Tip(kNoRight);
-    return false;
 }
 
 CPurBillList::Filter CPurBillList::ReadFilter() const
@@ -247,7 +216,7 @@ CppSQLite3Query CPurBillList::RunQuery(const Filter& f)
 void CPurBillList::LoadBillList()
 {
     ListWaitCursor wait;
-    const auto began = std::chrono::steady_clock::now();
+    vel::billlist::FillClock clock;
     m_list.DeleteAllItems();
     // Every fill, not only the search button, needs the view right.
     if (!CDBAdapter::GetInstance()->CheckPrivilege(L"020401")) return;
@@ -255,10 +224,9 @@ void CPurBillList::LoadBillList()
     const bool detail = DetailMode();
     PurBillTotals totals;
     std::vector<CVelListRow> rows;
-    auto queried = began;
     try {
         CppSQLite3Query q = RunQuery(f);
-        queried = std::chrono::steady_clock::now();
+        clock.Queried();
         ReadPurBillRows(q, detail, CUtil::GetCountDecimalDot(), CUtil::GetPriceDecimalDot(), totals, rows);
         q.finalize();
     } catch (CppSQLite3Exception& e) {
@@ -267,23 +235,17 @@ void CPurBillList::LoadBillList()
         totals = {};
         Tip(L"查询出现错误！");
     }
-    const auto read = std::chrono::steady_clock::now();
+    clock.Read();
     if (!rows.empty()) m_list.SetAllItems(std::move(rows));
-    const auto handed = std::chrono::steady_clock::now();
+    clock.Handed();
     m_strTotalPur = Money(totals.pur, L"元");
     m_strTotalOwe = Money(detail ? 0.0 : totals.owe, L"元");
     m_strTotalCount = Money(detail ? totals.count : 0.0, L"");
     CString period;
     period.Format(L"进货记录：%s～%s", f.start.GetString(), f.end.GetString());
     m_period.SetWindowTextW(period);
-    // Only the band of the totals: the labels elsewhere paint themselves.
-    CRect band, client;
-    m_period.GetWindowRect(&band);
-    ScreenToClient(&band);
-    GetClientRect(&client);
-    InvalidateRect(CRect(band.right, band.top - 4, client.right, band.bottom + 4), FALSE);
-    auto ms = [](std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-    m_times = {ms(queried - began), ms(read - queried), ms(handed - read), ms(std::chrono::steady_clock::now() - began)};
+    vel::billlist::InvalidateTotals(this, m_period);
+    m_times = clock.Times();
 }
 
 void CPurBillList::Export()
@@ -292,9 +254,7 @@ void CPurBillList::Export()
     const Filter f = ReadFilter();
     const bool detail = DetailMode();
     CppSQLite3Query q = RunQuery(f);
-    CString title;
-    title.Format(detail ? L"进货单明细_%s_从%s至%s" : L"进货单列表_%s_从%s至%s", f.key.GetString(), f.start.GetString(),
-                 f.end.GetString());
+    const CString title = vel::billlist::ExportTitle(detail ? L"进货单明细" : L"进货单列表", f.key, f.start, f.end);
     if (detail) {
         if (q.numFields() == 0 || q.eof()) {
             Tip(L"没有需要导出的数据！");
@@ -302,30 +262,27 @@ void CPurBillList::Export()
         }
         const int cd = CUtil::GetCountDecimalDot(), pd = CUtil::GetPriceDecimalDot();
         const CString sku = CUtil::GetMemoryValue(L"SKUVAL");
-        CString codes;
+        vel::billlist::Sheet sheet;
         if (sku.IsEmpty()) {
-            codes.Format(L"-1,-1,-1,-1,-1,-1,-1,-1,%d,%d,2,%d,2,-1,-1,-1", cd, pd, pd);
-            CUtil::WriteExcel(title, q,
-                              L"单据日期,单据编号,供应商名称,送货地址,电话号码,货品条码,货品名称,单位,数量,单价,折扣率(%),"
-                              L"折后价,折后金额,备注,营业员,说明",
-                              L"BillDate,BillCode,CompanyName,SendAddr,Tel,ProdCode,ProdName,ShowUnitName,ItemShowCount,"
-                              L"ItemShowPrice,ItemDiscount,ItemDisPrice,ItemDisAmount,ItemRemark,UserName,Remark",
-                              codes);
+            sheet.captions = L"单据日期,单据编号,供应商名称,送货地址,电话号码,货品条码,货品名称,单位,数量,单价,折扣率(%),"
+                             L"折后价,折后金额,备注,营业员,说明";
+            sheet.names = L"BillDate,BillCode,CompanyName,SendAddr,Tel,ProdCode,ProdName,ShowUnitName,ItemShowCount,"
+                          L"ItemShowPrice,ItemDiscount,ItemDisPrice,ItemDisAmount,ItemRemark,UserName,Remark";
+            sheet.codes.Format(L"-1,-1,-1,-1,-1,-1,-1,-1,%d,%d,2,%d,2,-1,-1,-1", cd, pd, pd);
         } else {
-            codes.Format(L"-1,-1,-1,-1,-1,-1,-1,-1,-1,%d,%d,2,%d,2,-1,-1,-1", cd, pd, pd);
-            CUtil::WriteExcelForSKU(title, q,
-                                    L"单据日期,单据编号,供应商名称,送货地址,电话号码,货品条码,货品名称,[SKU],单位,数量,单价,"
-                                    L"折扣率(%),折后价,折后金额,备注,营业员,说明",
-                                    L"BillDate,BillCode,CompanyName,SendAddr,Tel,ProdCode,ProdName,SKUVal,ShowUnitName,"
-                                    L"ItemShowCount,ItemShowPrice,ItemDiscount,ItemDisPrice,ItemDisAmount,ItemRemark,"
-                                    L"UserName,Remark",
-                                    codes, sku);
+            sheet.captions = L"单据日期,单据编号,供应商名称,送货地址,电话号码,货品条码,货品名称,[SKU],单位,数量,单价,"
+                             L"折扣率(%),折后价,折后金额,备注,营业员,说明";
+            sheet.names = L"BillDate,BillCode,CompanyName,SendAddr,Tel,ProdCode,ProdName,SKUVal,ShowUnitName,"
+                          L"ItemShowCount,ItemShowPrice,ItemDiscount,ItemDisPrice,ItemDisAmount,ItemRemark,UserName,Remark";
+            sheet.codes.Format(L"-1,-1,-1,-1,-1,-1,-1,-1,-1,%d,%d,2,%d,2,-1,-1,-1", cd, pd, pd);
         }
+        vel::billlist::WriteSheet(title, q, sheet, sku);
     } else {
-        CUtil::WriteExcel(title, q, L"单据日期,单据编号,供应商名称,送货地址,单据金额,折后金额,已付款,欠款,说明,营业员",
-                          L"BillDate,BillCode,CompanyName,SendAddr,BillAmount,DiscountAmount,AllGetAmount,OweAmount,Remark,"
-                          L"UserName",
-                          L"-1,-1,-1,-1,2,2,2,2,-1,-1");
+        vel::billlist::WriteSheet(title, q,
+                                  {L"单据日期,单据编号,供应商名称,送货地址,单据金额,折后金额,已付款,欠款,说明,营业员",
+                                   L"BillDate,BillCode,CompanyName,SendAddr,BillAmount,DiscountAmount,AllGetAmount,"
+                                   L"OweAmount,Remark,UserName",
+                                   L"-1,-1,-1,-1,2,2,2,2,-1,-1"});
     }
     q.finalize();
     CDBAdapter::GetInstance()->WriteOperateLog(L"供应商", L"进货列表", L"导出", title);
@@ -374,9 +331,9 @@ LRESULT CPurBillList::OnListLink(WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-LRESULT CPurBillList::OnListDblClk(WPARAM wParam, LPARAM)
+int CPurBillList::OpenRow(int nRow)
 {
-    OnLink(static_cast<int>(wParam), COL_OPEN);
+    OnLink(nRow, COL_OPEN);
     return 0;
 }
 
@@ -394,13 +351,7 @@ void CPurBillList::OnLink(int nRow, int nCol)
 
 void CPurBillList::ShowExtend(int nRow)
 {
-    const CString code =
-        CVelDataCommon::GetTableFieldStr(L"BillCode", L"T_Purchase", L"ClientBillCode", m_list.Cell(nRow, COL_CODE));
-    m_extend.SetJsonVal(CVelDataCommon::GetBillExtend(code, L"进货单", 0), false);
-    CRect item, list;
-    m_list.CListCtrl::GetItemRect(nRow, &item, LVIR_BOUNDS);
-    m_list.GetWindowRect(&list);
-    m_extend.ShowExtendWnd(CPoint(list.left + item.left, list.top + item.top), 2);
+    vel::billlist::ShowRowExtend(m_extend, m_list, nRow, COL_CODE, L"T_Purchase", L"进货单");
 }
 
 void CPurBillList::Pay(int nRow)
@@ -431,15 +382,14 @@ void CPurBillList::Delete(int nRow)
 {
     if (!Allowed(L"020403")) return;
     const CString code = m_list.Cell(nRow, COL_CODE), purID = m_list.Cell(nRow, COL_ID);
-    if (ShowMessageBox(L"确认删除单据？", 32, 1, nullptr) == 1) {
-        ListWaitCursor wait;
-        // The bill's mobile record and delete packet go with the commit.
-        if (vel::db::InTransaction([&] { return m_bll.DeletePurBill(purID, 0, 0) != FALSE; })) {
-            Tip(L"删除单据成功！");
-            LoadBillList();
-        } else {
-            Tip(L"删除单据失败！请确认单据是否已锁定？");
-        }
+    // The bill's mobile record and delete packet go with the commit.
+    switch (vel::billlist::DeleteBill(nullptr, [&] { return m_bll.DeletePurBill(purID, 0, 0) != FALSE; })) {
+    case vel::billlist::Deleted::Done:
+        Tip(L"删除单据成功！");
+        LoadBillList();
+        break;
+    case vel::billlist::Deleted::Failed: Tip(L"删除单据失败！请确认单据是否已锁定？"); break;
+    case vel::billlist::Deleted::Declined: break;
     }
     CString remark;
     remark.Format(L"单据号：%s", code.GetString());
@@ -454,19 +404,11 @@ void CPurBillList::OnSearch()
 void CPurBillList::OnShowDetail()
 {
     ListWaitCursor wait;
-    CString v;
-    v.Format(L"%d", m_detail.GetCheck() ? 1 : 0);
-    CUtil::SetVelClientINIVal(L"BILLSETTING", L"PURLISTSHOWPROD", v);
+    vel::billlist::SaveViewSetting(L"PURLISTSHOWPROD", m_detail);
     SetRedraw(FALSE);
     SetColumnWidths();
     SetRedraw(TRUE);
     LoadBillList();
-}
-
-void CPurBillList::OnTimer(UINT_PTR nIDEvent)
-{
-    KillTimer(nIDEvent);
-    if (nIDEvent == TIMER_LOAD) LoadBillList();
 }
 
 BOOL CPurBillList::PreTranslateMessage(MSG* pMsg)
@@ -486,10 +428,7 @@ void CPurBillList::SetColumnWidths()
     if (!m_list.m_hWnd) return;
     CRect rc;
     m_list.GetClientRect(&rc);
-    const double w = rc.Width() - 16;
-    const bool detail = DetailMode();
-    for (int i = 0; i < COL_COUNT; ++i)
-        m_list.SetColumnWidth(i, static_cast<int>(w * (detail ? kPurBillColumns[i].detail : kPurBillColumns[i].bill)));
+    vel::billlist::SetColumnShares(m_list, kPurBillColumns, rc.Width() - 16, DetailMode());
 }
 
 void CPurBillList::OnSize(UINT nType, int cx, int cy)
@@ -512,15 +451,8 @@ void CPurBillList::OnPaint()
     CRect rc;
     GetClientRect(&rc);
     PaintListBands(dc, rc);
-    CRect period;
-    m_period.GetWindowRect(&period);
-    ScreenToClient(&period);
-    CFont font;
-    font.CreateFont(12, 0, 0, 0, 600, FALSE, FALSE, 0, 0, 0, 0, 0, 0, L"微软雅黑");
-    CFont* old = dc.SelectObject(&font);
-    int x = period.right;
-    x = DrawTotal(dc, x, period, L"总进货：", m_strTotalPur, RGB(30, 131, 53));
-    if (DetailMode()) DrawTotal(dc, x + 10, period, L"总数量：", m_strTotalCount, RGB(30, 131, 53));
-    else DrawTotal(dc, x + 40, period, L"欠款：", m_strTotalOwe, RGB(201, 93, 55));
-    dc.SelectObject(old);
+    vel::billlist::PaintTotals(dc, this, m_period,
+                               {{L"总进货：", m_strTotalPur, RGB(30, 131, 53), 0},
+                                DetailMode() ? vel::billlist::Total{L"总数量：", m_strTotalCount, RGB(30, 131, 53), 10}
+                                             : vel::billlist::Total{L"欠款：", m_strTotalOwe, RGB(201, 93, 55), 40}});
 }

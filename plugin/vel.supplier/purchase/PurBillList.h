@@ -4,6 +4,7 @@
 #pragma once
 
 #include "BillExtendWnd.h"
+#include "BillListPage.h"
 #include "PurListCommon.h"
 #include "SuppPluginDlg.h"
 #include "SupplierBll.h"
@@ -17,12 +18,9 @@
 #include "VelToolBar.h"
 
 // A purchase list with its cell texts readable.
-class CPurListCtrl : public CVelListCtrlNew {
-public:
-    CString Cell(int nRow, int nCol) const { return nRow >= 0 && nRow < RowCount() ? CellText(nRow, nCol) : CString(); }
-};
+class CPurListCtrl : public CBillListCtrl {};
 
-class CPurBillList : public CSuppPluginDlg {
+class CPurBillList : public CBillListPage<CSuppPluginDlg> {
 public:
     enum { IDD = 8013 };
     enum {
@@ -45,11 +43,6 @@ public:
     CPurListCtrl& List() { return m_list; }
     CVelSelectWnd& Supplier() { return m_supp; }
     CVelSelectWnd& Product() { return m_prod; }
-    CVelEdit& Keyword() { return m_key; }
-    CVelDateTime& StartDate() { return m_start; }
-    CVelDateTime& EndDate() { return m_end; }
-    CVelCheckBox& DetailCheck() { return m_detail; }
-    CVelToolBar& ToolBar() { return m_toolBar; }
     CBillExtendWnd& Extend() { return m_extend; }
     CString PeriodText() const;
     CString TotalPurchase() const { return m_strTotalPur; }
@@ -60,32 +53,27 @@ public:
     // Where the last load spent its time, in ms: the query to its first
     // row, reading the rest into list rows, handing them to the list, and
     // the whole load.
-    struct LoadTimes {
-        double query = 0, rows = 0, list = 0, total = 0;
-    };
+    using LoadTimes = vel::billlist::FillTimes;
     const LoadTimes& LastLoadTimes() const { return m_times; }
 
 protected:
     BOOL OnInitDialog() override;
     DialogTemplate GetTemplate() const override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    int OpenRow(int nRow) override;
     void OnSize(UINT nType, int cx, int cy) override;
     void OnPaint() override;
-    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
-    void OnTimer(UINT_PTR nIDEvent) override;
-    void OnOK() override {}
-    void OnCancel() override {}
+    void Refill() override { LoadBillList(); }
 
 private:
     struct Filter {
         CString start, end, supp, prod, key;
     };
     Filter ReadFilter() const;
-    bool DetailMode() const { return m_detail.GetCheck() != 0; }
     CppSQLite3Query RunQuery(const Filter& f);
-    void SetColumnWidths();
+    void SetColumnWidths() override;
     vel::purlist::FilterRow Filters();
-    bool Allowed(const wchar_t* priv);
+    bool Allowed(const wchar_t* priv) { return vel::billlist::Allowed(this, priv); }
     void Export();
     void Pay(int nRow);
     void Delete(int nRow);
@@ -94,7 +82,6 @@ private:
     LRESULT OnToolBar(WPARAM wParam, LPARAM lParam);
     LRESULT OnSelOK(WPARAM wParam, LPARAM lParam);
     LRESULT OnListLink(WPARAM wParam, LPARAM lParam);
-    LRESULT OnListDblClk(WPARAM wParam, LPARAM lParam);
     void OnSearch();
     void OnShowDetail();
 
@@ -102,12 +89,7 @@ private:
     CString m_strPickedProdText, m_strPickedProdID, m_strPickedItemID;
     CString m_strTotalPur = L"0.00", m_strTotalOwe = L"0.00", m_strTotalCount = L"0.00";
     CVelSelectWnd m_supp, m_prod;
-    CVelEdit m_key;
-    CVelDateTime m_start, m_end;
-    CVelBtn m_query;
     CBillExtendWnd m_extend;
-    CVelToolBar m_toolBar;
-    CVelCheckBox m_detail;
     CVelStatic m_period;
     CPurListCtrl m_list;
     LoadTimes m_times;

@@ -17,30 +17,11 @@ void SetListLink(CVelListCtrlData& row, int col, const wchar_t* text, unsigned s
     row.SetLinkItemText(0, col, text, style, kListText, kListBack);
 }
 
-CString WindowText(const CVelSelectWnd& w)
-{
-    CString s;
-    w.GetWindowTextW(s);
-    return s;
-}
-
-CString PickerDate(const CVelDateTime& d)
-{
-    COleDateTime t;
-    const_cast<CVelDateTime&>(d).GetTime(t);
-    return CUtil::COleDateTime2CString(t, 0);
-}
-
 CString Money(double v, const wchar_t* unit)
 {
     CString s;
     s.Format(L"%.02lf%s", v, unit);
     return s;
-}
-
-bool HasFocusIn(const CWnd& w, HWND focus)
-{
-    return w.m_hWnd && focus && (focus == w.m_hWnd || ::IsChild(w.m_hWnd, focus));
 }
 
 void LogFailure(const wchar_t* source, const wchar_t* operation, int line)
@@ -52,20 +33,10 @@ void LogFailure(const wchar_t* source, const wchar_t* operation, int line)
 
 DialogTemplate ListPageTemplate(UINT prodLabel, UINT keyword, UINT query, std::initializer_list<PageCheck> checks)
 {
-    DialogTemplate t;
-    t.rect = CRect(0, 0, 1000, 600);
-    t.inPixels = true;
-    t.style = WS_CHILD | WS_CLIPCHILDREN;
-    t.fontFace = L"微软雅黑";
-    t.fontSize = 9;
-    const DWORD vis = WS_CHILD | WS_VISIBLE;
-    for (const PageCheck& l : {PageCheck{2093, L"供应商"}, PageCheck{prodLabel, L"货品"}, PageCheck{2063, L"日期"},
-                               PageCheck{2087, L"至"}})
-        t.items.push_back({L"STATIC", l.text, l.id, CRect(0, 0, 25, 16), vis});
-    t.items.push_back({L"EDIT", L"", keyword, CRect(0, 0, 100, 23), vis | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE});
-    t.items.push_back({L"BUTTON", L"查询(&S)", query, CRect(0, 0, 70, 25), vis | WS_TABSTOP});
-    for (const PageCheck& c : checks)
-        t.items.push_back({L"BUTTON", c.text, c.id, CRect(0, 0, 80, 16), vis | BS_AUTOCHECKBOX});
+    DialogTemplate t = vel::billlist::PageFrame();
+    vel::billlist::AddLabels(t, {{2093, L"供应商"}, {prodLabel, L"货品"}, {2063, L"日期"}, {2087, L"至"}});
+    vel::billlist::AddKeywordAndQuery(t, keyword, query);
+    for (const PageCheck& c : checks) vel::billlist::AddCheck(t, c.id, c.text, 80);
     return t;
 }
 
@@ -93,25 +64,20 @@ void LayoutFilterRow(const FilterRow& f, int cx)
 int FilterRowKey(const FilterRow& f, const MSG* pMsg, CWnd* afterSupplier, CWnd* afterProduct,
                  const std::function<void()>& search)
 {
-    if (pMsg->message != WM_KEYDOWN) return -1;
-    if (pMsg->wParam == VK_ESCAPE) return TRUE;
-    if (pMsg->wParam != VK_RETURN) return -1;
-    const HWND focus = ::GetFocus();
-    for (CVelSelectWnd* s : {f.supp, f.prod})
-        if (HasFocusIn(*s, focus) && s->IsListShown() && s->GetDropWnd().IsWindowVisible()) return FALSE;
-    if (HasFocusIn(*f.supp, focus)) {
-        if (afterSupplier == f.prod) f.prod->SetEditFocus();
-        else afterSupplier->SetFocus();
-    } else if (HasFocusIn(*f.prod, focus)) {
-        if (afterProduct) afterProduct->SetFocus();
-    } else if (HasFocusIn(*f.end, focus)) {
-        f.query->SetFocus();
-    } else if (HasFocusIn(*f.start, focus)) {
-        f.end->SetFocus();
-    } else if (HasFocusIn(*f.query, focus)) {
-        search();
-    }
-    return TRUE;
+    return vel::billlist::FilterKeys(
+        pMsg, {f.supp, f.prod},
+        {{f.supp,
+          [&] {
+              if (afterSupplier == f.prod) f.prod->SetEditFocus();
+              else afterSupplier->SetFocus();
+          }},
+         {f.prod,
+          [&] {
+              if (afterProduct) afterProduct->SetFocus();
+          }},
+         {f.end, [&] { f.query->SetFocus(); }},
+         {f.start, [&] { f.end->SetFocus(); }},
+         {f.query, search}});
 }
 
 } // namespace vel::purlist

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "AfxWin.h"
+#include "BillListCore.h"
 #include "BillListPaint.h"
 #include "Dialog.h"
 #include "VelDateTime.h"
@@ -18,18 +19,16 @@ namespace vel::purlist {
 inline constexpr COLORREF kListBack = RGB(252, 252, 252);
 inline constexpr COLORREF kListText = RGB(60, 60, 60);
 inline constexpr COLORREF kListRed = RGB(255, 0, 0);
-inline constexpr const wchar_t* kNoRight = L"您没有权限，请联系管理员！";
+using vel::billlist::kNoRight;
 
 // A cell of the row being built; a red text stands on white.
 void SetListCell(CVelListCtrlData& row, int col, const wchar_t* text, COLORREF color = kListText);
 void SetListLink(CVelListCtrlData& row, int col, const wchar_t* text, unsigned style);
-CString WindowText(const CVelSelectWnd& w);
-// The picker's day as year-month-day.
-CString PickerDate(const CVelDateTime& d);
+inline CString WindowText(const CVelSelectWnd& w) { return vel::billlist::SelectorText(w); }
+using vel::billlist::PickerDate;
 // "%.02lf" and a unit.
 CString Money(double v, const wchar_t* unit);
-// Whether the focus lies in the window or one of its children.
-bool HasFocusIn(const CWnd& w, HWND focus);
+using vel::billlist::HasFocusIn;
 // "%s %s %s 出错" with the source, the operation and the line, to the log.
 void LogFailure(const wchar_t* source, const wchar_t* operation, int line);
 // The purchase lists' band above the list is a shade apart from the sales lists'.

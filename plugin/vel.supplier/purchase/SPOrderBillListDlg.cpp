@@ -42,12 +42,7 @@ bool PurOrderReceivedAny(const CString& purID)
     }
 }
 
-struct OrderColumn {
-    const wchar_t* title;
-    int align;
-    double detail, bill;
-};
-const OrderColumn kOrderColumns[CSPOrderBillListDlg::COL_COUNT] = {
+const vel::billlist::Column kOrderColumns[CSPOrderBillListDlg::COL_COUNT] = {
     {L"行号", LVCFMT_CENTER, 0.05, 0.05}, {L"选择", LVCFMT_LEFT, 0.05, 0.05},     {L"单据日期", LVCFMT_LEFT, 0.14, 0.14},
     {L"单据编号", LVCFMT_LEFT, 0, 0},     {L"供应商名称", LVCFMT_LEFT, 0.14, 0.15}, {L"货品名称", LVCFMT_LEFT, 0.14, 0},
     {L"货品属性", LVCFMT_LEFT, 0, 0},     {L"订单数量", LVCFMT_RIGHT, 0.09, 0.09},  {L"签收数量", LVCFMT_RIGHT, 0.09, 0.1},
@@ -154,7 +149,7 @@ void ReadOrderRows(CppSQLite3Query& q, bool detail, int countDot, int priceDot, 
 
 } // namespace
 
-CSPOrderBillListDlg::CSPOrderBillListDlg() : CSuppPluginDlg(IDD)
+CSPOrderBillListDlg::CSPOrderBillListDlg() : CBillListPage(IDD)
 {
     MapCommand(IDC_QUERY, &CSPOrderBillListDlg::OnSearch);
     MapCommand(IDC_DETAIL, &CSPOrderBillListDlg::OnShowDetail);
@@ -164,7 +159,6 @@ CSPOrderBillListDlg::CSPOrderBillListDlg() : CSuppPluginDlg(IDD)
     MapMessage(CVelSelectWnd::MSG_PICK, &CSPOrderBillListDlg::OnSelOK);
     MapMessage(CVelListCtrlBase::MSG_CLICK_ACTIVE, &CSPOrderBillListDlg::OnListClick);
     MapMessage(CVelListCtrlBase::MSG_CLICK, &CSPOrderBillListDlg::OnListClick);
-    MapMessage(CVelListCtrlBase::MSG_DBLCLK, &CSPOrderBillListDlg::OnListDblClk);
 }
 
 CSPOrderBillListDlg::~CSPOrderBillListDlg() = default;
@@ -188,17 +182,8 @@ BOOL CSPOrderBillListDlg::OnInitDialog()
     m_prod.SetListSize(500, 200);
     m_prod.SetListData(CVelGetSelData::GetPurProdRows(db));
 
-    m_key.SubclassDlgItem(IDC_KEY, this);
-    m_key.SetTips(L"请输入单据号或备注或说明");
-    m_query.SubclassDlgItem(IDC_QUERY, this);
-    m_query.SetRedBtn(1);
-    m_start.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 95, 23), this, IDC_START);
-    m_end.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 95, 23), this, IDC_END);
-    m_start.SetTime(COleDateTime::GetCurrentTime());
-    m_end.SetTime(COleDateTime::GetCurrentTime());
-
-    m_toolBar.Create(CRect(0, 0, 100, 40), this, IDC_TOOLBAR);
-    m_toolBar.SetSaveBtn(0);
+    CreateFilterParts(IDC_KEY, L"请输入单据号或备注或说明", IDC_QUERY, IDC_START, IDC_END, 0);
+    CreateToolBar(IDC_TOOLBAR);
     m_toolBar.AddItem(101, L"新建订单", L"\\images\\toolbar\\add_red.png", L"新建订单", CSize(80, 27), 1, 0, 0);
     m_toolBar.AddItem(102, L"签收订单", L"\\images\\toolbar\\import.png", L"根据订单内容转为进货单入库", CSize(80, 27), 0, 0, 0);
     m_toolBar.AddItem(103, L"关闭订单", L"\\images\\toolbar\\bal.png", L"订单完成处理后关闭", CSize(80, 27), 0, 0, 0);
@@ -207,19 +192,12 @@ BOOL CSPOrderBillListDlg::OnInitDialog()
     m_detail.SubclassDlgItem(IDC_DETAIL, this);
     m_all.SubclassDlgItem(IDC_ALL, this);
     m_closed.SubclassDlgItem(IDC_CLOSED, this);
-    m_detail.SetCheck(static_cast<int>(std::wcstol(CUtil::GetVelClientINIVal(L"BILLSETTING", L"PURORDERLIST", L"0"), nullptr, 10)));
-    m_closed.SetCheck(static_cast<int>(std::wcstol(CUtil::GetVelClientINIVal(L"BILLSETTING", L"PURORDERHIDE", L"0"), nullptr, 10)));
+    m_detail.SetCheck(vel::billlist::ReadViewSetting(L"PURORDERLIST", L"0"));
+    m_closed.SetCheck(vel::billlist::ReadViewSetting(L"PURORDERHIDE", L"0"));
     for (CVelCheckBox* c : {&m_detail, &m_all, &m_closed}) c->SetBackColor(RGB(248, 249, 254));
 
-    m_extend.Create(L"扩展信息", this, IDC_EXTEND);
-    m_extend.SetReadOnly(1);
-    m_extend.SetJsonVal(CVelDataCommon::GetBillExtend(L"", L"采购订单", 0), true);
-
-    m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL, CRect(0, 0, 100, 100), this, IDC_LIST);
-    for (int i = 0; i < COL_COUNT; ++i) m_list.InsertColumn(i, kOrderColumns[i].title, kOrderColumns[i].align, 0);
-    m_list.SetItemHeight(40);
-    m_list.SetHeaderShow(1, 24);
-    m_list.SetSumShow(1, 24);
+    vel::billlist::CreateExtend(m_extend, this, IDC_EXTEND, L"采购订单", true);
+    vel::billlist::CreateList(m_list, this, IDC_LIST, kOrderColumns, true);
     CRect rc;
     GetClientRect(&rc);
     OnSize(SIZE_RESTORED, rc.Width(), rc.Height());
@@ -240,13 +218,6 @@ int CSPOrderBillListDlg::OnHostCommand(int nCmd, INT_PTR, INT_PTR, INT_PTR, INT_
     return 0;
 }
 
-bool CSPOrderBillListDlg::Allowed(const wchar_t* priv)
-{
-    if (CDBAdapter::GetInstance()->CheckPrivilege(priv)) return true;
-    Tip(kNoRight);
-    return false;
-}
-
 void CSPOrderBillListDlg::LoadOrderList()
 {
     // Every fill, not only the search button, needs the list's right.
@@ -255,7 +226,7 @@ void CSPOrderBillListDlg::LoadOrderList()
         return;
     }
     ListWaitCursor wait;
-    const auto began = std::chrono::steady_clock::now();
+    vel::billlist::FillClock clock;
     CString key = m_key.GetWindowStr();
     key.Trim();
     const CString supp = WindowText(m_supp), prod = WindowText(m_prod), start = PickerDate(m_start),
@@ -264,11 +235,10 @@ void CSPOrderBillListDlg::LoadOrderList()
     OrderTotals totals;
     std::vector<CVelListRow> rows;
     bool answered = false;
-    auto queried = began;
     try {
         CppSQLite3Query q = detail ? m_bll.GetPurOrderItemList(start, end, supp, prod, key, hide)
                                    : m_bll.GetPurOrderList(start, end, supp, prod, key, hide);
-        queried = std::chrono::steady_clock::now();
+        clock.Queried();
         answered = q.numFields() > 0;
         if (answered) ReadOrderRows(q, detail, CUtil::GetCountDecimalDot(), CUtil::GetPriceDecimalDot(), totals, rows);
         q.finalize();
@@ -278,22 +248,19 @@ void CSPOrderBillListDlg::LoadOrderList()
         totals = {};
         Tip(L"查询出现错误！");
     }
-    const auto read = std::chrono::steady_clock::now();
+    clock.Read();
     // A query that failed leaves the rows shown.
     if (answered) {
         m_list.DeleteAllItems();
         if (!rows.empty()) m_list.SetAllItems(std::move(rows));
     }
-    const auto handed = std::chrono::steady_clock::now();
+    clock.Handed();
     const int cd = CUtil::GetCountDecimalDot();
-    m_list.ClearSumList();
-    m_list.SetSumText(0, L"合计", kListText, 0, DT_CENTER);
-    m_list.SetSumText(7, CUtil::GetFormatString(totals.ordered, cd), kListText, 0, DT_RIGHT);
-    m_list.SetSumText(8, CUtil::GetFormatString(totals.received, cd), kListText, 0, DT_RIGHT);
-    m_list.SetSumText(10, CUtil::GetFormatString(totals.amount, 2), kListText, 0, DT_RIGHT);
-    m_list.SetSumText(11, CUtil::GetFormatString(totals.deposit, 2), kListText, 0, DT_RIGHT);
-    auto ms = [](std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-    m_times = {ms(queried - began), ms(read - queried), ms(handed - read), ms(std::chrono::steady_clock::now() - began)};
+    vel::billlist::WriteTotalsRow(m_list, {{7, CUtil::GetFormatString(totals.ordered, cd)},
+                                           {8, CUtil::GetFormatString(totals.received, cd)},
+                                           {10, CUtil::GetFormatString(totals.amount, 2)},
+                                           {11, CUtil::GetFormatString(totals.deposit, 2)}});
+    m_times = clock.Times();
 }
 
 LRESULT CSPOrderBillListDlg::OnSelOK(WPARAM, LPARAM lParam)
@@ -315,20 +282,14 @@ LRESULT CSPOrderBillListDlg::OnListClick(WPARAM wParam, LPARAM lParam)
         ShowExtend(row);
     } else if (col == COL_CHECK && DetailMode()) {
         // The first line of an order ticks the whole order.
-        const CString code = m_list.Cell(row, COL_CODE);
-        if (row == 0 || m_list.Cell(row - 1, COL_CODE) != code) {
-            const int state = m_list.GetCheckbox(row, COL_CHECK);
-            for (int i = row + 1; i < m_list.GetItemCount() && m_list.Cell(i, COL_CODE) == code; ++i)
-                m_list.SetCheckbox(i, COL_CHECK, state);
-            m_list.Invalidate(FALSE);
-        }
+        vel::billlist::TickBillLines(m_list, row, COL_CHECK, COL_CODE);
     }
     return 0;
 }
 
-LRESULT CSPOrderBillListDlg::OnListDblClk(WPARAM wParam, LPARAM)
+int CSPOrderBillListDlg::OpenRow(int nRow)
 {
-    const CString purID = m_list.Cell(static_cast<int>(wParam), COL_ID);
+    const CString purID = m_list.Cell(nRow, COL_ID);
     if (purID.IsEmpty()) return 0;
     if (!Allowed(L"020701")) return 0;
     HostCommand(106, Arg(CString(L"020701")));
@@ -338,13 +299,7 @@ LRESULT CSPOrderBillListDlg::OnListDblClk(WPARAM wParam, LPARAM)
 
 void CSPOrderBillListDlg::ShowExtend(int nRow)
 {
-    const CString code =
-        CVelDataCommon::GetTableFieldStr(L"BillCode", L"T_PurOrderMain", L"ClientBillCode", m_list.Cell(nRow, COL_CODE));
-    m_extend.SetJsonVal(CVelDataCommon::GetBillExtend(code, L"采购订单", 0), false);
-    CRect item, list;
-    m_list.CListCtrl::GetItemRect(nRow, &item, LVIR_BOUNDS);
-    m_list.GetWindowRect(&list);
-    m_extend.ShowExtendWnd(CPoint(list.left + item.left, list.top + item.top), 2);
+    vel::billlist::ShowRowExtend(m_extend, m_list, nRow, COL_CODE, L"T_PurOrderMain", L"采购订单");
 }
 
 LRESULT CSPOrderBillListDlg::OnToolBar(WPARAM wParam, LPARAM)
@@ -367,74 +322,37 @@ LRESULT CSPOrderBillListDlg::OnToolBar(WPARAM wParam, LPARAM)
 
 void CSPOrderBillListDlg::CloseOrders()
 {
-    bool asked = false, taken = false;
-    CString lastClosed, notClosed;
-    for (int row = 0; row < m_list.GetItemCount(); ++row) {
-        const CString status = m_list.Cell(row, COL_STATUS);
-        if (!Ticked(row) || status == L"已关闭" || status == L"草案") continue;
-        CString purID = m_list.Cell(row, COL_ID);
-        purID.Trim();
-        // The lines of one order close it once.
-        if (!lastClosed.IsEmpty() && purID == lastClosed) continue;
-        if (!asked) {
-            if (ShowMessageBox(L"您确认要关闭选中的订单吗？", 32, 4, this) != 1) return;
-            asked = true;
-        }
-        taken = true;
-        // The closed-order packet names the order by its file key, as the
-        // other machines know it; it goes out with the commit.
-        const CString fileKey = CVelDataCommon::GetTableFieldStr(L"FileKey", L"T_PurOrderMain", L"PurID", purID);
-        if (vel::db::InTransaction([&] {
-                return m_bll.SetPurOrderStatusByIDs(purID) == 1 &&
-                       CVelDataCommon::MakePurOrderClosedFile(fileKey, CString()) == 1;
-            }))
-            lastClosed = purID;
-        else if (notClosed.Find(m_list.Cell(row, COL_CODE) + L"\r\n") < 0)
-            notClosed += m_list.Cell(row, COL_CODE) + L"\r\n";
-    }
-    if (!taken) Tip(L"请勾选需要关闭的订单！");
-    else LoadOrderList();
-    if (!notClosed.IsEmpty()) ShowMessageBox(L"以下订单关闭失败，没有关闭：\r\n" + notClosed, 48, 0, this);
+    vel::billlist::CloseTickedOrders(
+        m_list, this, {COL_CHECK, COL_ID, COL_CODE, COL_STATUS},
+        [this](int, const CString& purID) {
+            // The closed-order packet names the order by its file key, as the
+            // other machines know it; it goes out with the commit.
+            const CString fileKey = CVelDataCommon::GetTableFieldStr(L"FileKey", L"T_PurOrderMain", L"PurID", purID);
+            return m_bll.SetPurOrderStatusByIDs(purID) == 1 &&
+                   CVelDataCommon::MakePurOrderClosedFile(fileKey, CString()) == 1;
+        },
+        [this] { LoadOrderList(); });
 }
 
 void CSPOrderBillListDlg::DeleteOrders()
 {
-    std::vector<int> ticked;
-    for (int row = 0; row < m_list.GetItemCount(); ++row)
-        if (Ticked(row)) ticked.push_back(row);
-    if (ticked.empty()) {
-        Tip(L"请勾选需要删除的订单！");
-        return;
-    }
-    if (ShowMessageBox(L"您确认要删除选中的订单吗？（这些订单已经完成关闭，不需要再处理了）", 32, 4, this) != 1) return;
-    std::vector<CString> done;
-    CString notDeleted;
-    for (int row : ticked) {
-        const CString purID = m_list.Cell(row, COL_ID);
-        // Several ticked lines of one order delete it once.
-        if (purID.IsEmpty() || std::find(done.begin(), done.end(), purID) != done.end()) continue;
-        done.push_back(purID);
-        const CString code = m_list.Cell(row, COL_CODE);
-        // An order that received anything is kept: its purchase bills point
-        // at its lines.
-        if (PurOrderReceivedAny(purID)) {
-            notDeleted += code + L"（已经签收，不能删除）\r\n";
-            continue;
-        }
-        const CString fileKey = CVelDataCommon::GetTableFieldStr(L"FileKey", L"T_PurOrderMain", L"PurID", purID);
-        CString log;
-        log.Format(L"删除订单[%s],订购数量[%s]", m_list.Cell(row, COL_CODE).GetString(),
-                   m_list.Cell(row, COL_ORDERCOUNT).GetString());
-        // The order, its log row and its delete packet stand or fall together.
-        if (!vel::db::InTransaction([&] {
-                return m_bll.DeletePurOrder(purID) &&
-                       CDBAdapter::GetInstance()->WriteOperateLog(L"供应商", L"采购订单列表", L"删除", log) &&
-                       CVelDataCommon::MakePURORDERBILL(fileKey, CString()) == 1;
-            }))
-            notDeleted += code + L"（删除失败）\r\n";
-    }
-    LoadOrderList();
-    if (!notDeleted.IsEmpty()) ShowMessageBox(L"以下订单没有删除：\r\n" + notDeleted, 48, 0, this);
+    // An order that received anything is kept: its purchase bills point at
+    // its lines. The order, its log row and its delete packet stand or fall
+    // together.
+    vel::billlist::DeleteTickedOrders(
+        m_list, this, vel::billlist::TickedRows(m_list, COL_CHECK), {COL_CHECK, COL_ID, COL_CODE, COL_STATUS},
+        L"您确认要删除选中的订单吗？（这些订单已经完成关闭，不需要再处理了）", L"（已经签收，不能删除）",
+        PurOrderReceivedAny,
+        [this](int row, const CString& purID) {
+            const CString fileKey = CVelDataCommon::GetTableFieldStr(L"FileKey", L"T_PurOrderMain", L"PurID", purID);
+            CString log;
+            log.Format(L"删除订单[%s],订购数量[%s]", m_list.Cell(row, COL_CODE).GetString(),
+                       m_list.Cell(row, COL_ORDERCOUNT).GetString());
+            return m_bll.DeletePurOrder(purID) &&
+                   CDBAdapter::GetInstance()->WriteOperateLog(L"供应商", L"采购订单列表", L"删除", log) &&
+                   CVelDataCommon::MakePURORDERBILL(fileKey, CString()) == 1;
+        },
+        [this] { LoadOrderList(); });
 }
 
 void CSPOrderBillListDlg::ReceiveOrders()
@@ -442,7 +360,7 @@ void CSPOrderBillListDlg::ReceiveOrders()
     CString supplier;
     std::vector<int> ticked;
     for (int row = 0; row < m_list.GetItemCount(); ++row) {
-        if (!Ticked(row)) continue;
+        if (!vel::billlist::Ticked(m_list, row, COL_CHECK)) continue;
         const CString name = m_list.Cell(row, COL_SUPP), status = m_list.Cell(row, COL_STATUS);
         if (ticked.empty()) supplier = name;
         else if (name != supplier) {
@@ -521,21 +439,12 @@ void CSPOrderBillListDlg::OnSearch()
 
 void CSPOrderBillListDlg::OnShowDetail()
 {
-    CString v;
-    v.Format(L"%d", m_detail.GetCheck() ? 1 : 0);
-    CUtil::SetVelClientINIVal(L"BILLSETTING", L"PURORDERLIST", v);
-    SetRedraw(FALSE);
-    SetColumnWidths();
-    LoadOrderList();
-    SetRedraw(TRUE);
-    Invalidate(FALSE);
+    SwitchView(L"PURORDERLIST");
 }
 
 void CSPOrderBillListDlg::OnShowClosed()
 {
-    CString v;
-    v.Format(L"%d", m_closed.GetCheck() ? 1 : 0);
-    CUtil::SetVelClientINIVal(L"BILLSETTING", L"PURORDERHIDE", v);
+    vel::billlist::SaveViewSetting(L"PURORDERHIDE", m_closed);
     LoadOrderList();
 }
 
@@ -544,12 +453,6 @@ void CSPOrderBillListDlg::OnSelectAll()
     const int state = m_all.GetCheck() ? 1 : 0;
     for (int row = 0; row < m_list.GetItemCount(); ++row) m_list.SetCheckbox(row, COL_CHECK, state);
     m_list.Invalidate(FALSE);
-}
-
-void CSPOrderBillListDlg::OnTimer(UINT_PTR nIDEvent)
-{
-    KillTimer(nIDEvent);
-    if (nIDEvent == TIMER_LOAD) LoadOrderList();
 }
 
 BOOL CSPOrderBillListDlg::PreTranslateMessage(MSG* pMsg)
@@ -569,14 +472,12 @@ void CSPOrderBillListDlg::SetColumnWidths()
     if (!m_list.m_hWnd) return;
     CRect rc;
     m_list.GetClientRect(&rc);
-    const double w = rc.Width() - 16;
     const bool detail = DetailMode(), audit = CUtil::GetMemoryValue(L"PurOrderAudit") == L"1";
-    for (int i = 0; i < COL_COUNT - 1; ++i) {
-        double share = detail ? kOrderColumns[i].detail : kOrderColumns[i].bill;
-        if (!detail && audit && (i == 15 || i == 16)) share = 0.1;
-        m_list.SetColumnWidth(i, static_cast<int>(w * share));
-    }
-    m_list.SetColumnWidth(COL_COUNT - 1, 0);
+    // The delivery columns widen when orders are audited; the last stays hidden.
+    vel::billlist::SetColumnShares(m_list, kOrderColumns, rc.Width() - 16, detail, [&](int col, double share) {
+        if (col == COL_COUNT - 1) return 0.0;
+        return !detail && audit && (col == 15 || col == 16) ? 0.1 : share;
+    });
 }
 
 void CSPOrderBillListDlg::OnSize(UINT nType, int cx, int cy)

@@ -15,7 +15,7 @@
 #include "VelSelectWnd.h"
 #include "VelToolBar.h"
 
-class CSPOrderBillListDlg : public CSuppPluginDlg {
+class CSPOrderBillListDlg : public CBillListPage<CSuppPluginDlg> {
 public:
     enum { IDD = 8021 };
     enum {
@@ -41,37 +41,27 @@ public:
     CPurListCtrl& List() { return m_list; }
     CVelSelectWnd& Supplier() { return m_supp; }
     CVelSelectWnd& Product() { return m_prod; }
-    CVelEdit& Keyword() { return m_key; }
-    CVelDateTime& StartDate() { return m_start; }
-    CVelDateTime& EndDate() { return m_end; }
-    CVelCheckBox& DetailCheck() { return m_detail; }
     CVelCheckBox& ClosedCheck() { return m_closed; }
-    CVelToolBar& ToolBar() { return m_toolBar; }
     const CPurBillList::LoadTimes& LastLoadTimes() const { return m_times; }
 
 protected:
     BOOL OnInitDialog() override;
     DialogTemplate GetTemplate() const override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    int OpenRow(int nRow) override;
     void OnSize(UINT nType, int cx, int cy) override;
     void OnPaint() override;
-    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
-    void OnTimer(UINT_PTR nIDEvent) override;
-    void OnOK() override {}
-    void OnCancel() override {}
+    void Refill() override { LoadOrderList(); }
 
 private:
-    bool DetailMode() const { return m_detail.GetCheck() != 0; }
-    bool Ticked(int nRow) { return m_list.GetCheckbox(nRow, COL_CHECK) == 1; }
-    void SetColumnWidths();
+    void SetColumnWidths() override;
     vel::purlist::FilterRow Filters();
-    bool Allowed(const wchar_t* priv);
+    bool Allowed(const wchar_t* priv) { return vel::billlist::Allowed(this, priv); }
     void ShowExtend(int nRow);
 
     LRESULT OnToolBar(WPARAM wParam, LPARAM lParam);
     LRESULT OnSelOK(WPARAM wParam, LPARAM lParam);
     LRESULT OnListClick(WPARAM wParam, LPARAM lParam);
-    LRESULT OnListDblClk(WPARAM wParam, LPARAM lParam);
     void OnSearch();
     void OnShowDetail();
     void OnSelectAll();
@@ -79,12 +69,8 @@ private:
 
     CSupplierBll m_bll;
     CVelSelectWnd m_supp, m_prod;
-    CVelEdit m_key;
-    CVelDateTime m_start, m_end;
-    CVelBtn m_query;
     CBillExtendWnd m_extend;
-    CVelToolBar m_toolBar;
-    CVelCheckBox m_detail, m_all, m_closed;
+    CVelCheckBox m_all, m_closed;
     CPurListCtrl m_list;
     CPurBillList::LoadTimes m_times;
 };

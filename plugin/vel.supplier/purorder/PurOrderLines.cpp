@@ -1,5 +1,6 @@
 #include "PurOrderLines.h"
 
+#include "BillGridMath.h"
 #include "Util.h"
 
 #include <cwchar>
@@ -144,9 +145,12 @@ void CPurOrderLines::CommitCount(int row, const CString& text)
 {
     if (row < 0 || row >= RowCount()) return;
     OrderRow& r = m_rows[static_cast<size_t>(row)];
-    r.col[OC_SHOWCOUNT] = OlCount(OlNum(text));
-    r.col[OC_COUNT] = OlCount(OlNum(r.col[OC_SHOWCOUNT]) * OlNum(r.col[OC_COEF]));
-    r.col[OC_AMOUNT] = OlMoney(OlNum(r.col[OC_SHOWCOUNT]) * OlNum(r.col[OC_DISCPRICE]));
+    // The count as the cell shows it is the one multiplied.
+    const auto cells = vel::billedit::QuantityChanged(OlNum(OlCount(OlNum(text))), OlNum(r.col[OC_COEF]),
+                                                      OlNum(r.col[OC_DISCPRICE]));
+    r.col[OC_SHOWCOUNT] = cells.showCount;
+    r.col[OC_COUNT] = cells.count;
+    r.col[OC_AMOUNT] = cells.amount;
 }
 
 void CPurOrderLines::DeleteRow(int row)
@@ -164,14 +168,11 @@ void CPurOrderLines::ClearRow(int row)
 
 void CPurOrderLines::Totals(CString& count, CString& amount) const
 {
-    double n = 0, a = 0;
-    for (const OrderRow& r : m_rows) {
-        if (!r.HasProduct()) continue;
-        n += OlNum(r.col[OC_SHOWCOUNT]);
-        a += OlNum(r.col[OC_AMOUNT]);
-    }
-    count = OlCount(n);
-    amount = OlMoney(a);
+    vel::billedit::CTotals sums;
+    for (const OrderRow& r : m_rows)
+        if (r.HasProduct()) sums.Add(r.col[OC_SHOWCOUNT], r.col[OC_AMOUNT]);
+    count = sums.Count();
+    amount = sums.Amount();
 }
 
 bool CPurOrderLines::AnyProduct() const

@@ -1,5 +1,6 @@
 #include "SPOrderBillEditDlg.h"
 
+#include "BillPage.h"
 #include "DBAdapter.h"
 #include "MenuMgr.h"
 #include "PluginMain.h"
@@ -23,11 +24,7 @@ const wchar_t kOeSuppliers[] = L" And CustType=2 ";
 const COLORREF kOeLink = 14916170;
 const int kOeCodeType = 15;
 
-struct OeColumn {
-    const wchar_t* title;
-    int align;
-};
-const OeColumn kOeColumns[OC_COUNT_ALL] = {
+const vel::billedit::GridColumn kOeColumns[OC_COUNT_ALL] = {
     {L"行号", LVCFMT_CENTER}, {L"货品", LVCFMT_LEFT},   {L"货品", LVCFMT_LEFT},   {L"属性", LVCFMT_LEFT},
     {L"基本数量", LVCFMT_LEFT}, {L"数量", LVCFMT_RIGHT}, {L"数量", LVCFMT_LEFT},   {L"数量", LVCFMT_CENTER},
     {L"换算率", LVCFMT_LEFT}, {L"基本单价", LVCFMT_LEFT}, {L"单位价", LVCFMT_LEFT}, {L"单价", LVCFMT_RIGHT},
@@ -55,7 +52,7 @@ CString OeRate(double fraction)
 
 } // namespace
 
-CSPOrderBillEditDlg::CSPOrderBillEditDlg() : CSuppPluginDlg(IDD)
+CSPOrderBillEditDlg::CSPOrderBillEditDlg() : CBillPage(IDD)
 {
     MapMessage(CVelToolBar::MSG_COMMAND, &CSPOrderBillEditDlg::OnToolBar);
     MapMessage(CVelSelectWnd::MSG_PICK, &CSPOrderBillEditDlg::OnPick);
@@ -199,23 +196,14 @@ BOOL CSPOrderBillEditDlg::OnInitDialog()
     if (m_pEditor && m_pEditor->Window()) m_panel.SetWnd(m_pEditor->Window());
     m_panel.ShowWindowEx(FALSE);
 
-    m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL, CRect(0, 0, 100, 100), this, IDC_LIST);
-    for (int i = 0; i < OC_COUNT_ALL; ++i) m_list.InsertColumn(i, kOeColumns[i].title, kOeColumns[i].align, 0);
-    m_list.SetItemHeight(40);
-    m_list.SetHeaderShow(1, 24);
-    m_list.SetSortEnable(0);
-    m_list.SetShowProdPic(OC_PIC, 1);
-    m_addLine.SetParent(&m_list);
+    vel::billedit::CreateLineGrid(m_list, this, IDC_LIST, kOeColumns, OC_PIC, m_addLine);
 
     m_extText.Create(L"文本信息", this, IDC_EXT_TEXT);
     m_extText.SetJsonVal(CVelDataCommon::GetBillExtend(L"", kOeKind, 1), true);
     m_extDate.Create(L"日期信息", this, IDC_EXT_DATE);
     m_extDate.SetJsonVal(CVelDataCommon::GetBillExtend(L"", kOeKind, 2), true);
 
-    // A child of the page over the grid, so that its focus loss reaches the page.
-    m_cell.Create(WS_CHILD | ES_AUTOHSCROLL | ES_RIGHT, CRect(0, 0, 60, 28), this, IDC_CELL);
-    m_cell.SetDecimalDigits(static_cast<unsigned>(CUtil::GetCountDecimalDot()));
-    m_cell.ShowWindow(SW_HIDE);
+    vel::billedit::CreateCellEditor(m_cell, this, IDC_CELL);
 
     LoadOrder();
     CRect rc;
@@ -228,59 +216,10 @@ BOOL CSPOrderBillEditDlg::OnInitDialog()
 
 // ---- helpers ----
 
-void CSPOrderBillEditDlg::Bubble(CWnd& at, const CString& text)
-{
-    CRect rc;
-    at.GetWindowRect(&rc);
-    ShowPopupTips(text, this, rc.left + 15, rc.bottom + 2, ARROW_TOP_LEFT, L"", 2000);
-}
-
-CString CSPOrderBillEditDlg::LabelText(UINT nID) const
-{
-    CString s;
-    if (CWnd* w = const_cast<CSPOrderBillEditDlg*>(this)->GetDlgItem(nID)) w->GetWindowText(s);
-    return s;
-}
-
-CString CSPOrderBillEditDlg::SupplierName() const
-{
-    CString name;
-    m_supp.GetWindowTextW(name);
-    return name;
-}
-
-COleDateTime CSPOrderBillEditDlg::PickedDate()
-{
-    COleDateTime t;
-    m_date.GetTime(t);
-    return t;
-}
-
 CVelNumberEdit& CSPOrderBillEditDlg::Amount(UINT nID)
 {
-    switch (nID) {
-    case IDC_RATE: return m_rate;
-    case IDC_DEPOSIT: return m_deposit;
-    case IDC_EXRATE_EDIT: return m_exRateEdit;
-    default: return m_orderAmt;
-    }
-}
-
-// Writes an amount edit without its change handler writing the others back.
-void CSPOrderBillEditDlg::SetNumberQuiet(CVelNumberEdit& e, const CString& text)
-{
-    const int was = m_bLoading;
-    m_bLoading = 1;
-    e.SetWindowTextW(text);
-    m_bLoading = was;
-}
-
-void CSPOrderBillEditDlg::ShowBillNumber(const CString& code)
-{
-    CString no;
-    no.Format(L"No：%s", code.GetString());
-    m_billNo.SetWindowTextW(no);
-    m_billNo.StaticUpdata();
+    return vel::billedit::ById<CVelNumberEdit>(nID, {{IDC_RATE, &m_rate}, {IDC_DEPOSIT, &m_deposit}, {IDC_EXRATE_EDIT, &m_exRateEdit}},
+                                          m_orderAmt);
 }
 
 void CSPOrderBillEditDlg::ChooseCurrency(const CString& name)
@@ -321,13 +260,7 @@ int CSPOrderBillEditDlg::OnHostCommand(int nCmd, INT_PTR, INT_PTR p2, INT_PTR p3
         if (m_pEditor) m_pEditor->RefreshProdList();
         return 0;
     case 118: {
-        if (!m_lines.AnyProduct() || !IsContentChanged()) return 0;
-        // Only 否 lets the tab go unsaved; a box closed unanswered keeps it.
-        switch (AskSaveBill(this)) {
-        case BACK_TO_BILL: return 1;
-        case DISCARD_BILL: return 0;
-        case SAVE_BILL: break;
-        }
+        if (const auto answer = vel::billedit::AskBeforeClose(this, m_lines.AnyProduct(), IsContentChanged())) return *answer;
         if (!CDBAdapter::GetInstance()->CheckPrivilege(L"020702")) {
             Tip(L"您没有权限，请联系管理员！");
             return 0;
@@ -466,20 +399,7 @@ void CSPOrderBillEditDlg::CommitCellEdit()
 void CSPOrderBillEditDlg::OnListRClick(NMHDR*, LRESULT* pResult)
 {
     *pResult = 0;
-    CMenu menu;
-    menu.CreatePopupMenu();
-    const std::pair<UINT, const wchar_t*> items[] = {
-        {ID_ADD_ROW, L"新增空白行"}, {ID_EDIT_ROW, L"修改当前行"}, {ID_DELETE_ROW, L"删除当前行"}, {ID_CLEAR_ROW, L"清空当前行"}};
-    for (const auto& [id, text] : items) {
-        if (id != ID_ADD_ROW) menu.AppendMenu(MF_SEPARATOR);
-        menu.AppendMenu(MF_STRING, id, text);
-    }
-    CPoint pt;
-    ::GetCursorPos(&pt);
-    CMenuMgr::GetInstance()->EnableSkinMenu(1, menu.m_hMenu, m_hWnd);
-    menu.TrackPopupMenu(TPM_LEFTBUTTON, pt.x, pt.y, this);
-    CMenuMgr::GetInstance()->EnableSkinMenu(0, menu.m_hMenu, m_hWnd);
-    menu.DestroyMenu();
+    vel::billedit::ShowRowMenu(this);
 }
 
 void CSPOrderBillEditDlg::OnLineCommand(int nCmd)
@@ -885,7 +805,7 @@ void CSPOrderBillEditDlg::ApplyLockState()
         m_billNo.SetWindowTextW(LabelText(IDC_BILLNO) + L"(锁定)");
         m_billNo.StaticUpdata();
     }
-    vel::purbill::EnableForLock(*this, m_bLocked != 0);
+    vel::billedit::EnableForLock(*this, m_bLocked != 0);
 }
 
 CString CSPOrderBillEditDlg::GetBillContentKey() const

@@ -5,6 +5,7 @@
 // low stock or a sale order, printed.
 #pragma once
 
+#include "BillPage.h"
 #include "BillExtendWnd.h"
 #include "PurOrderLines.h"
 #include "SuppPluginDlg.h"
@@ -24,7 +25,7 @@
 
 class CPurLineEditor;
 
-class CSPOrderBillEditDlg : public CSuppPluginDlg {
+class CSPOrderBillEditDlg : public vel::billedit::CBillPage<CSuppPluginDlg> {
 public:
     enum { IDD = 8020 };
     enum {
@@ -80,7 +81,7 @@ public:
     CVelEditPanel& Panel() { return m_panel; }
     CVelBtn& AddLineButton() { return m_addLine; }
     CPurLineEditor* LineEditor() { return m_pEditor.get(); }
-    CString LabelText(UINT nID) const;
+    CString LabelText(UINT nID) const { return vel::billedit::ItemText(*this, nID); }
     CString PurID() const { return m_strPurID; }
     CString BillCode() const { return m_strBillCode; }
     CString FileKey() const { return m_strFileKey; }
@@ -99,10 +100,7 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnSize(UINT nType, int cx, int cy) override;
     void OnPaint() override;
-    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
     void OnTimer(UINT_PTR nIDEvent) override;
-    void OnOK() override {}
-    void OnCancel() override {}
 
 private:
     LRESULT OnLineMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -136,11 +134,15 @@ private:
     void RunImport();
     void RunScan();
     int SaveRefusal();
-    void Bubble(CWnd& at, const CString& text);
-    CString SupplierName() const;
-    COleDateTime PickedDate();
-    void SetNumberQuiet(CVelNumberEdit& e, const CString& text);
-    void ShowBillNumber(const CString& code);
+    void Bubble(CWnd& at, const CString& text) { vel::billedit::Bubble(this, at, text, true, 2); }
+    CString SupplierName() const { return vel::billedit::TextOf(m_supp); }
+    COleDateTime PickedDate() { return vel::billedit::PickedDate(m_date); }
+    // Writes an amount edit without its change handler writing the others back.
+    void SetNumberQuiet(CVelNumberEdit& e, const CString& text)
+    {
+        vel::billedit::Quietly(m_bLoading, [&] { e.SetWindowTextW(text); });
+    }
+    void ShowBillNumber(const CString& code) { vel::billedit::ShowBillNumber(m_billNo, code); }
     void ChooseCurrency(const CString& name);
     bool IsNewOrder() const { return m_strPurID.IsEmpty() || m_strPurID == L"0"; }
 

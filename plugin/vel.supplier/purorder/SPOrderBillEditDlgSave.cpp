@@ -3,6 +3,7 @@
 // saved order to a new purchase bill, and printing.
 #include "SPOrderBillEditDlg.h"
 
+#include "BillSave.h"
 #include "DBAdapter.h"
 #include "DBTransaction.h"
 #include "JsonHelper.h"
@@ -21,7 +22,6 @@ using namespace vel::purorder;
 namespace {
 
 const wchar_t kOrderFunc[] = L"采购订单";
-const wchar_t kOsNoTemplate[] = L"您选择的默认打印模板[%s]不存在，请重新选择打印模板！";
 
 double OsNum(const CString& s) { return std::wcstod(s.GetString(), nullptr); }
 
@@ -129,36 +129,26 @@ int CSPOrderBillEditDlg::SaveOrder()
     const double orderAmount = OsNum(head[9]), deposit = OsNum(head[10]);
     CString logText;
     if (!IsNewOrder()) {
-        double oldAmount = 0, oldDiscount = 0, oldGet = 0;
         CppSQLite3Query q = m_bll.GetPurOrderByID(m_strPurID);
-        if (q.numFields() > 0 && !q.eof()) {
-            oldAmount = q.getFloatField(L"BillAmount", 0);
-            oldDiscount = q.getFloatField(L"DiscountAmount", 0);
-            oldGet = q.getFloatField(L"GetAmount", 0);
-        }
+        const auto stored = vel::billedit::StoredAmounts(q);
         q.finalize();
-        logText.Format(L"单号%s 原金额:%.02lf 折后:%.02lf 付:%.02lf，现金额%s 折后:%.02lf 付:%.02lf", m_strBillCode.GetString(),
-                       oldAmount, oldDiscount, oldGet, m_strTotalAmount.GetString(), orderAmount, deposit);
+        logText = vel::billedit::SaveLogText(m_strBillCode, m_strTotalAmount, orderAmount, deposit, stored);
         dba->WriteOperateLog(L"供应商", kOrderFunc, L"修改", logText);
     } else {
-        logText.Format(L"单号%s 金额%s 折后:%.02lf 付:%.02lf", m_strBillCode.GetString(), m_strTotalAmount.GetString(),
-                       orderAmount, deposit);
+        logText = vel::billedit::SaveLogText(m_strBillCode, m_strTotalAmount, orderAmount, deposit, std::nullopt);
         dba->WriteOperateLog(L"供应商", kOrderFunc, L"新增", logText);
     }
     // 9 to 11. The order and where it came from go in together.
-    CString error, code = m_strBillCode, newID = L"0";
-    const bool saved = vel::db::InTransaction(
-        [&] {
+    CString code = m_strBillCode, newID = L"0";
+    const bool saved = vel::billedit::SaveInTransaction(
+        [&](CString& error) {
             newID = m_bll.SavePurOrder(error, code, head, lines, extend);
-            if (newID.IsEmpty() || newID == L"0") return false;
+            if (!vel::billedit::IsStoredID(newID)) return false;
             if (m_nSourceKind >= 1) CVelDataCommon::SaveBill2BillLog(m_strSourceText, code, m_nSourceKind);
             return true;
         },
-        &error);
-    if (!saved) {
-        Tip(error.IsEmpty() ? CString(L"订单保存失败！") : error);
-        return 0;
-    }
+        L"订单保存失败！", [this](const CString& text) { Tip(text); });
+    if (!saved) return 0;
     m_strPurID = newID;
     m_strBillCode = code;
     // 12. Submitted: the state and the files of the order and its deposit
@@ -220,34 +210,22 @@ int CSPOrderBillEditDlg::Print(bool preview)
         return 0;
     }
     HostCommand(106, Arg(CString(preview ? L"020305" : L"020304")));
-    if (IsNewOrder()) {
-        Tip(L"请先保存单据！");
-        return 0;
-    }
-    if (!CUtil::CheckRptFileExist(m_strPrintTemplate)) {
-        CString msg;
-        msg.Format(kOsNoTemplate, m_strPrintTemplate.GetString());
-        Tip(msg);
-        return 0;
-    }
     // A table that could not be filled must not print another order's rows.
-    if (!vel::purbill::FillPrintTable([this](std::vector<CString>& sql) { return m_bll.MakePurOrderPrintData(sql, m_strBillCode); })) {
-        Tip(L"生成打印数据失败，单据未打印！");
-        return 0;
-    }
-    HostCommand(preview ? 115 : 114, Arg(m_strPrintTemplate));
-    CString remark;
-    remark.Format(L"单据号：%s", m_strBillCode.GetString());
-    CDBAdapter::GetInstance()->WriteOperateLog(L"供应商", kOrderFunc, preview ? L"预览" : L"打印", remark);
-    return 1;
+    return vel::billedit::PrintBill(
+        {!IsNewOrder(), m_strPrintTemplate, m_strBillCode, L"供应商", kOrderFunc,
+         [this] {
+             return vel::purbill::FillPrintTable(
+                 [this](std::vector<CString>& sql) { return m_bll.MakePurOrderPrintData(sql, m_strBillCode); });
+         },
+         L"生成打印数据失败，单据未打印！"},
+        preview, [this](const CString& text) { Tip(text); },
+        [this](int command, const CString& name) { HostCommand(command, Arg(name)); });
 }
 
 int CSPOrderBillEditDlg::PickTemplate(const CString& name)
 {
     if (!CUtil::CheckRptFileExist(name)) {
-        CString msg;
-        msg.Format(kOsNoTemplate, name.GetString());
-        Tip(msg);
+        Tip(vel::billedit::NoTemplateText(name));
         return 0;
     }
     if (name.IsEmpty()) return 0;

@@ -2,34 +2,12 @@
 // loads it: a bill keyed in through the library's message filter, lines
 // sent as the scan and import dialogs send them, saved into this shop.
 #include "PurEditorFixture.h"
+#include "PurEditorKit.h"
 
 namespace vel::testing {
 namespace {
 
-class PurBillLoadedTest : public PurEditorTest {
-protected:
-    void SetUp() override
-    {
-        PurEditorTest::SetUp();
-        ASSERT_TRUE(m_lib.Load("Plugin/Vel.Supplier/VelSupplier.so"));
-    }
-    void TearDown() override
-    {
-        if (::IsWindow(m_hPage)) ::DestroyWindow(m_hPage);
-        Pump();
-        m_lib.Unload();
-        PurEditorTest::TearDown();
-    }
-    int Key(HWND to, int vk)
-    {
-        MSG msg{};
-        msg.hwnd = to;
-        msg.message = WM_KEYDOWN;
-        msg.wParam = static_cast<WPARAM>(vk);
-        return m_lib.PreTranslate(&msg);
-    }
-    CLoadedPlugin m_lib;
-    HWND m_hPage = nullptr;
+class PurBillLoadedTest : public LoadedSupplierEditorTest<PurEditorTest> {
 };
 
 TEST_F(PurBillLoadedTest, ABillKeyedIntoTheLoadedEditorIsSaved)

@@ -7,6 +7,7 @@
 #include "ProcessRecorder.h"
 #include "SpreadsheetFile.h"
 #include "SuperLog.h"
+#include "TypedSheetRows.h"
 #include "purbill/SubBillImportDlg.h"
 
 #include <filesystem>
@@ -22,22 +23,7 @@ void AppendRows(vel::office::Book& book, const Rows& rows)
 {
     long last = 0;
     for (const auto& [at, cell] : book.sheets[0].cells) last = std::max(last, at.first);
-    for (size_t r = 0; r < rows.size(); ++r)
-        for (size_t c = 0; c < rows[r].size(); ++c) {
-            const std::wstring& t = rows[r][c];
-            if (t.empty()) continue;
-            vel::office::Cell cell;
-            wchar_t* end = nullptr;
-            const double v = std::wcstod(t.c_str(), &end);
-            if (end && *end == 0) {
-                cell.kind = vel::office::Cell::Number;
-                cell.number = v;
-            } else {
-                cell.kind = vel::office::Cell::Text;
-                cell.text = t;
-            }
-            book.sheets[0].cells[{last + 1 + static_cast<long>(r), static_cast<long>(c + 1)}] = cell;
-        }
+    PutTypedRows(book, last + 1, rows);
 }
 
 void WriteSheet(const std::string& path, const std::vector<std::wstring>& header, const Rows& rows)

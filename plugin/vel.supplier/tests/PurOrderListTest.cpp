@@ -357,6 +357,34 @@ TEST_F(PurOrderListTest, ReceivingSendsTheLinesStillToCome)
     EXPECT_TRUE(Commands(122).empty());
 }
 
+// A double click on a row opens the order in the order editor, counted with
+// the host, and only with the editor's right.
+TEST_F(PurOrderListTest, ADoubleClickOpensTheOrderWithTheEditorsRight)
+{
+    ASSERT_GT(m_page->List().GetItemCount(), 0);
+    const CString id = m_page->List().Cell(0, CSPOrderBillListDlg::COL_ID);
+    // Below the 24-pixel header, on the supplier's name.
+    const CPoint firstRow(330, 24 + 20);
+    DoubleClick(m_page->List().GetSafeHwnd(), firstRow);
+    Pump();
+    std::vector<HostCommandRecord> opens = Commands(101);
+    ASSERT_EQ(1u, opens.size());
+    EXPECT_EQ(CString(L"FCGDD01"), opens[0].text1);
+    EXPECT_EQ(id, opens[0].text4);
+    const std::vector<HostCommandRecord> counted = Commands(106);
+    EXPECT_TRUE(std::any_of(counted.begin(), counted.end(), [](const HostCommandRecord& c) { return c.text1 == L"020701"; }))
+        << "the editor's use is counted with the host";
+
+    SetValue(L"_ISADMIN", L"0");
+    Exec(L"DELETE FROM T_User_Privilege");
+    Exec(L"INSERT INTO T_User_Privilege(UserID,PrivCode) SELECT ID,'0208' FROM T_User");
+    CVelToolTips::DestroyInstance();
+    DoubleClick(m_page->List().GetSafeHwnd(), firstRow);
+    Pump();
+    EXPECT_EQ(1u, Commands(101).size()) << "nothing opened without 020701";
+    EXPECT_EQ(CString(L"您没有权限，请联系管理员！"), ToolTipText());
+}
+
 // The page as the main program gets it from the loaded library: an order
 // of today ticked with the mouse and received.
 class PurOrderListLoadedTest : public PurWindowTest {

@@ -1,42 +1,21 @@
 // The purchase order editor of the plug-in library as the main program
 // loads it: an order keyed in through the library's message filter, lines
 // sent as the line editor's scan and import send them, saved as a draft.
+#include "PurEditorKit.h"
 #include "PurOrderEditorFixture.h"
 #include "purbill/VelBillEditDlg.h"
 
 namespace vel::testing {
 namespace {
 
-class PurOrderLoadedTest : public PurOrderEditorTest {
+class PurOrderLoadedTest : public LoadedSupplierEditorTest<PurOrderEditorTest> {
 protected:
-    void SetUp() override
-    {
-        PurOrderEditorTest::SetUp();
-        ASSERT_TRUE(m_lib.Load("Plugin/Vel.Supplier/VelSupplier.so"));
-    }
-    void TearDown() override
-    {
-        if (::IsWindow(m_hPage)) ::DestroyWindow(m_hPage);
-        Pump();
-        m_lib.Unload();
-        PurOrderEditorTest::TearDown();
-    }
-    int Key(HWND to, int vk)
-    {
-        MSG msg{};
-        msg.hwnd = to;
-        msg.message = WM_KEYDOWN;
-        msg.wParam = static_cast<WPARAM>(vk);
-        return m_lib.PreTranslate(&msg);
-    }
     CString Text(UINT id)
     {
         CString s;
         CWnd::FromHandle(m_hPage)->GetDlgItem(id)->GetWindowText(s);
         return s;
     }
-    CLoadedPlugin m_lib;
-    HWND m_hPage = nullptr;
 };
 
 TEST_F(PurOrderLoadedTest, AnOrderKeyedIntoTheLoadedEditorIsSaved)

@@ -6,6 +6,7 @@
 #include "PurOrderEditorFixture.h"
 
 #include "PrintHost.h"
+#include "PurEditorKit.h"
 #include "VelReport.h"
 
 #include <QDir>
@@ -116,19 +117,7 @@ TEST_F(PurOrderPrintTest, ASavedOrderPrintsThroughTheReportEngineIntoAPdf)
     SaveDraft({Line(L"手机", L"P3", 1, 1000, 950)});
     ASSERT_EQ(1, page.ToolCommand(200));
     ASSERT_EQ(1u, Commands(114).size());
-    CUtil::SetVelClientINIVal(L"PRINTER", L"采购订单", vel::report::kPdfPrinterName);
-    CUtil::SetVelClientINIVal(L"PRINTER", L"采购订单_PaperName", L"A4");
-    CUtil::SetVelClientINIVal(L"PRINTER", L"采购订单_Orientation", L"1");
-    ASSERT_TRUE(CPrintHost::GetInstance()->LoadRptList());
-    CPrintHost::GetInstance()->ShowPrintDlg(0, Commands(114)[0].text1, 1);
-    const QStringList pdfs = QDir(QString::fromStdString(Path("Print"))).entryList({QStringLiteral("采购订单_*.pdf")}, QDir::Files);
-    ASSERT_EQ(1, pdfs.size());
-    std::string text;
-    if (FILE* p = ::popen(("pdftotext -layout '" + Path("Print/" + pdfs[0].toStdString()) + "' -").c_str(), "r")) {
-        char buf[4096];
-        for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
-        ::pclose(p);
-    }
+    const std::string text = PrintedPdfText(L"采购订单", Commands(114)[0].text1, Path("Print"));
     EXPECT_NE(std::string::npos, text.find("手机")) << text;
     EXPECT_NE(std::string::npos, text.find("茶")) << text;
     EXPECT_NE(std::string::npos, text.find("甲供应商")) << text;

@@ -3,9 +3,7 @@
 // supplier plug-in.
 #pragma once
 
-#include "PacketTestFixture.h"
-#include "PluginTestHost.h"
-#include "UiTest.h"
+#include "PluginWindowFixture.h"
 
 #include "DBAdapter.h"
 #include "PrintDBAdapter.h"
@@ -24,7 +22,7 @@
 
 namespace vel::testing {
 
-class SuppWindowTest : public PacketTest {
+class SuppWindowTest : public PluginWindowTest {
 protected:
     void SetUp() override
     {
@@ -34,53 +32,20 @@ protected:
         ASSERT_TRUE(m_content.CreateEx(0, nullptr, L"content", WS_POPUP | WS_VISIBLE, 0, 0, 1100, 700, nullptr, nullptr));
         m_host = std::make_unique<CRecordingPluginMain>(m_content.GetSafeHwnd());
         for (int cmd : {107, 111, 112}) m_host->m_textCommands.push_back(cmd);
-        SetValue(L"_CURLOGIN", L"1");
-        SetValue(L"_ISADMIN", L"1");
-        if (const char* bin = std::getenv("VEL_BIN_DIR"))
-            if (std::filesystem::exists(std::string(bin) + "/images"))
-                std::filesystem::create_directory_symlink(std::string(bin) + "/images", Path("images"));
-        CPrintDBAdapter::RecreatePrintDB(Folder() + L"/PrintDB.db");
-        CVelToolTips::DestroyInstance();
-        CVelPopupTips::DestroyInstance();
-        CVelImageMgr::DestroyInstance();
+        PrepareWindows({"images"}, true);
         vel::supplier::Seams() = {};
-        m_answers = std::make_unique<ScriptedAnswers>();
     }
     void TearDown() override
     {
-        std::vector<HWND> tops;
-        ::EnumWindows([](HWND h, LPARAM lp) {
-            reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
-            return TRUE;
-        }, reinterpret_cast<LPARAM>(&tops));
-        for (HWND h : tops)
-            if (h != m_main.GetSafeHwnd() && h != m_mainRec.GetSafeHwnd() && ::IsWindow(h)) ::DestroyWindow(h);
-        Pump();
-        EXPECT_EQ(0u, CVelSupplierApp::Get().LiveObjects()) << "window objects left";
-        EXPECT_EQ(0u, m_answers->Pending()) << "scripted answers left unused";
-        m_answers.reset();
+        CloseWindows([] { return CVelSupplierApp::Get().LiveObjects(); }, m_mainRec.GetSafeHwnd());
         vel::supplier::Seams() = {};
         m_mainRec.DestroyWindow();
-        CPrintDBAdapter::GetInstance()->CloseDB();
-        CPrintDBAdapter::DestroyInstance();
-        CVelToolTips::DestroyInstance();
-        CVelPopupTips::DestroyInstance();
-        CVelImageMgr::DestroyInstance();
+        EndWindows(true);
         PacketTest::TearDown();
     }
 
     // Opens a function through the plug-in's entry, as the host does.
-    template <class T> T* Open(const wchar_t* code)
-    {
-        T* page = dynamic_cast<T*>(CVelSupplierApp::Get().LoadPluginItem(m_host.get(), code));
-        EXPECT_NE(nullptr, page) << CString(code).ToUtf8();
-        if (page) {
-            page->MoveWindow(0, 0, 1100, 700);
-            page->ShowWindow(SW_SHOW);
-            Pump();
-        }
-        return page;
-    }
+    template <class T> T* Open(const wchar_t* code) { return OpenPage<T>(CVelSupplierApp::Get(), m_host.get(), code); }
     // A supplier: code, name, search code, owed now, opening owed, balance, opening balance, category, telephone.
     void AddSupplier(const wchar_t* code, const wchar_t* name, const wchar_t* search, double cur = 0, double init = 0,
                      double bal = 0, double initBal = 0, const wchar_t* type = L"", const wchar_t* tel = L"")
@@ -93,16 +58,7 @@ protected:
         Exec(sql);
     }
     // The commands the host received with that number.
-    std::vector<HostCommandRecord> Commands(int nCmd) const
-    {
-        std::vector<HostCommandRecord> out;
-        for (const HostCommandRecord& c : m_host->m_commands)
-            if (c.nCmd == nCmd) out.push_back(c);
-        return out;
-    }
-    CString ToolTipText() { return CVelToolTips::GetInstance() ? CVelToolTips::GetInstance()->GetText() : CString(); }
-    // Saves a picture of the window for a look.
-    void Picture(HWND h, const std::string& name) { EXPECT_TRUE(GrabToPng(h, OutputFolder() + "/" + name)); }
+    std::vector<HostCommandRecord> Commands(int nCmd) const { return CommandsOf(*m_host, nCmd); }
     // The colour the window shows at a point of its client area.
     static COLORREF PixelAt(HWND h, int x, int y)
     {
@@ -114,7 +70,6 @@ protected:
     std::unique_ptr<CRecordingPluginMain> m_host;
     CRecordingHostWnd m_mainRec;
     CWnd m_content;
-    std::unique_ptr<ScriptedAnswers> m_answers;
 };
 
 } // namespace vel::testing

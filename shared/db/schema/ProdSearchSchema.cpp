@@ -25,8 +25,29 @@ struct Trigger {
     std::wstring sql;
 };
 
-std::vector<Trigger> Triggers()
+// Rows whose searchable texts are unchanged keep their words: an update
+// that only restates them (a received product, a bill's product refreshed)
+// rewrites nothing in the index.
+std::wstring AnyChanged(std::initializer_list<const wchar_t*> columns)
 {
+    std::wstring when;
+    for (const wchar_t* c : columns) {
+        when += when.empty() ? L" WHEN " : L" OR ";
+        when += std::wstring(L"OLD.") + c + L" IS NOT NEW." + c;
+    }
+    return when;
+}
+
+// The triggers as this version writes them; `previous`: as the version
+// before wrote them, which rewrote the words on every update of a word
+// column, changed or not (what they recorded is whole).
+std::vector<Trigger> Triggers(bool previous = false)
+{
+    const std::wstring prodWhen =
+        previous ? std::wstring()
+                 : AnyChanged({L"ID", L"ProdID", L"ProdName", L"ProdCode", L"SearchCode", L"ProdSup", L"Remark"});
+    const std::wstring itemWhen =
+        previous ? std::wstring() : AnyChanged({L"ID", L"ProdID", L"ProdItemCode", L"SKUVal", L"ProdSup", L"Remark"});
     const std::wstring prodRow = L"INSERT INTO T_ProdWords(RowKey,PID,Words) VALUES(-NEW.ID,NEW.ID," +
                                  ProdWords(L"NEW.") + L");";
     // Items saved before their product get its row id when it comes.
@@ -44,7 +65,8 @@ std::vector<Trigger> Triggers()
          L"RowKey=-NEW.ID; " + prodRow + L" " + relink + L" END"},
         {L"TR_PRODWORDS_PROD_AU",
          L"CREATE TRIGGER TR_PRODWORDS_PROD_AU AFTER UPDATE OF ID,ProdID,ProdName,ProdCode,SearchCode,ProdSup,Remark ON "
-         L"T_Prod BEGIN DELETE FROM T_ProdWords WHERE RowKey=-OLD.ID; " + prodRow + L" " + relink + L" END"},
+         L"T_Prod" + prodWhen + L" BEGIN DELETE FROM T_ProdWords WHERE RowKey=-OLD.ID; " + prodRow + L" " + relink +
+             L" END"},
         {L"TR_PRODWORDS_PROD_AD",
          L"CREATE TRIGGER TR_PRODWORDS_PROD_AD AFTER DELETE ON T_Prod BEGIN DELETE FROM T_ProdWords WHERE "
          L"RowKey=-OLD.ID; END"},
@@ -53,7 +75,7 @@ std::vector<Trigger> Triggers()
          L"RowKey=NEW.ID; " + itemRow + L" END"},
         {L"TR_PRODWORDS_ITEM_AU",
          L"CREATE TRIGGER TR_PRODWORDS_ITEM_AU AFTER UPDATE OF ID,ProdID,ProdItemCode,SKUVal,ProdSup,Remark ON "
-         L"T_ProdItem BEGIN DELETE FROM T_ProdWords WHERE RowKey=OLD.ID; " + itemRow + L" END"},
+         L"T_ProdItem" + itemWhen + L" BEGIN DELETE FROM T_ProdWords WHERE RowKey=OLD.ID; " + itemRow + L" END"},
         {L"TR_PRODWORDS_ITEM_AD",
          L"CREATE TRIGGER TR_PRODWORDS_ITEM_AD AFTER DELETE ON T_ProdItem BEGIN DELETE FROM T_ProdWords WHERE "
          L"RowKey=OLD.ID; END"},
@@ -115,6 +137,22 @@ std::vector<CString> UpgradeProductData(CppSQLite3DB& db, const std::function<in
     const std::vector<Trigger> triggers = Triggers();
     bool complete = db.tableExists(kProdWordsTable) && db.tableExists(kProdWordsIndex);
     for (const Trigger& t : triggers) complete = complete && Current(db, t);
+    if (!complete && db.tableExists(kProdWordsTable) && db.tableExists(kProdWordsIndex)) {
+        // The previous version's triggers missed nothing: only they change.
+        const std::vector<Trigger> before = Triggers(true);
+        bool known = true;
+        for (size_t i = 0; i < triggers.size() && known; ++i)
+            known = Current(db, triggers[i]) || Current(db, before[i]);
+        if (known) {
+            for (size_t i = 0; i < triggers.size(); ++i) {
+                if (Current(db, triggers[i])) continue;
+                exec(std::wstring(L"DROP TRIGGER IF EXISTS ") + triggers[i].name);
+                exec(triggers[i].sql);
+            }
+            made.emplace_back(L"TR_PRODWORDS");
+            complete = true;
+        }
+    }
     if (complete) {
         if (!Merging(db)) return made;
         exec(kNoAutomerge);

@@ -12,6 +12,9 @@ const IndexDef kProdSerialIndexes[] = {
     // number at each query.
     {L"T_ProdIMEI", L"PRODIMEI_SUMINDEX",
      L"CREATE INDEX IF NOT EXISTS PRODIMEI_SUMINDEX ON T_ProdIMEI(ProdID,ProdItemID,IMEINO,IMEICount);"},
+    // A bill's numbers are taken back by its number at every save and
+    // received copy: without it each walked every number the shop had.
+    {L"T_ProdIMEI", L"PRODIMEI_BILLINDEX", L"CREATE INDEX IF NOT EXISTS PRODIMEI_BILLINDEX ON T_ProdIMEI(BillCode);"},
 };
 
 } // namespace

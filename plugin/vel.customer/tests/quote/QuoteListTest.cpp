@@ -234,5 +234,22 @@ TEST_F(QuoteListTest, DeletesOnlyWhatItMayAndReportsWhatHappened)
     EXPECT_EQ(0, DeletePackets(keyB));
 }
 
+// A double click on a row opens the quotation in the editor, as its 修改
+// link does.
+TEST_F(QuoteListTest, ADoubleClickOnARowOpensTheQuotation)
+{
+    CSaleOfferBillList& list = OpenList();
+    ASSERT_GT(list.List().GetItemCount(), 0);
+    const CString id = list.List().Cell(0, CSaleOfferBillList::COL_ID);
+    m_host.commands.clear();
+    // Below the 24-pixel header, on the customer's name.
+    DoubleClick(list.List().m_hWnd, CPoint(250, 24 + 20));
+    Pump();
+    const std::vector<HostCommand> opens = m_host.Of(101);
+    ASSERT_EQ(1u, opens.size());
+    EXPECT_EQ(L"FKHBJ01", opens[0].texts[0]);
+    EXPECT_EQ(std::wstring(id.GetString()), opens[0].texts[1]);
+}
+
 } // namespace
 } // namespace vel::testing

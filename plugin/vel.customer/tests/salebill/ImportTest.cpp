@@ -5,6 +5,7 @@
 #include "OleAuto.h"
 #include "ProcessRecorder.h"
 #include "SpreadsheetFile.h"
+#include "TypedSheetRows.h"
 #include "salebill/SaleBillImportDlg.h"
 #include "salebill/SaleBillOthInfoDlg.h"
 
@@ -20,22 +21,7 @@ void WriteSheet(const std::string& path, const Rows& rows)
 {
     vel::office::Book book;
     book.sheets.push_back({L"Sheet1", {}});
-    for (size_t r = 0; r < rows.size(); ++r)
-        for (size_t c = 0; c < rows[r].size(); ++c) {
-            const std::wstring& t = rows[r][c];
-            if (t.empty()) continue;
-            vel::office::Cell cell;
-            wchar_t* end = nullptr;
-            const double v = std::wcstod(t.c_str(), &end);
-            if (end && *end == 0) {
-                cell.kind = vel::office::Cell::Number;
-                cell.number = v;
-            } else {
-                cell.kind = vel::office::Cell::Text;
-                cell.text = t;
-            }
-            book.sheets[0].cells[{static_cast<long>(r + 1), static_cast<long>(c + 1)}] = cell;
-        }
+    PutTypedRows(book, 1, rows);
     std::string error;
     ASSERT_TRUE(vel::office::WriteBook(path, book, vel::office::FormatForName(path), &error)) << error;
 }

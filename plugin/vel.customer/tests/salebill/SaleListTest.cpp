@@ -320,6 +320,30 @@ TEST_F(SaleListTest, PrivilegesRefuseQueryExportDeleteAndLock)
     EXPECT_EQ(1, locks);
 }
 
+// A double click on a row, as a clerk opens a bill, asks the host for the
+// sale bill editor with that bill, in either view.
+TEST_F(SaleListTest, ADoubleClickOnARowOpensItsBill)
+{
+    for (bool detail : {false, true}) {
+        SCOPED_TRACE(detail ? "lines" : "bills");
+        if (m_page->DetailCheck().GetCheck() != (detail ? 1 : 0)) {
+            Click(m_page->DetailCheck().m_hWnd);
+            Pump();
+        }
+        ASSERT_GT(m_page->List().GetItemCount(), 0);
+        const CString id = m_page->List().Cell(0, CSaleListDlg::COL_ID);
+        m_host.commands.clear();
+        // The first row lies below the 24-pixel header and is 40 pixels high;
+        // the customer's name stands at 300 pixels.
+        DoubleClick(m_page->List().m_hWnd, CPoint(300, 24 + 20));
+        Pump();
+        const std::vector<HostCommand> opens = m_host.Of(101);
+        ASSERT_EQ(1u, opens.size());
+        EXPECT_EQ(std::wstring(L"FKHXSD02"), opens[0].texts[0]);
+        EXPECT_EQ(std::wstring(id.GetString()), opens[0].texts[3]);
+    }
+}
+
 } // namespace
 } // namespace vel::testing
 
