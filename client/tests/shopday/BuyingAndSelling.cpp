@@ -401,6 +401,17 @@ std::wstring CashierAccount(ShopDayTest& day)
     return day.Value(L"SELECT AccName FROM T_Account WHERE AccID=1").value_or(L"");
 }
 
+// A cashier's bill of one product line at its card price, paid in full
+// into the till's account (none when `till` is empty).
+BookBill TillBill(const wchar_t* kind, const std::wstring& no, const std::wstring& customer, const ShopProduct& p,
+                  double qty, const std::wstring& till, double paid)
+{
+    BookBill b{kind, no, customer, paid, paid};
+    b.lines.push_back({DayBook::StockKey(p.name), qty, p.salePrice});
+    if (!till.empty()) b.paidTo[till] = paid;
+    return b;
+}
+
 // A tab of the main window's strip double-clicked, which closes it.
 void CloseTabOf(CVelMainDlg* main, const wchar_t* funcCode)
 {
@@ -581,9 +592,9 @@ void StepBuying(ShopDayTest& day)
     // What the test books: the goods in, the bank paid, the rest owed.
     for (const DayLine& l : kBuyLines) {
         const ShopProduct& p = Product(l.product);
-        book.stock[DayBook::StockKey(p.code)] += l.qty;
-        book.boughtQty[p.code] += l.qty;
-        book.boughtCost[p.code] += std::round(l.qty * p.buyPrice * 100) / 100;
+        book.stock[DayBook::StockKey(p.name)] += l.qty;
+        book.boughtQty[p.name] += l.qty;
+        book.boughtCost[p.name] += std::round(l.qty * p.buyPrice * 100) / 100;
     }
     for (const wchar_t* s : kPhoneSerials) book.serials.push_back(s);
     book.accounts[kBankAccount] -= kPurchasePaid;
@@ -624,12 +635,12 @@ void StepBuying(ShopDayTest& day)
         SCOPED_TRACE(Utf8(p.name));
         const int row = RowOf(*prods, bsProdList::kColName, p.name);
         ASSERT_GE(row, 0) << "not on the product list";
-        const double stock = book.stock[DayBook::StockKey(p.code)];
+        const double stock = book.stock[DayBook::StockKey(p.name)];
         EXPECT_EQ(0, Cell(*prods, row, bsProdList::kColStock).Find(Money(stock)))
             << Cell(*prods, row, bsProdList::kColStock).ToUtf8() << " for " << stock;
         EXPECT_EQ(L"进：" + Money(p.buyPrice), Cell(*prods, row, bsProdList::kColIn));
         // The cost the bought pieces came to, per piece, as the shop's books keep it.
-        EXPECT_NEAR(book.boughtCost[p.code] / book.boughtQty[p.code],
+        EXPECT_NEAR(book.boughtCost[p.name] / book.boughtQty[p.name],
                     day.Number(L"SELECT CostPrice FROM T_Prod WHERE ProdName='" + Sql(p.name) + L"'"), 0.005);
     }
 }
@@ -704,10 +715,17 @@ void StepSelling(ShopDayTest& day)
         EXPECT_NEAR(net, day.Number(L"SELECT DiscountAmount" + where), 0.005);
         EXPECT_NEAR(net, day.Number(L"SELECT GetAmount" + where), 0.005);
     }
-    for (const DayLine& l : kSellLines) book.stock[DayBook::StockKey(Product(l.product).code)] -= l.qty;
+    BookBill saleBill{L"sale", saleNo, kCustomerName, net, net};
+    for (const DayLine& l : kSellLines) {
+        const ShopProduct& p = Product(l.product);
+        book.stock[DayBook::StockKey(p.name)] -= l.qty;
+        // The rate is taken off every piece.
+        saleBill.lines.push_back({DayBook::StockKey(p.name), l.qty, Cents(p.salePrice * kSaleRate / 100)});
+    }
+    saleBill.paidTo = {{kCashAccount, kSaleIntoCash}, {kBankAccount, net - kSaleIntoCash}};
     book.accounts[kCashAccount] += kSaleIntoCash;
     book.accounts[kBankAccount] += net - kSaleIntoCash;
-    book.bills.push_back({L"sale", saleNo, kCustomerName, net, net});
+    book.bills.push_back(saleBill);
 
     // ---- the keyboard cashier, switched on in the customer module's set-up ----
     ASSERT_NE(nullptr, day.OpenModule(L"FKHGL01", "CCustomerMainDlg"));
@@ -785,9 +803,9 @@ void StepSelling(ShopDayTest& day)
         for (const std::wstring& want : {std::wstring(mug.name), std::wstring(Money(sale1).GetString())})
             EXPECT_NE(std::wstring::npos, ticket.find(want)) << Utf8(want) << " not on the ticket";
     }
-    book.stock[DayBook::StockKey(mug.code)] -= 3;
+    book.stock[DayBook::StockKey(mug.name)] -= 3;
     book.accounts[till] += sale1;
-    book.bills.push_back({L"cashier", bill1, L"", sale1, sale1});
+    book.bills.push_back(TillBill(L"cashier", bill1, L"", mug, 3, till, sale1));
 
     // Sale 2: held (F10), taken back from the held bills (F11) and paid exactly.
     ASSERT_NO_FATAL_FAILURE(ScanAt(code, mug.barcode));
@@ -815,9 +833,9 @@ void StepSelling(ShopDayTest& day)
     ASSERT_NO_FATAL_FAILURE(CashierKey(code, 0x78 /* F9 */));
     ASSERT_TRUE(PumpUntil([&] { return cashierSales() == 2; })) << "the held bill was not saved: " << ShopTip().ToUtf8();
     EXPECT_EQ(0, day.Number(L"SELECT count(*) FROM T_TempPosBill")) << "the checkout took the held bill with it";
-    book.stock[DayBook::StockKey(mug.code)] -= 1;
+    book.stock[DayBook::StockKey(mug.name)] -= 1;
     book.accounts[till] += sale2;
-    book.bills.push_back({L"cashier", bill2, L"", sale2, sale2});
+    book.bills.push_back(TillBill(L"cashier", bill2, L"", mug, 1, till, sale2));
 
     // Sale 3: the member picked (F4) and the bill paid from the member card
     // the set-up made.
@@ -850,9 +868,13 @@ void StepSelling(ShopDayTest& day)
         const std::wstring bill3 = std::wstring(ShopText(ShopItem(pos, bsPos::kSerial)).GetString());
         ASSERT_NO_FATAL_FAILURE(CashierKey(code, 0x78 /* F9 */));
         ASSERT_TRUE(PumpUntil([&] { return cashierSales() == 3; })) << "the card sale was not saved: " << ShopTip().ToUtf8();
-        book.stock[DayBook::StockKey(mug.code)] -= 1;
+        book.stock[DayBook::StockKey(mug.name)] -= 1;
         book.cardBalance -= sale3;
-        book.bills.push_back({L"cashier", bill3, kCustomerName, sale3, sale3});
+        // The card paid it all: no money went into an account.
+        BookBill cardBill = TillBill(L"cashier", bill3, kCustomerName, mug, 1, L"", 0);
+        cardBill.total = sale3;
+        cardBill.cardPaid = sale3;
+        book.bills.push_back(cardBill);
         EXPECT_NEAR(book.cardBalance,
                     day.Number(L"SELECT LeaveAmount FROM T_VipCard WHERE CardNo='" + Sql(kCardNo) + L"'"), 0.005);
         ++saved;
@@ -923,16 +945,16 @@ void StepSelling(ShopDayTest& day)
         [&](const std::string& b) { return b.find(cut, printedBefore) != std::string::npos; }, kEventBoundMs))
         << "no ticket of the touch cashier";
     const std::wstring bill4 = lastSaleNo();
-    book.stock[DayBook::StockKey(mug.code)] -= 2;
+    book.stock[DayBook::StockKey(mug.name)] -= 2;
     book.accounts[till] += sale4;
-    book.bills.push_back({L"touch cashier", bill4, L"", sale4, sale4});
+    book.bills.push_back(TillBill(L"touch cashier", bill4, L"", mug, 2, till, sale4));
 
     // What the selling left, as booked.
     EXPECT_NEAR(book.receivable,
                 day.Number(L"SELECT CurAmount FROM T_Customer WHERE CustType=1 AND CustName='" + Sql(kCustomerName) + L"'"),
                 0.005)
         << "what the customer owes";
-    EXPECT_NEAR(book.stock[DayBook::StockKey(mug.code)],
+    EXPECT_NEAR(book.stock[DayBook::StockKey(mug.name)],
                 day.Number(L"SELECT CurStock FROM T_Prod WHERE ProdName='" + Sql(mug.name) + L"'"), 0.005);
     for (const auto& acc : {std::wstring(kCashAccount), std::wstring(kBankAccount), till})
         EXPECT_NEAR(book.accounts[acc], day.Number(L"SELECT CurAmount FROM T_Account WHERE AccName='" + Sql(acc) + L"'"),

@@ -193,35 +193,35 @@ void PickByTyping(CVelSelectWnd& sel, const std::wstring& text)
     EXPECT_EQ(text, std::wstring(shown.GetString())) << "the pick did not take";
 }
 
-// The product a stock key names: by its code, or by its name (the T-shirt
-// has no code of its own, its items have).
-const ShopProduct* ProductByCode(const std::wstring& code)
+// The product a stock key names (the day's book keys products by name: the
+// T-shirt has no code of its own, its items have).
+const ShopProduct* ProductNamed(const std::wstring& name)
 {
     for (const ShopProduct& p : kProducts)
-        if (code == p.code || code == p.name) return &p;
+        if (name == p.name) return &p;
     return nullptr;
 }
 
 // The product's name for the database's rows; a failure when the key names none.
-std::wstring NameOf(const std::wstring& code)
+std::wstring NameOf(const std::wstring& name)
 {
-    const ShopProduct* p = ProductByCode(code);
-    if (!p) ADD_FAILURE() << "the day's book names an unknown product " << CString(code.c_str()).ToUtf8();
-    return p ? p->name : code;
+    const ShopProduct* p = ProductNamed(name);
+    if (!p) ADD_FAILURE() << "the day's book names an unknown product " << CString(name.c_str()).ToUtf8();
+    return p ? p->name : name;
 }
 
-// The product code of a stock key ("SD008|红色/M" → "SD008").
-std::wstring CodeOf(const std::wstring& key) { return key.substr(0, key.find(L'|')); }
+// The product name of a stock key ("纯棉T恤|红色/M" → "纯棉T恤").
+std::wstring ProductOfKey(const std::wstring& key) { return key.substr(0, key.find(L'|')); }
 std::wstring ItemOf(const std::wstring& key)
 {
     const size_t bar = key.find(L'|');
     return bar == std::wstring::npos ? std::wstring() : key.substr(bar + 1);
 }
 
-double UnitCost(DayBook& book, const std::wstring& code)
+double UnitCost(DayBook& book, const std::wstring& name)
 {
-    const double qty = book.boughtQty.count(code) ? book.boughtQty[code] : 0;
-    return qty > 0 ? book.boughtCost[code] / qty : 0;
+    const double qty = book.boughtQty.count(name) ? book.boughtQty[name] : 0;
+    return qty > 0 ? book.boughtCost[name] / qty : 0;
 }
 
 // What a bill's saving did to the book, undone (a deletion) or done again.
@@ -354,7 +354,7 @@ void EditBill(ShopDayTest& day, CWnd* page, BookBill& bill)
     // Right on the row of the bill's first line, "修改当前行", the count
     // raised by one, F5.
     BookBill::Line& first = bill.lines.front();
-    const ShopProduct* product = ProductByCode(CodeOf(first.key));
+    const ShopProduct* product = ProductNamed(ProductOfKey(first.key));
     ASSERT_NE(nullptr, product);
     int at = -1;
     for (int r = 0; r < lines->GetItemCount() && at < 0; ++r)
@@ -376,6 +376,9 @@ void EditBill(ShopDayTest& day, CWnd* page, BookBill& bill)
     EXPECT_NEAR(first.qty, std::wcstod(shown, nullptr), 1e-6) << "the line editor shows another count";
     ShopDayTest::TypeInto(count, std::to_wstring(static_cast<int>(std::lround(first.qty + 1))));
     KeyPress(count, VK_F5);
+    // The line editor puts the keyboard back on its product field a moment
+    // after a changed line: a focus moved before that is taken back.
+    ASSERT_TRUE(PumpUntilSettled(lineEditor)) << "the line editor never settled after the change";
     PumpUntilSettled(editor);
     // The received amount follows the new total; the customer paid nothing
     // more, so it is put back to what was paid and the piece is owed.
@@ -527,15 +530,6 @@ void Transfer(ShopDayTest& day, const std::wstring& from, const std::wstring& to
 
 // --- the stock count -------------------------------------------------------
 
-// The product's key in the day's book: by name or by code, as the steps
-// before booked it.
-std::wstring StockKeyOf(DayBook& book, const ShopProduct& product)
-{
-    return book.stock.count(DayBook::StockKey(product.code)) && !book.stock.count(DayBook::StockKey(product.name))
-               ? DayBook::StockKey(product.code)
-               : DayBook::StockKey(product.name);
-}
-
 void CountStock(ShopDayTest& day, const ShopProduct& product, double counted)
 {
     const HWND prodList = OpenPage(day, L"FKCGL01", "CProductMainDlg", L"FHPLB01", "CProdListDlg", "The product list");
@@ -566,7 +560,7 @@ void CountStock(ShopDayTest& day, const ShopProduct& product, double counted)
     ClickToolButton(*bar, prodList::kCheckStock);
     ASSERT_TRUE(PumpUntil([&] { return day.Answers().Pending() == 0; })) << "the stock count dialog never opened";
     ASSERT_TRUE(applied) << "the count was not applied";
-    const std::wstring key = StockKeyOf(day.Book(), product);
+    const std::wstring key = DayBook::StockKey(product.name);
     const double before = day.Book().stock[key];
     // The row shows the difference the count makes.
     EXPECT_NEAR(counted - before, NumberIn(state), 0.005) << state.ToUtf8();
@@ -674,10 +668,10 @@ std::map<std::wstring, Sold> SoldByProduct(DayBook& book)
         }
         if (!IsSale(b)) continue;
         for (const BookBill::Line& l : b.lines) {
-            Sold& s = out[NameOf(CodeOf(l.key))];
+            Sold& s = out[NameOf(ProductOfKey(l.key))];
             s.qty += l.qty;
             s.amount += l.qty * l.price;
-            s.cost += l.qty * UnitCost(book, CodeOf(l.key));
+            s.cost += l.qty * UnitCost(book, ProductOfKey(l.key));
         }
     }
     return out;
@@ -739,7 +733,7 @@ void CheckStockReport(ShopDayTest& day)
     CVelListCtrlBase* list = RunReport(day, L"FKCGL01", "CProductMainDlg", L"FCCTJBJ01", "CRptProdStockDlg", nullptr);
     ASSERT_NE(nullptr, list);
     for (const auto& [key, qty] : day.Book().stock) {
-        const ShopProduct* p = ProductByCode(CodeOf(key));
+        const ShopProduct* p = ProductNamed(ProductOfKey(key));
         ASSERT_NE(nullptr, p) << Utf8(key);
         const std::wstring item = ItemOf(key);
         int row = -1;
@@ -757,7 +751,7 @@ void CheckStockReport(ShopDayTest& day)
         ASSERT_GE(row, 0) << Utf8(key) << " is not in the stock report";
         EXPECT_NEAR(qty, NumberIn(list->GetItemText(row, reports::kStockCount)), 0.005) << Utf8(key);
         // A product never bought is valued at its card's purchase price.
-        const double cost = day.Book().boughtQty[p->code] > 0 ? UnitCost(day.Book(), p->code) : p->buyPrice;
+        const double cost = day.Book().boughtQty[p->name] > 0 ? UnitCost(day.Book(), p->name) : p->buyPrice;
         if (item.empty()) EXPECT_NEAR(cost, NumberIn(list->GetItemText(row, reports::kStockCost)), 0.005) << Utf8(key);
     }
 }
@@ -771,25 +765,25 @@ void CheckStored(ShopDayTest& day)
         EXPECT_NEAR(balance, day.Number(L"SELECT CurAmount FROM T_Account WHERE AccName='" + name + L"'"), 0.005)
             << Utf8(name);
     for (const auto& [key, qty] : book.stock) {
-        const std::wstring code = CodeOf(key), item = ItemOf(key);
+        const std::wstring name = ProductOfKey(key), item = ItemOf(key);
         if (item.empty()) {
-            EXPECT_NEAR(qty, day.Number(L"SELECT CurStock FROM T_Prod WHERE ProdName='" + NameOf(code) + L"'"), 0.005)
+            EXPECT_NEAR(qty, day.Number(L"SELECT CurStock FROM T_Prod WHERE ProdName='" + NameOf(name) + L"'"), 0.005)
                 << Utf8(key);
             continue;
         }
         const size_t slash = item.find(L'/');
         EXPECT_NEAR(qty,
                     day.Number(L"SELECT I.CurStock FROM T_ProdItem I JOIN T_Prod P ON P.ProdID=I.ProdID WHERE P.ProdName='" +
-                               NameOf(code) + L"' AND I.SKUVal LIKE '%\"" + item.substr(0, slash) + L"\"%' AND I.SKUVal LIKE '%\"" +
+                               NameOf(name) + L"' AND I.SKUVal LIKE '%\"" + item.substr(0, slash) + L"\"%' AND I.SKUVal LIKE '%\"" +
                                item.substr(slash + 1) + L"\"%'"),
                     0.005)
             << Utf8(key);
     }
-    for (const auto& [code, qty] : book.boughtQty)
+    for (const auto& [name, qty] : book.boughtQty)
         if (qty > 0)
-            EXPECT_NEAR(UnitCost(book, code), day.Number(L"SELECT CostPrice FROM T_Prod WHERE ProdName='" + NameOf(code) + L"'"),
+            EXPECT_NEAR(UnitCost(book, name), day.Number(L"SELECT CostPrice FROM T_Prod WHERE ProdName='" + NameOf(name) + L"'"),
                         0.005)
-                << "cost of " << Utf8(code);
+                << "cost of " << Utf8(name);
     EXPECT_NEAR(book.receivable,
                 day.Number(std::wstring(L"SELECT CurAmount FROM T_Customer WHERE CustName='") + kCustomerName + L"'"), 0.005);
     EXPECT_NEAR(book.cardBalance,
@@ -908,7 +902,7 @@ void PlayChanges(ShopDayTest& day)
     {
         SCOPED_TRACE("a stock count");
         const ShopProduct& soap = kProducts[kSoap];
-        const double stock = book.stock[StockKeyOf(book, soap)];
+        const double stock = book.stock[DayBook::StockKey(soap.name)];
         // One piece is found missing.
         CountStock(day, soap, std::max(0.0, stock - 1));
     }
