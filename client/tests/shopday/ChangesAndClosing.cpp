@@ -901,10 +901,12 @@ void PlayChanges(ShopDayTest& day)
     }
     {
         SCOPED_TRACE("a stock count");
-        const ShopProduct& soap = kProducts[kSoap];
-        const double stock = book.stock[DayBook::StockKey(soap.name)];
-        // One piece is found missing.
-        CountStock(day, soap, std::max(0.0, stock - 1));
+        // Counted where the day moved stock (the mugs were bought, sold and
+        // given back): one piece is found missing, a real correction.
+        const ShopProduct& mug = kProducts[kMug];
+        const double stock = book.stock[DayBook::StockKey(mug.name)];
+        ASSERT_GE(stock, 1) << "no mugs left to count";
+        CountStock(day, mug, stock - 1);
     }
 }
 
