@@ -14,6 +14,7 @@
 #include "VelImage.h"
 #include "VelImageMgr.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <list>
@@ -514,7 +515,16 @@ CRect CEmpEditDlg::PhotoFrame(int slot) const
     CRect rc;
     GetClientRect(&rc);
     const int left = 100 + (slot - 1) * (192 + 35);
-    return CRect(left, rc.bottom - 194, left + 192, rc.bottom - 50);
+    // Kept to the bottom, but never up into the form: its last row (the
+    // remark, at 230) and the caption over the frame come first. In the main
+    // window's first size the page is too short for the whole frame, which
+    // then keeps its shape, narrower and centred in its place.
+    const int lowestTop = 230 + 25 + 28;
+    const int top = std::max(static_cast<int>(rc.bottom) - 194, lowestTop);
+    const int height = std::max(static_cast<int>(rc.bottom) - 50 - top, 48);
+    const int width = std::min(192, height * 192 / 144);
+    const int x = left + (192 - width) / 2;
+    return CRect(x, top, x + width, top + height);
 }
 
 void CEmpEditDlg::OnSize(UINT nType, int cx, int cy)

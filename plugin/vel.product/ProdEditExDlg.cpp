@@ -761,6 +761,10 @@ void CProdEditExDlg::Layout()
     if (weigh) Item(IDC_SCALE)->MoveWindow(655, 75, 125, 25);
     else Item(IDC_SCALE)->MoveWindow(655, 75, 0, 0);
     const CRect body(63, 159, rc.right - 66, rc.bottom - 47);
+    // An advanced product's stock total ends where the body ends, so that it
+    // shows whole however narrow the main window leaves the page.
+    Item(IDC_STOCK_LABEL)->MoveWindow(body.right - 180, 136, 80, 20);
+    Item(IDC_STOCK_TOTAL)->MoveWindow(body.right - 100, 136, 100, 20);
     m_pItemDlg->MoveWindow(body);
     m_pItemList->MoveWindow(body);
     if (m_bExpanded) m_tab.MoveWindow(63, 160, body.Width(), rc.bottom - 20 - 160);

@@ -182,6 +182,9 @@ CString CSupplierBll::MakeOrderLinesText(LPCTSTR szPurID, LPCTSTR szSupplierName
         l.rowID = text(L"RowID");
         l.orderID = orderID;
         l.custName = szSupplierName ? szSupplierName : L"";
+        // Marked as the line editor marks a picked product: the bill asks
+        // for the serial numbers of what is received.
+        l.snoFlag = CDBAdapter::GetInstance()->IsSNOProdByName(l.content) ? L"8" : L"0";
         lines.push_back(l);
     }
     q.finalize();

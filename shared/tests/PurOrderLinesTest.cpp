@@ -165,6 +165,25 @@ TEST_F(PurOrderLinesTest, TheOrderHandsOverWhatIsStillToCome)
     EXPECT_FALSE(vel::purline::ReadLinesText(bll.MakeOrderLinesText(L"99", L""), none));
 }
 
+// A serial-number product's line comes marked, so that the purchase bill
+// it is received into asks for the serial numbers.
+TEST_F(PurOrderLinesTest, AReceivedLineOfASerialNumberProductIsMarkedForItsSerialNumbers)
+{
+    const struct {
+        int typeFlag;
+        const wchar_t* mark;
+    } cases[] = {{1, L"0"}, {8, L"8"}, {9, L"8"}};
+    for (const auto& c : cases) {
+        CString sql;
+        sql.Format(L"UPDATE T_Prod SET TypeFlag=%d WHERE ProdID='P1'", c.typeFlag);
+        Exec(sql);
+        std::vector<PurBillLine> lines;
+        ASSERT_TRUE(vel::purline::ReadLinesText(bll.MakeOrderLinesText(L"3", L"供应商"), lines));
+        ASSERT_EQ(lines.size(), 2u);
+        for (const PurBillLine& l : lines) EXPECT_EQ(CString(c.mark), l.snoFlag) << c.typeFlag;
+    }
+}
+
 TEST_F(PurOrderLinesTest, ABillKeepsTheLinesOfDeletedProducts)
 {
     Exec(L"INSERT INTO T_Purchase(PurID,BillCode,CompanyCode) VALUES (7,'JHD7','S1');"

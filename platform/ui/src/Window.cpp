@@ -625,9 +625,35 @@ HWND ChildWindowFromPoint(HWND parent, POINT pt)
     return parent;
 }
 
+// Whether a top-level window shaped by SetWindowRgn leaves the screen point
+// out of its shape.
+static bool OutsideShape(const QWidget* top, QPoint global)
+{
+    return top && !top->mask().isEmpty() && !top->mask().contains(top->mapFromGlobal(global));
+}
+
 HWND WindowFromPoint(POINT pt)
 {
-    QWidget* q = QApplication::widgetAt(QPoint(pt.x, pt.y));
+    const QPoint at(pt.x, pt.y);
+    QWidget* q = QApplication::widgetAt(at);
+    // A window is only where its shape is, as on Windows: a folded panel
+    // shaped to its tab leaves the tool bar under the rest of it to the
+    // pointer. Platforms without window masks (offscreen) report the whole
+    // rectangle, so the windows under it are looked at in the same order.
+    if (q && OutsideShape(q->window(), at)) {
+        q = nullptr;
+        const QWindowList tops = QGuiApplication::topLevelWindows();
+        for (auto it = tops.crbegin(); it != tops.crend() && !q; ++it) {
+            const QWindow* win = *it;
+            if (!win->isVisible() || !win->geometry().contains(at)) continue;
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (top->windowHandle() != win || OutsideShape(top, at)) continue;
+                q = top->childAt(top->mapFromGlobal(at));
+                if (!q) q = top;
+                break;
+            }
+        }
+    }
     while (q) {
         if (HWND h = HandleOfWidget(q)) return h;
         q = q->parentWidget();

@@ -496,6 +496,37 @@ TEST_F(MessageTest, MouseHoverAndLeaveAfterTrackMouseEvent)
     ASSERT_TRUE(PumpUntil([&] { return std::count(child.log.begin(), child.log.end(), "leave") == 2; }));
 }
 
+// A pop-up shaped by a region to a strip at its right (a folded edit panel
+// shows only its tab) is not there for the pointer over the rest of it: the
+// window under that part is found, keeps its mouse tracking and takes the click.
+TEST_F(MessageTest, AShapedPopupLeavesThePointerToTheWindowUnderItsCutAwayPart)
+{
+    RecordingWnd top;
+    ASSERT_TRUE(top.CreateTop(20, 20, 300, 160));
+    RecordingWnd child;
+    ASSERT_TRUE(child.CreateChild(&top, 9, CRect(10, 10, 210, 90)));
+    RecordingWnd panel;
+    ASSERT_TRUE(panel.CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, nullptr, L"panel", WS_POPUP | WS_VISIBLE, 20, 20, 280,
+                               140, top.m_hWnd, nullptr));
+    ASSERT_TRUE(PumpUntil([&] { return ::IsWindowVisible(panel.m_hWnd) && ::IsWindowVisible(child.m_hWnd); }));
+    const POINT overChild{60, 60}; // the screen point of the child's (30,30)
+    EXPECT_EQ(panel.m_hWnd, ::WindowFromPoint(overChild)) << "unshaped, the pop-up covers the child";
+    HRGN strip = ::CreateRectRgn(255, 0, 280, 140);
+    ASSERT_TRUE(::SetWindowRgn(panel.m_hWnd, strip, TRUE));
+    Pump();
+    EXPECT_EQ(child.m_hWnd, ::WindowFromPoint(overChild));
+    EXPECT_EQ(panel.m_hWnd, ::WindowFromPoint(POINT{290, 60})) << "the strip is still the pop-up's";
+
+    MouseMove(child.m_hWnd, POINT{30, 30});
+    child.log.clear();
+    TRACKMOUSEEVENT t{sizeof(t), TME_LEAVE, child.m_hWnd, 0};
+    ASSERT_TRUE(TrackMouseEvent(&t));
+    ASSERT_TRUE(PumpPastTicks(10, 3));
+    EXPECT_EQ(std::count(child.log.begin(), child.log.end(), "leave"), 0) << "the pointer never left the child";
+    Click(child.m_hWnd, POINT{30, 30});
+    EXPECT_NE(std::find(child.log.begin(), child.log.end(), "down 30,30"), child.log.end());
+}
+
 TEST_F(MessageTest, MouseMessagesCarryClientCoordinatesAndCaptureRedirects)
 {
     RecordingWnd top;

@@ -598,6 +598,15 @@ void CSaleListDlg::OnPageTimer(UINT_PTR nIDEvent)
     if (nIDEvent == TIMER_FOCUS) m_cust.SetEditFocus();
 }
 
+// Shown again (its tab chosen): the bills may have been edited, deleted or
+// added meanwhile, and an edited bill is stored under a new id, which the
+// rows' links hand on.
+void CSaleListDlg::OnShowWindow(BOOL bShow, UINT nStatus)
+{
+    CCustPluginDlg::OnShowWindow(bShow, nStatus);
+    if (bShow && m_list.m_hWnd) SetTimer(TIMER_REFRESH, 100, nullptr);
+}
+
 BOOL CSaleListDlg::PreTranslateMessage(MSG* pMsg)
 {
     const int taken = vel::billlist::FilterKeys(pMsg, {&m_cust, &m_prod, &m_user, &m_kind},

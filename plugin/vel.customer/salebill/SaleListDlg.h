@@ -68,6 +68,7 @@ protected:
     void OnPaint() override;
     void Refill() override { Refresh(); }
     void OnPageTimer(UINT_PTR nIDEvent) override;
+    void OnShowWindow(BOOL bShow, UINT nStatus) override;
 
 private:
     struct Filter {

@@ -275,10 +275,13 @@ void CSaleTouchScPosBill::OnSize(UINT nType, int cx, int cy)
     m_resume.MoveWindow(W - 180, 102, 80, 30);
     m_hold.MoveWindow(W - 95, 102, 80, 30);
     m_list.MoveWindow(X, 136, W - 10 - X, H - 294);
-    m_serialCap.MoveWindow(X + 25, H - 100, 65, 25);
-    m_serial.MoveWindow(X + 90, H - 100, 100, 25);
-    m_custCap.MoveWindow(X + 25, H - 65, 100, 25);
-    m_cust.MoveWindow(X + 125, H - 65, 100, 25);
+    // The bill's number and member give way to the buttons on their right
+    // (from W - 295) when the window is narrow, as the main window's page is.
+    const int labelsEnd = W - 300, labelLeft = labelsEnd < X + 225 ? X + 5 : X + 25;
+    m_serialCap.MoveWindow(labelLeft, H - 100, 65, 25);
+    m_serial.MoveWindow(labelLeft + 65, H - 100, std::max(0, std::min(100, labelsEnd - (labelLeft + 65))), 25);
+    m_custCap.MoveWindow(labelLeft, H - 65, 100, 25);
+    m_cust.MoveWindow(labelLeft + 100, H - 65, std::max(0, std::min(100, labelsEnd - (labelLeft + 100))), 25);
     m_member.MoveWindow(W - 295, H - 115, 110, 40);
     m_checkoutPrint.MoveWindow(W - 170, H - 115, 119, 40);
     m_templates.MoveWindow(W - 51, H - 115, 20, 40);

@@ -265,6 +265,38 @@ TEST_F(EmpEditTest, TwoPhotosAreFiledForUploadAndTheCameraFillsItsSlot)
     }
 }
 
+// The page as the main window shows it at its first size (the content area
+// under the tab strip) and taller: the photos never rise into the form, and
+// each stands whole above its buttons.
+TEST_F(EmpEditTest, ThePhotosStayBelowTheFormInTheMainWindowsFirstSize)
+{
+    const struct {
+        int width, height;
+    } sizes[] = {{852, 455}, {852, 400}, {830, 640}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size.height);
+        CEmpEditDlg* page = Open<CEmpEditDlg>(L"FXJYG01");
+        ASSERT_NE(nullptr, page);
+        page->MoveWindow(0, 0, size.width, size.height);
+        Pump();
+        for (const std::string& line : OverlappingControls(page->GetSafeHwnd())) ADD_FAILURE() << line;
+        CRect remark, caption, button;
+        page->Edit(CEmpEditDlg::IDC_REMARK).GetWindowRect(&remark);
+        page->GetDlgItem(CEmpEditDlg::IDC_PHOTO_LABEL)->GetWindowRect(&caption);
+        page->GetDlgItem(CEmpEditDlg::kPhotoButtons[1][0])->GetWindowRect(&button);
+        page->ScreenToClient(&remark);
+        page->ScreenToClient(&caption);
+        page->ScreenToClient(&button);
+        EXPECT_LE(remark.bottom, caption.top) << "the photo's caption rose into the form";
+        // The frame lies between its caption and its buttons.
+        EXPECT_LT(caption.bottom + 40, button.top);
+        EXPECT_LE(button.bottom, size.height);
+        if (size.height == 455) Picture(page->GetSafeHwnd(), "employee_editor_main_window_size.png");
+        page->DestroyWindow();
+        Pump();
+    }
+}
+
 TEST_F(EmpEditTest, OpensAnEmployeeFromTheListAndStepsThroughThem)
 {
     const CString a = AddEmployee(L"甲一", L"A01"), b = AddEmployee(L"乙二", L"B02");

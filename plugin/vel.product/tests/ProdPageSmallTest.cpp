@@ -60,4 +60,27 @@ TEST_F(ProdPageSmallTest, AtTheMainWindowsSmallestSizeNothingOverlapsAndSaveIsRe
     EXPECT_EQ(15, ClientRectIn(Editor()->GetDlgItem(CProdItemDlg::IDC_CODE), Editor()).top);
 }
 
+// An advanced product's stock total, shown over its item list, lies whole
+// within the page at the main window's smallest size and when it is wider.
+TEST_F(ProdPageSmallTest, TheStockTotalOfAnAdvancedProductShowsWholeAtEveryWidth)
+{
+    UseTemplate(L"颜色|尺码");
+    OpenPage();
+    ClickButton(m_page.get(), CProdEditExDlg::IDC_KIND_ADVANCED);
+    for (const int width : {850, 1100}) {
+        SCOPED_TRACE(width);
+        m_page->MoveWindow(0, 0, width, 465);
+        Pump();
+        for (const int id : {CProdEditExDlg::IDC_STOCK_LABEL, CProdEditExDlg::IDC_STOCK_TOTAL}) {
+            CWnd* w = m_page->GetDlgItem(id);
+            ASSERT_TRUE(w && w->IsWindowVisible()) << id;
+            const CRect at = ClientRectIn(w, m_page.get());
+            EXPECT_GE(at.left, 0) << id;
+            EXPECT_LE(at.right, width - 56) << id << ": beyond the body, under the next-product strip";
+        }
+        for (const std::string& line : OverlappingControls(m_page->m_hWnd)) ADD_FAILURE() << line;
+    }
+    EXPECT_TRUE(GrabToPng(m_page->m_hWnd, OutputFolder() + "/product_page_stock_total.png"));
+}
+
 } // namespace

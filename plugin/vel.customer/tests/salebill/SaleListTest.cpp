@@ -346,3 +346,33 @@ TEST_F(SaleListTest, ADoubleClickOnARowOpensItsBill)
 
 } // namespace
 } // namespace vel::testing
+
+namespace vel::testing {
+namespace {
+
+// An edited bill is stored anew under a new id, and bills come and go in
+// other windows: the list shown again (its tab chosen after the editor's)
+// shows the bills as stored, and its "修改" link hands on the bill's id of
+// now, where it used to open an empty bill.
+TEST_F(SaleListTest, ShownAgainTheListShowsTheBillsAsStoredAndOpensAnEditedOne)
+{
+    m_page->Refresh();
+    ASSERT_EQ((std::vector<CString>{L"XS002", L"XS001"}), Column(CSaleListDlg::COL_CODE));
+    // Meanwhile XS001 was edited (stored as 41) and XS002 deleted.
+    Exec(L"UPDATE T_Sale SET SaleID=41 WHERE SaleID=1");
+    Exec(L"UPDATE T_SaleList SET SaleID=41 WHERE SaleID=1");
+    Exec(L"DELETE FROM T_Sale WHERE SaleID=2");
+    Exec(L"DELETE FROM T_SaleList WHERE SaleID=2");
+    m_page->ShowWindow(SW_HIDE);
+    m_page->ShowWindow(SW_SHOW);
+    ASSERT_TRUE(PumpUntilTimersFired(m_page->m_hWnd, {CSaleListDlg::TIMER_REFRESH}));
+    ASSERT_EQ((std::vector<CString>{L"XS001"}), Column(CSaleListDlg::COL_CODE));
+    m_host.commands.clear();
+    EXPECT_EQ(1, m_page->OnLink(0, CSaleListDlg::COL_OPEN));
+    ASSERT_FALSE(m_host.commands.empty());
+    EXPECT_EQ(std::wstring(L"FKHXSD02"), m_host.commands.back().texts[0]);
+    EXPECT_EQ(std::wstring(L"41"), m_host.commands.back().texts[3]);
+}
+
+} // namespace
+} // namespace vel::testing

@@ -27,6 +27,28 @@ protected:
     }
 };
 
+// At the size of the main window's page and larger, no control lies over
+// another: the bill's number and member give way to the buttons beside them.
+TEST_F(TouchWindowTest, NoControlOverlapsAnotherFromTheMainWindowsPageSizeUp)
+{
+    const struct {
+        int cx, cy;
+    } sizes[] = {{852, 464}, {1000, 700}, {1280, 800}};
+    CSaleTouchScPosBill* pos = OpenTouch();
+    ASSERT_NE(nullptr, pos);
+    for (const auto& z : sizes) {
+        SCOPED_TRACE(std::to_string(z.cx) + "x" + std::to_string(z.cy));
+        pos->MoveWindow(0, 0, z.cx, z.cy);
+        Pump();
+        for (const std::string& line : OverlappingControls(pos->m_hWnd)) ADD_FAILURE() << line;
+        EXPECT_GE(pos->GetDlgItem(T::IDC_SERIAL)->GetSafeHwnd() ? [&] {
+            CRect r;
+            pos->GetDlgItem(T::IDC_SERIAL)->GetWindowRect(&r);
+            return r.Width();
+        }() : 0, 60) << "the bill's number has room for its four digits";
+    }
+}
+
 TEST_F(TouchWindowTest, TilesFollowTheCategoryAndTheStockRule)
 {
     AddProd(L"PZ", L"蛋糕", L"6901030", 15);
