@@ -181,4 +181,44 @@ void RunScanDialog(CWnd* page)
     if (vel::supplier::Seams().purScanDialog) vel::supplier::Seams().purScanDialog(page);
 }
 
+int HandlePageKey(const MSG& msg, const PageKeys& keys)
+{
+    if (msg.message != WM_KEYDOWN) return -1;
+    const HWND focus = ::GetFocus();
+    auto in = [focus](const CWnd& w) { return w.m_hWnd && (focus == w.m_hWnd || ::IsChild(w.m_hWnd, focus)); };
+    switch (msg.wParam) {
+    case VK_TAB:
+    case VK_RETURN:
+        // Enter in an open list picks from it first.
+        if (msg.wParam == VK_RETURN &&
+            std::any_of(keys.lists.begin(), keys.lists.end(),
+                        [&in](const CVelSelectWnd* w) { return in(*w) && w->IsListShown(); }))
+            return FALSE;
+        for (const auto& [from, next] : keys.chain) {
+            if (in(*from)) {
+                next();
+                break;
+            }
+        }
+        return TRUE;
+    case VK_ESCAPE: return TRUE;
+    case VK_UP:
+    case VK_DOWN: {
+        if (!in(*keys.cell)) return -1;
+        keys.list->SetFocus(); // ends the edit
+        const int to = msg.wParam == VK_UP ? keys.editRow - 1 : keys.editRow + 1;
+        if (to >= 0 && to < keys.list->GetItemCount()) {
+            keys.list->SetItemState(to, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+            keys.list->EnsureVisible(to, FALSE);
+            keys.editRowAt(to);
+        }
+        return TRUE;
+    }
+    case VK_F5: keys.addLine(); return TRUE;
+    case 0x75: keys.scan(); return TRUE;   // F6
+    case 0x76: keys.import(); return TRUE; // F7
+    }
+    return -1;
+}
+
 } // namespace vel::purbill

@@ -11,6 +11,7 @@
 #include "PurLineEditor.h"
 #include "VelEditPanel.h"
 #include "VelListCtrlNew.h"
+#include "VelSelectWnd.h"
 #include "VelToolBar.h"
 
 #include <functional>
@@ -145,5 +146,24 @@ int PanelTopForRow(CVelListCtrlNew& list, int row);
 bool RunLineImport(CWnd* page, int& importing);
 // The scanner's dialog over a page, when there is one.
 void RunScanDialog(CWnd* page);
+
+// The keys both editors answer alike. Tab and Enter run the action of the
+// first window in chain that holds the focus, but Enter is left to an open
+// list of lists; Escape is swallowed. Up and down in the cell editor end
+// the edit on row editRow and, when there is a row above or below, select
+// it and call editRow with it. F5 adds a line, F6 scans, F7 imports.
+struct PageKeys {
+    std::vector<std::pair<const CWnd*, std::function<void()>>> chain;
+    std::vector<const CVelSelectWnd*> lists;
+    const CWnd* cell;
+    CVelListCtrlNew* list;
+    int editRow;
+    std::function<void(int)> editRowAt;
+    std::function<void()> addLine, scan, import;
+};
+
+// TRUE or FALSE for a key down handled, -1 for a message the page's base
+// class takes.
+int HandlePageKey(const MSG& msg, const PageKeys& keys);
 
 } // namespace vel::purbill

@@ -604,45 +604,25 @@ void CSPOrderBillEditDlg::RunScan() { vel::purbill::RunScanDialog(this); }
 
 BOOL CSPOrderBillEditDlg::PreTranslateMessage(MSG* pMsg)
 {
-    if (pMsg->message != WM_KEYDOWN) return CSuppPluginDlg::PreTranslateMessage(pMsg);
-    const HWND focus = ::GetFocus();
-    auto in = [focus](const CWnd& w) { return w.m_hWnd && (focus == w.m_hWnd || ::IsChild(w.m_hWnd, focus)); };
-    switch (pMsg->wParam) {
-    case VK_TAB:
-    case VK_RETURN:
-        // Enter in an open list picks from it first.
-        if (pMsg->wParam == VK_RETURN && ((in(m_supp) && m_supp.IsListShown()) || (in(m_user) && m_user.IsListShown()) ||
-                                          (in(m_account) && m_account.IsListShown())))
-            return FALSE;
-        if (in(m_supp)) m_date.SetFocus();
-        else if (in(m_date)) AddLineAction();
-        else if (in(m_remark)) m_addr.SetFocus();
-        else if (in(m_addr)) m_user.SetEditFocus();
-        // The rate is not shown: the order amount stands for it.
-        else if (in(m_user)) m_orderAmt.SetFocus();
-        else if (in(m_orderAmt)) m_deposit.SetFocus();
-        else if (in(m_cell)) m_list.SetFocus();
-        else if (in(m_deposit)) m_hidden.SetFocus();
-        return TRUE;
-    case VK_ESCAPE: return TRUE;
-    case VK_UP:
-    case VK_DOWN: {
-        if (!in(m_cell)) return CSuppPluginDlg::PreTranslateMessage(pMsg);
-        const int row = m_nEditRow;
-        m_list.SetFocus(); // ends the edit
-        const int to = pMsg->wParam == VK_UP ? row - 1 : row + 1;
-        if (to >= 0 && to < m_list.GetItemCount()) {
-            m_list.SetItemState(to, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-            m_list.EnsureVisible(to, FALSE);
-            StartCellEdit(to, 6);
-        }
-        return TRUE;
-    }
-    case VK_F5: AddLineAction(); return TRUE;
-    case 0x75: RunScan(); return TRUE;   // F6
-    case 0x76: RunImport(); return TRUE; // F7
-    }
-    return CSuppPluginDlg::PreTranslateMessage(pMsg);
+    const int done = vel::purbill::HandlePageKey(
+        *pMsg, {.chain = {{&m_supp, [this] { m_date.SetFocus(); }},
+                          {&m_date, [this] { AddLineAction(); }},
+                          {&m_remark, [this] { m_addr.SetFocus(); }},
+                          {&m_addr, [this] { m_user.SetEditFocus(); }},
+                          // The rate is not shown: the order amount stands for it.
+                          {&m_user, [this] { m_orderAmt.SetFocus(); }},
+                          {&m_orderAmt, [this] { m_deposit.SetFocus(); }},
+                          {&m_cell, [this] { m_list.SetFocus(); }},
+                          {&m_deposit, [this] { m_hidden.SetFocus(); }}},
+                .lists = {&m_supp, &m_user, &m_account},
+                .cell = &m_cell,
+                .list = &m_list,
+                .editRow = m_nEditRow,
+                .editRowAt = [this](int row) { StartCellEdit(row, 6); },
+                .addLine = [this] { AddLineAction(); },
+                .scan = [this] { RunScan(); },
+                .import = [this] { RunImport(); }});
+    return done >= 0 ? done : CSuppPluginDlg::PreTranslateMessage(pMsg);
 }
 
 void CSPOrderBillEditDlg::OnTimer(UINT_PTR nIDEvent)
