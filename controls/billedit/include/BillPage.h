@@ -7,13 +7,17 @@
 
 #include "AfxWin.h"
 #include "BillExtendWnd.h"
+#include "CppSQLite3U.h"
 #include "VelBtn.h"
 #include "VelDateTime.h"
+#include "VelEdit.h"
 #include "VelListCtrlNew.h"
 #include "VelNumberEdit.h"
+#include "VelSelectWnd.h"
 #include "VelStatic.h"
 #include "VelEditPanel.h"
 
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <utility>
@@ -72,6 +76,24 @@ bool TakeExtensionNote(const CString& text, HWND from, CVelBtn& accountBtn, CVel
 // The balance panel opened again at its button, with the tip that the
 // balance taken may not be more than limit.
 void RefuseBalanceOver(CWnd* page, CWnd& balanceBtn, CBillExtendWnd& panel, double limit);
+
+// The partner picked on a page, from the first row of its look-up (nothing
+// found when there is none): its currency, its debt (opening and current),
+// its address and its payment term.
+struct PartnerFacts {
+    bool found = false;
+    CString curName, addr;
+    double owed = 0;
+    int paymentTime = 0;
+};
+PartnerFacts ReadPartnerFacts(CppSQLite3Query& q);
+
+// The partner on the page: its debt in owed, its address where the page has
+// none yet, its payment term in the text panel. When it has a currency and
+// the page an accounts split, fillSplit fills the split in that currency and
+// the currency box is fixed to it.
+void ShowPartnerFacts(const PartnerFacts& f, CVelStatic& owed, CVelEdit& addr, CBillExtendWnd& textPanel,
+                      CVelSelectWnd& currency, bool hasSplit, const std::function<void(const CString&)>& fillSplit);
 
 // A column of a bill page's line grid: its title, its alignment and its
 // share of the grid's width (0: hidden, or laid out by the page's own rule).

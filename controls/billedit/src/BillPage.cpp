@@ -72,6 +72,33 @@ void RefuseBalanceOver(CWnd* page, CWnd& balanceBtn, CBillExtendWnd& panel, doub
     ShowPopupTips(msg, page, rc.left + 15, rc.top - 10, ARROW_TOP_LEFT, L"", 2000);
 }
 
+PartnerFacts ReadPartnerFacts(CppSQLite3Query& q)
+{
+    PartnerFacts f;
+    if (q.numFields() == 0 || q.eof()) return f;
+    f.found = true;
+    f.curName = q.getStringField(L"CurName", L"");
+    f.owed = q.getFloatField(L"InitAmount", 0) + q.getFloatField(L"CurAmount", 0);
+    f.addr = q.getStringField(L"Addr", L"");
+    f.paymentTime = q.getIntField(L"PaymentTime", 0);
+    return f;
+}
+
+void ShowPartnerFacts(const PartnerFacts& f, CVelStatic& owed, CVelEdit& addr, CBillExtendWnd& textPanel,
+                      CVelSelectWnd& currency, bool hasSplit, const std::function<void(const CString&)>& fillSplit)
+{
+    CString text;
+    text.Format(L"%.02lf", f.owed);
+    owed.SetWindowTextW(text);
+    if (addr.GetWindowStr().IsEmpty()) addr.SetWindowTextW(f.addr);
+    text.Format(L"%d", f.paymentTime);
+    textPanel.SetItemValue(L"PaymentTime", text, false);
+    if (f.curName.IsEmpty() || !hasSplit) return;
+    fillSplit(f.curName);
+    currency.SetSelItemWithSelOK(f.curName, 0);
+    currency.EnableWindow(FALSE);
+}
+
 void CreateLineGrid(CVelListCtrlNew& grid, CWnd* page, UINT nID, const GridColumn* columns, int count, int picColumn,
                     CWnd& addLine)
 {

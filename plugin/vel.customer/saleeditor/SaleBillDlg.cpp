@@ -725,30 +725,16 @@ void CSaleBillDlg::OnCustomerChanged(const CString& name)
     CString safeName = name;
     vel::CustomerListFilter filter;
     filter.custName = CUtil::GetSafeString(safeName);
-    CString curName, addr;
-    double owed = 0;
-    int paymentTime = 0;
     CppSQLite3Query q = m_bll.GetActiveCustomers(filter);
-    if (q.numFields() > 0 && !q.eof()) {
-        m_strLastCustName = name;
-        curName = q.getStringField(L"CurName", L"");
-        owed = q.getFloatField(L"InitAmount", 0) + q.getFloatField(L"CurAmount", 0);
-        addr = q.getStringField(L"Addr", L"");
-        paymentTime = q.getIntField(L"PaymentTime", 0);
-    }
-    m_owed.SetWindowTextW(SbdMoney(owed));
-    if (m_addr.GetWindowStr().IsEmpty()) m_addr.SetWindowTextW(addr);
+    const vel::billedit::PartnerFacts facts = vel::billedit::ReadPartnerFacts(q);
+    if (facts.found) m_strLastCustName = name;
     if (m_pEditor) m_pEditor->SetCustName(name);
-    CString pt;
-    pt.Format(L"%d", paymentTime);
-    m_extText.SetItemValue(L"PaymentTime", pt, false);
-    if (!curName.IsEmpty() && m_pAccounts) {
-        m_pAccounts->SetCurName(curName);
-        m_pAccounts->FillAccounts(m_strSaleID, SbdNum(m_strTotalAmount));
-        m_accBtn.SetWindowTextW(m_pAccounts->GetSummaryText());
-        m_currency.SetSelItemWithSelOK(curName, 0);
-        m_currency.EnableWindow(FALSE);
-    }
+    vel::billedit::ShowPartnerFacts(facts, m_owed, m_addr, m_extText, m_currency, m_pAccounts != nullptr,
+                                    [this](const CString& curName) {
+                                        m_pAccounts->SetCurName(curName);
+                                        m_pAccounts->FillAccounts(m_strSaleID, SbdNum(m_strTotalAmount));
+                                        m_accBtn.SetWindowTextW(m_pAccounts->GetSummaryText());
+                                    });
     if (!m_strLastCustName.IsEmpty()) m_extBal.SetJsonVal(GetBalanceDeductJson(), false);
 }
 

@@ -550,33 +550,18 @@ LRESULT CSuppInStockDlg::OnPick(WPARAM wParam, LPARAM lParam)
 void CSuppInStockDlg::ApplySupplier()
 {
     const CString name = SupplierName();
-    CString code, curName, addr;
-    double owed = 0;
-    int paymentTime = 0;
     // The name goes to the look-up quoted, never pasted into a condition.
     CppSQLite3Query q = m_bll.GetSupplierByName(name);
-    if (q.numFields() > 0 && !q.eof()) {
-        m_strAppliedSupplier = name;
-        code = q.getStringField(L"CustCode", L"");
-        curName = q.getStringField(L"CurName", L"");
-        owed = q.getFloatField(L"InitAmount", 0) + q.getFloatField(L"CurAmount", 0);
-        addr = q.getStringField(L"Addr", L"");
-        paymentTime = q.getIntField(L"PaymentTime", 0);
-    }
+    const vel::billedit::PartnerFacts facts = vel::billedit::ReadPartnerFacts(q);
     q.finalize();
-    m_owed.SetWindowTextW(SisMoney(owed));
-    m_owed.StaticUpdata();
-    if (m_addr.GetWindowStr().IsEmpty()) m_addr.SetWindowTextW(addr);
+    if (facts.found) m_strAppliedSupplier = name;
     if (m_pEditor) m_pEditor->SetCompanyName(name);
-    CString pt;
-    pt.Format(L"%d", paymentTime);
-    m_extText.SetItemValue(L"PaymentTime", pt, false);
-    if (!curName.IsEmpty() && m_pAccounts) {
-        m_pAccounts->SetCurName(curName);
-        ReloadSplit(SisNum(m_strTotalAmount));
-        m_currency.SetSelItemWithSelOK(curName, 0);
-        m_currency.EnableWindow(FALSE);
-    }
+    vel::billedit::ShowPartnerFacts(facts, m_owed, m_addr, m_extText, m_currency, m_pAccounts != nullptr,
+                                    [this](const CString& curName) {
+                                        m_pAccounts->SetCurName(curName);
+                                        ReloadSplit(SisNum(m_strTotalAmount));
+                                    });
+    m_owed.StaticUpdata();
     if (!m_strAppliedSupplier.IsEmpty()) m_extBal.SetJsonVal(GetBalanceExtendJson(), false);
 }
 
