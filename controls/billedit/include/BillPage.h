@@ -76,6 +76,9 @@ bool TakeExtensionNote(const CString& text, HWND from, CVelBtn& accountBtn, CVel
 // The balance panel opened again at its button, with the tip that the
 // balance taken may not be more than limit.
 void RefuseBalanceOver(CWnd* page, CWnd& balanceBtn, CBillExtendWnd& panel, double limit);
+// The page's other extension panels hidden and show opened at its button
+// btn (none: it stays closed) in the given style.
+void OpenExtensionAt(CWnd* btn, CBillExtendWnd& show, std::initializer_list<CBillExtendWnd*> all, int style);
 
 // The partner picked on a page, from the first row of its look-up (nothing
 // found when there is none): its currency, its debt (opening and current),

@@ -72,6 +72,16 @@ void RefuseBalanceOver(CWnd* page, CWnd& balanceBtn, CBillExtendWnd& panel, doub
     ShowPopupTips(msg, page, rc.left + 15, rc.top - 10, ARROW_TOP_LEFT, L"", 2000);
 }
 
+void OpenExtensionAt(CWnd* btn, CBillExtendWnd& show, std::initializer_list<CBillExtendWnd*> all, int style)
+{
+    for (CBillExtendWnd* w : all)
+        if (w != &show && w->m_hWnd) w->ShowWindow(SW_HIDE);
+    if (!btn) return;
+    CRect rc;
+    btn->GetWindowRect(&rc);
+    show.ShowExtendWnd(rc.TopLeft(), style);
+}
+
 PartnerFacts ReadPartnerFacts(CppSQLite3Query& q)
 {
     PartnerFacts f;

@@ -799,15 +799,8 @@ LRESULT CSaleBillDlg::OnExtendNotify(WPARAM wParam, LPARAM lParam)
 
 void CSaleBillDlg::OnExtButton(UINT nID)
 {
-    CBillExtendWnd* all[] = {&m_extText, &m_extDate, &m_extFee, &m_extBal};
-    CBillExtendWnd& show = Extension(nID);
-    for (CBillExtendWnd* w : all)
-        if (w != &show && w->m_hWnd) w->ShowWindow(SW_HIDE);
-    CWnd* btn = GetDlgItem(nID);
-    if (!btn) return;
-    CRect rc;
-    btn->GetWindowRect(&rc);
-    show.ShowExtendWnd(rc.TopLeft(), nID == IDC_FEEBTN || nID == IDC_BALBTN ? 2 : 1);
+    vel::billedit::OpenExtensionAt(GetDlgItem(nID), Extension(nID), {&m_extText, &m_extDate, &m_extFee, &m_extBal},
+                                   nID == IDC_FEEBTN || nID == IDC_BALBTN ? 2 : 1);
 }
 
 void CSaleBillDlg::OnAccountBtn()

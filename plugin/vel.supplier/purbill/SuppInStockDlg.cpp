@@ -628,14 +628,8 @@ LRESULT CSuppInStockDlg::OnPanelNotify(WPARAM wParam, LPARAM lParam)
 
 void CSuppInStockDlg::OnPanelButton(UINT nID)
 {
-    CBillExtendWnd& show = Extension(nID);
-    for (CBillExtendWnd* w : {&m_extText, &m_extDate, &m_extFee, &m_extBal})
-        if (w != &show && w->m_hWnd) w->ShowWindow(SW_HIDE);
-    CWnd* btn = GetDlgItem(nID);
-    if (!btn) return;
-    CRect rc;
-    btn->GetWindowRect(&rc);
-    show.ShowExtendWnd(rc.TopLeft(), nID == IDC_FEEBTN || nID == IDC_BALBTN ? 2 : 1);
+    vel::billedit::OpenExtensionAt(GetDlgItem(nID), Extension(nID), {&m_extText, &m_extDate, &m_extFee, &m_extBal},
+                                   nID == IDC_FEEBTN || nID == IDC_BALBTN ? 2 : 1);
 }
 
 void CSuppInStockDlg::OnAccountBtn()
@@ -764,16 +758,6 @@ int CSuppInStockDlg::ToolCommand(int nCmd)
     }
     return 0;
 }
-
-void CSuppInStockDlg::RunImport()
-{
-    // Each line arrives as a 3024 while the dialog runs.
-    if (!vel::purbill::RunLineImport(this, m_bImporting)) return;
-    UpdateTotals();
-    SelectLastRow();
-}
-
-void CSuppInStockDlg::RunScan() { vel::purbill::RunScanDialog(this); }
 
 // ---- keys ----
 

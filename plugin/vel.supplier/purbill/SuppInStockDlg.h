@@ -132,8 +132,14 @@ private:
     void ReloadSplit(double dAmount);
     void AddPrintItems(const CString& code);
     int Print(bool preview);
-    void RunImport();
-    void RunScan();
+    // Each line arrives as a 3024 while the import dialog runs.
+    void RunImport()
+    {
+        if (!vel::purbill::RunLineImport(this, m_bImporting)) return;
+        UpdateTotals();
+        SelectLastRow();
+    }
+    void RunScan() { vel::purbill::RunScanDialog(this); }
     void Bubble(CWnd& at, const CString& text) { vel::billedit::Bubble(this, at, text, false, -10); }
     CString SupplierName() const { return vel::billedit::TextOf(m_supp); }
     COleDateTime PickedDate() { return vel::billedit::PickedDate(m_date); }

@@ -590,16 +590,6 @@ int CSPOrderBillEditDlg::SendToCloud()
     return 1;
 }
 
-void CSPOrderBillEditDlg::RunImport()
-{
-    // Each line arrives as a 3024 while the dialog runs.
-    if (!vel::purbill::RunLineImport(this, m_bImporting)) return;
-    UpdateTotals();
-    SelectLastRow();
-}
-
-void CSPOrderBillEditDlg::RunScan() { vel::purbill::RunScanDialog(this); }
-
 // ---- keys ----
 
 BOOL CSPOrderBillEditDlg::PreTranslateMessage(MSG* pMsg)

@@ -131,8 +131,14 @@ private:
     int Print(bool preview);
     int PickTemplate(const CString& name);
     int SendToCloud();
-    void RunImport();
-    void RunScan();
+    // Each line arrives as a 3024 while the import dialog runs.
+    void RunImport()
+    {
+        if (!vel::purbill::RunLineImport(this, m_bImporting)) return;
+        UpdateTotals();
+        SelectLastRow();
+    }
+    void RunScan() { vel::purbill::RunScanDialog(this); }
     int SaveRefusal();
     void Bubble(CWnd& at, const CString& text) { vel::billedit::Bubble(this, at, text, true, 2); }
     CString SupplierName() const { return vel::billedit::TextOf(m_supp); }
