@@ -1,11 +1,12 @@
 // What the purchase bill and purchase order editors share: the sheet their
 // page draws with its totals line, the layout of the parts they both have,
 // the grid filled from their lines, the line editor opened on a row, the
-// print items of their tool bar, the fill of the print table and the
+// grid's row commands, the print items of their tool bar, the fill of the print table and the
 // currency values a save stores.
 #pragma once
 
 #include "AfxWin.h"
+#include "BillPage.h"
 #include "BillSheet.h"
 #include "JsonHelper.h"
 #include "PurLineEditor.h"
@@ -102,6 +103,27 @@ void ShowRowInEditor(CPurLineEditor* editor, const Lines& lines, int row)
     if (!editor) return;
     if (lines.Cell(row, kName).IsEmpty()) editor->SetLineData(row, CString(), {});
     else editor->SetLineData(row, lines.Cell(row, kName), lines.EditorFields(row));
+}
+
+// A command of the grid's row menu or links (vel::billedit::ID_ADD_ROW ..
+// ID_CLEAR_ROW) on the selected row sel: a new line, the line editor opened
+// on the row, or the row deleted or emptied (nothing without such a row).
+// True when the lines changed: the grid and the totals then follow them.
+template <class Lines>
+bool RunRowCommand(int cmd, int sel, Lines& lines, const std::function<void()>& addLine,
+                   const std::function<void(int)>& editRow)
+{
+    switch (cmd) {
+    case vel::billedit::ID_ADD_ROW: addLine(); return false;
+    case vel::billedit::ID_EDIT_ROW: editRow(sel); return false;
+    case vel::billedit::ID_DELETE_ROW:
+    case vel::billedit::ID_CLEAR_ROW:
+        if (sel < 0 || sel >= lines.RowCount()) return false;
+        if (cmd == vel::billedit::ID_DELETE_ROW) lines.DeleteRow(sel);
+        else lines.ClearRow(sel);
+        return true;
+    }
+    return false;
 }
 
 // The parts of a page both editors lay out alike: the title row, the

@@ -43,7 +43,8 @@ public:
     enum { MSG_LINE = 3024, MSG_SHOW_LINE = 3025, MSG_NOTIFY = 3030, MSG_LINES = 3034, MSG_LINK = 4078,
            MSG_CELL_CLICK = 4079, MSG_CELL_DBLCLICK = 4085, MSG_NEWLINE = 4086, MSG_TABS = 7107, MSG_RELAY = 9026 };
     enum { TIMER_FOCUS = 1 };
-    enum { ID_ADD_ROW = 1001, ID_EDIT_ROW = 1002, ID_DELETE_ROW = 1003, ID_CLEAR_ROW = 1004 };
+    enum { ID_ADD_ROW = vel::billedit::ID_ADD_ROW, ID_EDIT_ROW = vel::billedit::ID_EDIT_ROW,
+           ID_DELETE_ROW = vel::billedit::ID_DELETE_ROW, ID_CLEAR_ROW = vel::billedit::ID_CLEAR_ROW };
 
     CSuppInStockDlg();
     ~CSuppInStockDlg() override;

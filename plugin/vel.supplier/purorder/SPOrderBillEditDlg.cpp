@@ -380,19 +380,11 @@ void CSPOrderBillEditDlg::OnListRClick(NMHDR*, LRESULT* pResult)
 
 void CSPOrderBillEditDlg::OnLineCommand(int nCmd)
 {
-    const int sel = m_list.GetCurSel();
-    switch (nCmd) {
-    case ID_ADD_ROW: AddLineAction(); break;
-    case ID_EDIT_ROW: OpenEditorOnRow(sel); break;
-    case ID_DELETE_ROW:
-    case ID_CLEAR_ROW:
-        if (sel < 0 || sel >= m_lines.RowCount()) return;
-        if (nCmd == ID_DELETE_ROW) m_lines.DeleteRow(sel);
-        else m_lines.ClearRow(sel);
-        RefreshGrid();
-        UpdateTotals();
-        break;
-    }
+    if (!vel::purbill::RunRowCommand(nCmd, m_list.GetCurSel(), m_lines, [this] { AddLineAction(); },
+                                     [this](int row) { OpenEditorOnRow(row); }))
+        return;
+    RefreshGrid();
+    UpdateTotals();
 }
 
 // ---- amounts ----
