@@ -26,6 +26,14 @@ public:
         bool greenLeftLabels; // labels green and left-aligned, else right-aligned in their row's colour
     };
 
+    // Shows the pop-up with the first amount in editing.
+    void ShowForEditing();
+    // Places the pop-up at a button of its bill window, its left edge on the
+    // button's and its client height above the button's top (its frame
+    // reaches that much over the button), and shows it for editing unless it
+    // shows already. Sized by its client area, it keeps its size however
+    // often it is placed.
+    void ShowAbove(const CWnd& button);
     void SetCurName(CString strCurName) { m_strCurName = std::move(strCurName); }
     CString CurName() const { return m_strCurName; }
     // A click on a cell of the list: the amount column is edited in place.

@@ -36,6 +36,21 @@ CString CAccountSplitDlg::JsonText(const Json::Value& v)
 
 bool CAccountSplitDlg::SameCents(double a, double b) { return std::llround(a * 100) == std::llround(b * 100); }
 
+void CAccountSplitDlg::ShowForEditing()
+{
+    ShowWindow(SW_SHOW);
+    if (m_list.GetItemCount() > 0) OnCellClick(0, 2);
+}
+
+void CAccountSplitDlg::ShowAbove(const CWnd& button)
+{
+    CRect btn, own;
+    button.GetWindowRect(&btn);
+    GetClientRect(&own);
+    SetWindowPos(nullptr, btn.left, btn.top - own.Height(), own.Width(), own.Height(), SWP_NOCOPYBITS | SWP_NOZORDER);
+    if (!IsWindowVisible()) ShowForEditing();
+}
+
 DialogTemplate CAccountSplitDlg::GetTemplate() const
 {
     DialogTemplate t;

@@ -33,12 +33,6 @@ void CCustAccountEditDlg::FillAccounts(const CString& strSaleID, double dAmount)
     UpdateTotal();
 }
 
-void CCustAccountEditDlg::ShowSplitter()
-{
-    ShowWindow(SW_SHOW);
-    if (m_list.GetItemCount() > 0) OnCellClick(0, 2);
-}
-
 void CCustAccountEditDlg::OnConfirm()
 {
     if (HWND main = CUtil::GetVelMainDlgHwnd()) ::SendMessage(main, MSG_USAGE, reinterpret_cast<WPARAM>(L"010313"), 0);

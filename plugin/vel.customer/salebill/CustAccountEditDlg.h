@@ -21,7 +21,7 @@ public:
     BOOL CheckReceiveAmount(double dReceived) { return SettleSplit(dReceived, false); }
 
     // Shows the pop-up with the first amount in editing.
-    void ShowSplitter();
+    void ShowSplitter() { ShowForEditing(); }
     CString AmountToSplit() const { return m_strAmount; }
     void OnConfirm() override;
     void OnCancelSplit() override;

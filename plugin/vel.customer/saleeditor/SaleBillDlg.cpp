@@ -805,13 +805,7 @@ void CSaleBillDlg::OnExtButton(UINT nID)
 
 void CSaleBillDlg::OnAccountBtn()
 {
-    if (!m_pAccounts) return;
-    CRect btn, own;
-    m_accBtn.GetWindowRect(&btn);
-    m_pAccounts->GetClientRect(&own);
-    m_pAccounts->SetWindowPos(nullptr, btn.left, btn.top - own.Height(), own.Width(), own.Height(),
-                              SWP_NOCOPYBITS | SWP_NOZORDER);
-    if (!m_pAccounts->IsWindowVisible()) m_pAccounts->ShowSplitter();
+    if (m_pAccounts) m_pAccounts->ShowAbove(m_accBtn);
 }
 
 void CSaleBillDlg::OnInfoBtn()

@@ -626,13 +626,7 @@ void CSuppInStockDlg::OnPanelButton(UINT nID)
 
 void CSuppInStockDlg::OnAccountBtn()
 {
-    if (!m_pAccounts) return;
-    CRect btn, own;
-    m_accBtn.GetWindowRect(&btn);
-    m_pAccounts->GetWindowRect(&own);
-    m_pAccounts->SetWindowPos(nullptr, btn.left, btn.top - own.Height(), own.Width(), own.Height(),
-                              SWP_NOCOPYBITS | SWP_NOZORDER);
-    if (!m_pAccounts->IsWindowVisible()) m_pAccounts->ShowSplit();
+    if (m_pAccounts) m_pAccounts->ShowAbove(m_accBtn);
 }
 
 LRESULT CSuppInStockDlg::OnBtnHover(WPARAM wParam, LPARAM lParam)

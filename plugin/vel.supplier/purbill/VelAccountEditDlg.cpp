@@ -33,12 +33,6 @@ void CVelAccountEditDlg::LoadAccounts(const CString& strBillID, double dAmount)
     UpdateTotal();
 }
 
-void CVelAccountEditDlg::ShowSplit()
-{
-    ShowWindow(SW_SHOW);
-    if (m_list.GetItemCount() > 0) OnCellClick(0, 2);
-}
-
 void CVelAccountEditDlg::OnConfirm()
 {
     if (m_pMainWnd && m_pMainWnd->m_hWnd) m_pMainWnd->SendMessage(MSG_USAGE, reinterpret_cast<WPARAM>(L"020314"), 0);

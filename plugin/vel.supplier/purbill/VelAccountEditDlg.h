@@ -22,8 +22,6 @@ public:
     std::vector<std::vector<CString>> GetAccountRows() const { return AccountRows(true); }
     CString GetAccountAmountText() const { return SummaryText(); }
 
-    // Shown with the first amount in editing.
-    void ShowSplit();
     void OnConfirm() override;
     void OnCancelSplit() override;
     void OnNewAccount() override;

@@ -270,6 +270,36 @@ TEST_F(PurBillEditTest, CancellingAnUnbalancedSplitPutsThePaymentBackOnTheDefaul
     EXPECT_FALSE(split.IsWindowVisible());
 }
 
+TEST_F(PurBillEditTest, TheSplitShowsAboveItsButtonAndKeepsItsSizeEachTimeItIsPlaced)
+{
+    CVelAccountEditDlg& split = SplitOf100(L"60", L"40");
+    CSuppInStockDlg& page = *m_page;
+    CWnd* acc = page.GetDlgItem(CSuppInStockDlg::IDC_ACCBTN);
+    CRect btn, first;
+    acc->GetWindowRect(&btn);
+    split.GetWindowRect(&first);
+    // The mouse over the button places it again, and so does each click:
+    // where it was, as large as it was.
+    MouseMove(acc->m_hWnd, POINT{10, 5});
+    MouseMove(acc->m_hWnd, POINT{12, 6});
+    for (int n = 0; n < 3; ++n) {
+        SCOPED_TRACE(n);
+        Click(acc->m_hWnd);
+        ASSERT_TRUE(split.IsWindowVisible());
+        CRect now;
+        split.GetWindowRect(&now);
+        EXPECT_EQ(first.Width(), now.Width());
+        EXPECT_EQ(first.Height(), now.Height());
+        EXPECT_EQ(first.left, now.left);
+        EXPECT_EQ(first.top, now.top);
+    }
+    // Its frame's lower edge at the button's top, or a few pixels over it.
+    EXPECT_EQ(btn.left, first.left);
+    EXPECT_TRUE(first.bottom >= btn.top && first.bottom <= btn.top + 6) << first.bottom << " " << btn.top;
+    EXPECT_TRUE(GrabStackToPng(page.m_hWnd, {split.m_hWnd}, OutputFolder() + "/pur_split_at_its_button.png"));
+    MouseAway();
+}
+
 TEST_F(PurBillEditTest, TheTextAndDateInfoButtonsWearTheExtensionButtonPictures)
 {
     CSuppInStockDlg& page = OpenEditor();
