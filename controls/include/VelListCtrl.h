@@ -84,6 +84,8 @@ public:
     void SetSumText(int col, CString text, COLORREF colour, int lastCol, int format);
     void ClearSumList();
     BOOL SetColumnWidth(int col, int width);
+    // The font plain cells are drawn in (inside a cell's 2-pixel margins).
+    CFont& CellFont() { return m_fontNormal; }
     void SetItemHeight(unsigned height);
     void SetItemMulitle(int multi) { m_bMultiLine = multi; }
     void SetLineGrid(int grid) { m_bGrid = grid; }

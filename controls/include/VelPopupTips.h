@@ -30,6 +30,12 @@ public:
 
     int Create(CWnd* pParent, UINT nID);
     int ShowToolTips(CString text, CPoint anchor, ARROW_DIRECTION direction, CString code, int displayMs);
+    // The window the shown tip points into (the caller of ShowPopupTips).
+    void SetShownFor(HWND hWnd) { m_hShownFor = hWnd; }
+    // A window put away (hidden, destroyed) takes the shared tip that points
+    // into it or into a window inside it along: it would stand over whatever
+    // shows there now.
+    static void HideTipOf(HWND hWnd);
 
     ARROW_DIRECTION GetDirection() const { return m_direction; }
     CPoint GetAnchor() const { return m_ptAnchor; }
@@ -79,4 +85,5 @@ private:
     COLORREF m_crLinkHover = RGB(77, 145, 255);
     ARROW_DIRECTION m_direction = ARROW_BOTTOM_LEFT;
     CBrush m_brBorder;
+    HWND m_hShownFor = nullptr;
 };

@@ -35,6 +35,7 @@ extern "C" void ShowPopupTips(const wchar_t* text, CWnd* parent, int x, int y, A
     CVelPopupTips* tips = CVelPopupTips::GetInstance();
     if (!tips) return;
     if (!::IsWindow(tips->m_hWnd) && !tips->Create(parent, 12334)) return;
+    tips->SetShownFor(parent ? parent->GetSafeHwnd() : nullptr);
     tips->ShowToolTips(text ? text : L"", CPoint(x, y), direction, code ? code : L"", displayMs);
 }
 

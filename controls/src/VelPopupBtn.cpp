@@ -16,6 +16,20 @@ HWND g_hMain = nullptr;        // the watched main window
 std::vector<HWND> g_buttons;   // every pop-up button's window
 HHOOK g_velPopupBtnHook = nullptr;
 
+// A button's window is gone. The hook and the watched main window go with
+// the last button: a main window held past its buttons may be gone too, and
+// the next button is told of the main window it is made for.
+void VelPopupBtnForget(HWND h)
+{
+    if (h) std::erase(g_buttons, h);
+    if (!g_buttons.empty()) return;
+    if (g_velPopupBtnHook) {
+        ::UnhookWindowsHookEx(g_velPopupBtnHook);
+        g_velPopupBtnHook = nullptr;
+    }
+    g_hMain = nullptr;
+}
+
 CVelImage* VelPopupBtnSkin(const wchar_t* key) { return CVelImageMgr::GetInstance()->GetImage(key); }
 
 } // namespace
@@ -32,14 +46,8 @@ CVelPopupBtn::CVelPopupBtn()
 CVelPopupBtn::~CVelPopupBtn()
 {
     const HWND h = m_hWnd;
-    if (h) {
-        if (g_buttons.size() == 1 && g_buttons.front() == h && g_velPopupBtnHook) {
-            ::UnhookWindowsHookEx(g_velPopupBtnHook);
-            g_velPopupBtnHook = nullptr;
-        }
-        std::erase(g_buttons, h);
-    }
-    if (::IsWindow(m_hWnd)) DestroyWindow();
+    if (::IsWindow(h)) DestroyWindow();
+    VelPopupBtnForget(h);
 }
 
 int CVelPopupBtn::Create(CString caption, CWnd* pNotify, HWND hMain, int)
@@ -85,6 +93,7 @@ LRESULT CVelPopupBtn::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case MSG_PANEL_MOVE: return OnPanelMove(wParam, lParam);
     case MSG_PAGE: return OnPopupBtnSetItem(wParam, lParam);
     case WM_HELP: return TRUE;
+    case WM_DESTROY: VelPopupBtnForget(m_hWnd); break;
     }
     return CWnd::WindowProc(message, wParam, lParam);
 }

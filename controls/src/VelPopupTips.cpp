@@ -73,6 +73,17 @@ void CVelPopupTips::DestroyInstance()
     s_pInstance = nullptr;
 }
 
+void CVelPopupTips::HideTipOf(HWND hWnd)
+{
+    CVelPopupTips* tips = s_pInstance;
+    if (!tips || !hWnd || !tips->m_hShownFor || !::IsWindow(tips->m_hWnd)) return;
+    if (tips->m_hShownFor != hWnd && !::IsChild(hWnd, tips->m_hShownFor)) return;
+    tips->m_fade->Stop(*tips);
+    tips->ShowWindow(SW_HIDE);
+    tips->m_ptAnchor = CPoint(0, 0);
+    tips->m_hShownFor = nullptr;
+}
+
 CVelPopupTips::CVelPopupTips() : m_fade(std::make_unique<vel::skin::TipFade>(2000))
 {
     SetDefaultSizes(true);

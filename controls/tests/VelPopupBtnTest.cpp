@@ -35,16 +35,29 @@ public:
     }
 };
 
+// A main window, a panel and its button "会员卡" (gone in that order's reverse).
+struct VelPopupBtnTestScene {
+    RecordingParent main;
+    VelPopupBtnTestPanel panel;
+    CVelPopupBtn btn;
+    bool Make(int mainWidth, int mainHeight)
+    {
+        main.Make(mainWidth, mainHeight);
+        panel.Make(300, 200);
+        panel.button = &btn;
+        return btn.Create(L"会员卡", &panel, main.m_hWnd, 0) != 0;
+    }
+};
+
 TEST_F(VelPopupBtnTest, FollowsTheMainWindowAndItsPages)
 {
-    RecordingParent main;
-    main.Make(800, 600);
-    VelPopupBtnTestPanel panel, other;
-    panel.Make(300, 200);
+    VelPopupBtnTestPanel other;
     other.Make(300, 200);
-    CVelPopupBtn btn;
-    panel.button = &btn;
-    ASSERT_TRUE(btn.Create(L"会员卡", &panel, main.m_hWnd, 0));
+    VelPopupBtnTestScene scene;
+    ASSERT_TRUE(scene.Make(800, 600));
+    RecordingParent& main = scene.main;
+    VelPopupBtnTestPanel& panel = scene.panel;
+    CVelPopupBtn& btn = scene.btn;
     btn.ShowWindowEx(1);
     // The main window moves: the panel re-places its button.
     main.MoveWindow(50, 40, 800, 600);
@@ -71,15 +84,28 @@ TEST_F(VelPopupBtnTest, FollowsTheMainWindowAndItsPages)
     EXPECT_TRUE(btn.IsWindowVisible());
 }
 
+// Buttons made for one main window and gone leave nothing watched: buttons
+// made later follow the main window they are made for.
+TEST_F(VelPopupBtnTest, ButtonsMadeAfterTheLastWentFollowTheirOwnMainWindow)
+{
+    for (int round = 0; round < 2; ++round) {
+        VelPopupBtnTestScene scene;
+        ASSERT_TRUE(scene.Make(800, 600));
+        scene.btn.ShowWindowEx(1);
+        scene.main.MoveWindow(60 + round * 10, 40, 800, 600);
+        EXPECT_EQ(1, scene.panel.sized) << round;
+        tagMainTabItem page;
+        scene.main.SendMessage(CVelPopupBtn::MSG_PAGE, reinterpret_cast<WPARAM>(&page), 0);
+        EXPECT_FALSE(scene.btn.IsWindowVisible()) << round;
+    }
+}
+
 TEST_F(VelPopupBtnTest, AClickKeepsThePressedLookUntilThePointerLeaves)
 {
-    RecordingParent main;
-    main.Make(400, 300);
-    VelPopupBtnTestPanel panel;
-    panel.Make(300, 200);
-    CVelPopupBtn btn;
-    panel.button = &btn;
-    ASSERT_TRUE(btn.Create(L"会员卡", &panel, main.m_hWnd, 0));
+    VelPopupBtnTestScene scene;
+    ASSERT_TRUE(scene.Make(400, 300));
+    VelPopupBtnTestPanel& panel = scene.panel;
+    CVelPopupBtn& btn = scene.btn;
     btn.MoveWindow(100, 100, 100, 26);
     btn.ShowWindowEx(1);
     ::UpdateWindow(btn.m_hWnd);

@@ -202,6 +202,36 @@ TEST_F(VelTipsTest, AHintsLinkRecordsItsCodeTellsTheOwnerAndHides)
     EXPECT_FALSE(tip->IsWindowVisible());
 }
 
+// A window put away takes along the tip shown for it or for a window inside
+// it, shown or about to show; a tip shown for another window stays.
+TEST_F(VelTipsTest, ATipGoesWithTheWindowItPointsInto)
+{
+    RecordingParent page, other;
+    ASSERT_TRUE(page.Make(300, 200));
+    ASSERT_TRUE(other.Make(300, 200));
+    CWnd field;
+    ASSERT_TRUE(field.CreateEx(0, nullptr, L"", WS_CHILD | WS_VISIBLE, 10, 10, 80, 20, page.m_hWnd, nullptr));
+    CVelPopupTips* tip = CVelPopupTips::GetInstance();
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "shown" : "about to show");
+        ShowPopupTips(L"请输入会员名称！", &field, 400, 500, ARROW_BOTTOM_LEFT, L"", 3000);
+        if (shown) ASSERT_TRUE(PumpUntil([&] { return tip->IsWindowVisible() != FALSE; }));
+        CVelPopupTips::HideTipOf(other.m_hWnd);
+        EXPECT_EQ(shown, tip->IsWindowVisible() != FALSE);
+        CVelPopupTips::HideTipOf(page.m_hWnd);
+        EXPECT_FALSE(tip->IsWindowVisible());
+        ASSERT_TRUE(PumpUntilSettled(tip->m_hWnd));
+        EXPECT_FALSE(tip->IsWindowVisible());
+    }
+    ShowPopupTips(L"请先读卡！", &other, 400, 500, ARROW_BOTTOM_LEFT, L"", 3000);
+    ASSERT_TRUE(PumpUntil([&] { return tip->IsWindowVisible() != FALSE; }));
+    CVelPopupTips::HideTipOf(page.m_hWnd);
+    CVelPopupTips::HideTipOf(field.m_hWnd);
+    EXPECT_TRUE(tip->IsWindowVisible());
+    CVelPopupTips::HideTipOf(other.m_hWnd);
+    EXPECT_FALSE(tip->IsWindowVisible());
+}
+
 TEST_F(VelTipsTest, BubbleWithoutPlaceShowsAtTheMainWindowsMiddleAndSeparatorsAloneShowNothing)
 {
     ShowPopupTips(L"请先读卡！", &main, 0, 0, ARROW_BOTTOM_LEFT, L"", 2000);

@@ -15,6 +15,7 @@
 #include "VelGetSelData.h"
 #include "VelImageMgr.h"
 #include "VelImage.h"
+#include "VelPopupTips.h"
 #include "VelProductApp.h"
 
 using vel::product::Ask;
@@ -570,7 +571,16 @@ LRESULT CProdEditExDlg::OnPageShown(WPARAM, LPARAM)
 LRESULT CProdEditExDlg::OnPageHidden(WPARAM, LPARAM)
 {
     if (m_pItemDlg && m_pItemDlg->IsWindow()) m_pItemDlg->KillTimer(CProdItemDlg::TIMER_SKU_TIP);
+    CVelPopupTips::HideTipOf(m_hWnd);
     return 0;
+}
+
+// Another tab, module or list in front: a tip pointing into the page goes
+// with it rather than stand over the page shown now.
+void CProdEditExDlg::OnShowWindow(BOOL bShow, UINT nStatus)
+{
+    if (!bShow) CVelPopupTips::HideTipOf(m_hWnd);
+    CDialog::OnShowWindow(bShow, nStatus);
 }
 
 LRESULT CProdEditExDlg::OnSelectorPick(WPARAM wParam, LPARAM lParam)

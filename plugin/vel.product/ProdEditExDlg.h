@@ -84,6 +84,7 @@ protected:
     void OnTimer(UINT_PTR nIDEvent) override;
     void OnPaint() override;
     BOOL OnEraseBkgnd(CDC* pDC) override;
+    void OnShowWindow(BOOL bShow, UINT nStatus) override;
     void PostNcDestroy() override;
 
 private:

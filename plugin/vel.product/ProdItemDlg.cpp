@@ -9,6 +9,7 @@
 #include "Util.h"
 #include "VelImage.h"
 #include "VelImageMgr.h"
+#include "VelPopupTips.h"
 
 #include <algorithm>
 #include <cmath>
@@ -179,7 +180,16 @@ void CProdItemDlg::OnDestroy()
     KillTimer(TIMER_SKU_TIP);
     KillTimer(TIMER_IMEI_TIP);
     if (m_pPicWnd && m_pPicWnd->IsWindow()) m_pPicWnd->DestroyWindow();
+    CVelPopupTips::HideTipOf(m_hWnd);
     CDialog::OnDestroy();
+}
+
+void CProdItemDlg::OnShowWindow(BOOL bShow, UINT nStatus)
+{
+    // A tip pointing at a field (the save's pointer to 新建) goes when the
+    // history pages or the item list take the body.
+    if (!bShow) CVelPopupTips::HideTipOf(m_hWnd);
+    CDialog::OnShowWindow(bShow, nStatus);
 }
 
 CString CProdItemDlg::FieldText(int nID) const

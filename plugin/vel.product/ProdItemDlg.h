@@ -124,6 +124,7 @@ protected:
     void OnPaint() override;
     BOOL OnEraseBkgnd(CDC* pDC) override;
     void OnDestroy() override;
+    void OnShowWindow(BOOL bShow, UINT nStatus) override;
 
 private:
     LRESULT OnDateChanged(WPARAM wParam, LPARAM lParam);

@@ -119,6 +119,14 @@ void CreateLineGrid(CVelListCtrlNew& grid, CWnd* page, UINT nID, const GridColum
     CreateLineGrid(grid, page, nID, columns, static_cast<int>(N), picColumn, addLine);
 }
 
+// The widths of a line grid's columns for its inner width: each column its
+// share, but never narrower than the widest text it shows (widest: column
+// and sample, in the grid's cell font with the cell's margins), so that a
+// small window does not cut it; what that takes comes from the stretch
+// column. Hidden columns (share 0) stay hidden.
+std::vector<int> GridColumnWidths(CVelListCtrlNew& grid, const double* shares, int count, int width, int stretch,
+                                  std::initializer_list<std::pair<int, const wchar_t*>> widest);
+
 // The number editor a grid's cell is typed into, hidden until a cell is
 // edited. A child of the page over the grid, so that its focus loss reaches
 // the page; counts take the shop's count decimals.

@@ -4,6 +4,7 @@
 #include "Util.h"
 #include "VelControlApi.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace vel::billedit {
@@ -43,6 +44,27 @@ void CreateHeadingFonts(CFont& title, CFont& billNo, BYTE pitchAndFamily)
 {
     title.CreateFont(24, 0, 0, 0, FW_SEMIBOLD, FALSE, FALSE, 0, 0, 0, 0, 0, pitchAndFamily, L"微软雅黑");
     billNo.CreateFont(20, 0, 0, 0, FW_NORMAL, FALSE, FALSE, 0, 0, 0, 0, 0, pitchAndFamily, L"微软雅黑");
+}
+
+std::vector<int> GridColumnWidths(CVelListCtrlNew& grid, const double* shares, int count, int width, int stretch,
+                                  std::initializer_list<std::pair<int, const wchar_t*>> widest)
+{
+    std::vector<int> widths(static_cast<size_t>(std::max(count, 0)));
+    for (int c = 0; c < count; ++c) widths[c] = static_cast<int>(width * shares[c]);
+    if (!grid.m_hWnd || stretch < 0 || stretch >= count) return widths;
+    CClientDC dc(&grid);
+    CFont* old = dc.SelectObject(&grid.CellFont());
+    for (const auto& [col, sample] : widest) {
+        if (col < 0 || col >= count || col == stretch || widths[col] <= 0) continue;
+        // The text, the cell's margins of 2 on each side and a grid line.
+        const int need = dc.GetTextExtent(sample).cx + 5;
+        const int more = std::min(need - widths[col], widths[stretch]);
+        if (more <= 0) continue;
+        widths[col] += more;
+        widths[stretch] -= more;
+    }
+    dc.SelectObject(old);
+    return widths;
 }
 
 bool TakeExtensionNote(const CString& text, HWND from, CVelBtn& accountBtn, CVelBtn& feeBtn, const CWnd& feePanel,

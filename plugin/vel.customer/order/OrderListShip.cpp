@@ -2,11 +2,11 @@
 // sale bill, ticked lines handed to a new sale bill, and the delivery note.
 #include "OrderListDlg.h"
 
+#include "BillSave.h"
 #include "CharsetTransfer.h"
 #include "DBAdapter.h"
 #include "JsonHelper.h"
 #include "OrderLines.h"
-#include "PrintDBAdapter.h"
 #include "SuperLog.h"
 #include "Util.h"
 #include "VelControlApi.h"
@@ -318,18 +318,15 @@ void COrderListDlg::OrdersToSaleBill()
 void COrderListDlg::PrintDeliveryNote(const CString& strBillCode, int nCmd)
 {
     if (strBillCode.IsEmpty()) return;
-    if (!CUtil::CheckRptFileExist(kDeliveryNote)) {
-        CString msg;
-        msg.Format(L"您选择的默认打印模板[%s]不存在，请重新选择打印模板！", kDeliveryNote);
-        Tip(msg);
-        return;
-    }
-    CStringArray sql;
-    m_bll.MakeSaleOrderPrintData(sql, strBillCode);
-    // A failing fill is logged by the print database; the command still goes.
-    if (sql.GetSize() > 0) CPrintDBAdapter::GetInstance()->ExecSqlList(sql);
-    HostCommand(nCmd == 201 ? 115 : 114, Arg(CString(kDeliveryNote)), 1, 0, 0);
-    CString remark;
-    remark.Format(L"单据号：%s", strBillCode.GetString());
-    CDBAdapter::GetInstance()->WriteOperateLog(L"客户", L"销售订单", nCmd == 201 ? L"预览" : L"打印", remark);
+    // Rows that cannot be made refuse the print: the table would print the
+    // note filled before.
+    vel::billedit::PrintBill(
+        {true, kDeliveryNote, strBillCode, L"客户", L"销售订单",
+         [this, &strBillCode] {
+             return vel::billedit::FillPrintRows(
+                 [this, &strBillCode](CStringArray& sql) { return m_bll.MakeSaleOrderPrintData(sql, strBillCode); });
+         },
+         L"生产打印数据失败，请联系客服！"},
+        nCmd == 201, [this](const CString& text) { Tip(text); },
+        [this](int command, const CString& name) { HostCommand(command, Arg(name), 1, 0, 0); });
 }

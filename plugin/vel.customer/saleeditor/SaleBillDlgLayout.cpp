@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "BillPage.h"
 #include "BillSheet.h"
 #include "MemDC.h"
 #include "VelImage.h"
@@ -56,7 +57,10 @@ void CSaleBillDlg::OnSize(UINT nType, int cx, int cy)
     CRect lc;
     m_list.GetClientRect(&lc);
     const int lw = lc.Width() - 16;
-    for (int c = 0; c < vel::saleeditor::COL_COUNT_ALL; ++c) m_list.SetColumnWidth(c, static_cast<int>(lw * kSblWidths[c]));
+    // The rate ("100.00%") shows whole in the smallest main window too.
+    const std::vector<int> widths = vel::billedit::GridColumnWidths(
+        m_list, kSblWidths, vel::saleeditor::COL_COUNT_ALL, lw, vel::saleeditor::COL_NAME, {{vel::saleeditor::COL_DISCRATE, L"100.00%"}});
+    for (int c = 0; c < vel::saleeditor::COL_COUNT_ALL; ++c) m_list.SetColumnWidth(c, widths[c]);
     m_addLine.MoveWindow((lc.Width() - 152) / 2, (lc.Height() - 53) / 2, 152, 53);
     // Bottom rows in four columns.
     const int col = (W - 180) / 4, x0 = left + 90, rowH = 22;

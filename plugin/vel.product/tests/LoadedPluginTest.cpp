@@ -12,6 +12,8 @@
 
 #include <filesystem>
 
+#include <sqlite3.h>
+
 using namespace vel::testing;
 
 namespace {
@@ -38,7 +40,9 @@ void TypeInto(HWND h, const std::wstring& text)
 }
 
 // One program folder and one loaded library for the whole suite: a library
-// stays loaded until the program ends, as in the main program.
+// stays loaded until the program ends, as in the main program. Each test
+// starts from the shop as the suite made it (database and client settings),
+// whatever the tests before it stored.
 class LoadedProductPluginTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -49,6 +53,11 @@ protected:
         CDBAdapter* db = CDBAdapter::GetInstance();
         db->OpenDB(CString(s_folder.c_str()) + L"/VelDB.db");
         db->InitDBTables();
+        db->CloseDB();
+        std::filesystem::copy_file(s_folder + "/VelDB.db", s_folder + "/VelDB.db.fresh");
+        db->OpenDB(CString(s_folder.c_str()) + L"/VelDB.db");
+        if (std::filesystem::exists(s_folder + "/VelClient.ini"))
+            std::filesystem::copy_file(s_folder + "/VelClient.ini", s_folder + "/VelClient.ini.fresh");
         s_plugin = new CLoadedPlugin;
         s_loaded = s_plugin->Load("Plugin/Vel.Product/VelProduct.so");
     }
@@ -63,6 +72,7 @@ protected:
     }
     void SetUp() override
     {
+        ASSERT_TRUE(RestoreFreshShop());
         ASSERT_TRUE(s_loaded);
         ASSERT_TRUE(m_host.CreateHost());
         m_main = std::make_unique<CRecordingPluginMain>(m_host.m_hWnd);
@@ -71,6 +81,27 @@ protected:
     {
         if (m_host.IsWindow()) m_host.DestroyWindow();
         Pump();
+    }
+    // The loaded library holds a connection of its own: the fresh shop is
+    // written into the open database through the engine, which both
+    // connections then read, never copied over the file under them.
+    static bool RestoreFreshShop()
+    {
+        std::filesystem::remove(s_folder + "/VelClient.ini");
+        if (std::filesystem::exists(s_folder + "/VelClient.ini.fresh"))
+            std::filesystem::copy_file(s_folder + "/VelClient.ini.fresh", s_folder + "/VelClient.ini");
+        sqlite3 *from = nullptr, *to = nullptr;
+        bool done = sqlite3_open_v2((s_folder + "/VelDB.db.fresh").c_str(), &from, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+                    sqlite3_open_v2((s_folder + "/VelDB.db").c_str(), &to, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+        if (done) {
+            sqlite3_busy_timeout(to, 5000);
+            sqlite3_backup* b = sqlite3_backup_init(to, "main", from, "main");
+            done = b && sqlite3_backup_step(b, -1) == SQLITE_DONE;
+            done = b && sqlite3_backup_finish(b) == SQLITE_OK && done;
+        }
+        sqlite3_close(to);
+        sqlite3_close(from);
+        return done;
     }
     static int Count(const wchar_t* sql) { return CDBAdapter::GetInstance()->ExecForScalarInt(sql); }
 
@@ -143,8 +174,6 @@ TEST_F(LoadedProductPluginTest, TheOtherInOutRecordsPageListsTheMonthsRowsWhenAs
     ASSERT_NE(again, nullptr);
     ::DestroyWindow(again->m_hPluginWnd);
     Pump();
-    // The suite's other tests share the shop.
-    db->ExecDML(L"DELETE FROM T_ProdStock WHERE ProdID IN ('Q1','Q2'); DELETE FROM T_Prod WHERE ProdID IN ('Q1','Q2')");
 }
 
 TEST_F(LoadedProductPluginTest, TheTwoProductListsAreIndependentPages)

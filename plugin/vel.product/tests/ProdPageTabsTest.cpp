@@ -8,9 +8,12 @@
 #include "ToolBarClick.h"
 #include "Menu.h"
 #include "Util.h"
+#include "VelPopupTips.h"
 #include "VelSSTab.h"
 
 #include <QImage>
+
+#include <functional>
 
 namespace vel::testing {
 namespace {
@@ -152,6 +155,54 @@ TEST_F(ProdPageTabsTest, TheCostItemOfTheToolBarOpensTheCostPage)
     // Another item switches pages without collapsing.
     ChooseTool(CProdEditExDlg::TOOL_STOCK, L"库存变动");
     ExpectShown(m_page->StockPage(), "stock after cost");
+}
+
+// The save's pointer to "新建货品" goes as soon as the user moves on: a
+// history page taking the body, or another tab of the main window (another
+// module, the product list) hiding the page; it does not come back.
+TEST_F(ProdPageTabsTest, TheSavesPointerToNewGoesWhenTheUserMovesOn)
+{
+    struct MoveOn {
+        const char* what;
+        std::function<void()> go, back;
+    };
+    const MoveOn moves[] = {
+        {"history page", [&] { ChooseTool(CProdEditExDlg::TOOL_STOCK, L"库存变动"); },
+         [&] { ChooseTool(CProdEditExDlg::TOOL_STOCK, L"库存变动"); }},
+        {"another tab",
+         [&] {
+             m_page->ShowWindow(SW_HIDE);
+             m_page->SendMessage(WM_PLUGINPAGE_HIDDEN, 0, 0);
+         },
+         [&] {
+             m_page->ShowWindow(SW_SHOW);
+             m_page->SendMessage(WM_PLUGINPAGE_SHOWN, 0, 0);
+         }},
+    };
+    CVelPopupTips* tip = CVelPopupTips::GetInstance();
+    int n = 0;
+    for (const MoveOn& m : moves) {
+        SCOPED_TRACE(m.what);
+        ChooseTool(CProdEditExDlg::TOOL_NEW, L"新建货品");
+        Type(m_page->GetDlgItem(CProdEditExDlg::IDC_NAME), L"新茶" + std::to_wstring(++n));
+        Pick(m_page->TypeSelector(), L"默认类别");
+        Pick(m_page->UnitSelector(), L"公斤");
+        TypeField(CProdItemDlg::IDC_SALEPRICE, L"12");
+        ClickButton(Editor(), CProdItemDlg::IDC_SAVE);
+        ASSERT_EQ(L"保存成功，继续新建货品请点这里！ <我知道了>", tip->GetText().str());
+        ASSERT_TRUE(PumpUntil([&] { return tip->IsWindowVisible() != FALSE; }));
+        const std::string name = n == 1 ? "history" : "tab";
+        EXPECT_TRUE(GrabStackToPng(m_host.m_hWnd, {tip->m_hWnd}, OutputFolder() + "/product_new_pointer_" + name + "_before.png"));
+        m.go();
+        EXPECT_FALSE(tip->IsWindowVisible());
+        ASSERT_TRUE(PumpUntilSettled(tip->m_hWnd));
+        EXPECT_FALSE(tip->IsWindowVisible());
+        EXPECT_TRUE(GrabStackToPng(m_host.m_hWnd, {tip->m_hWnd}, OutputFolder() + "/product_new_pointer_" + name + "_after.png"));
+        m.back();
+        EXPECT_TRUE(Editor()->IsWindowVisible());
+        EXPECT_FALSE(tip->IsWindowVisible());
+    }
+    EXPECT_EQ(2, Count(L"SELECT COUNT(*) FROM T_Prod WHERE ProdName LIKE '新茶%'"));
 }
 
 } // namespace

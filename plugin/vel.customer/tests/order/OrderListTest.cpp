@@ -10,6 +10,7 @@
 #include "saleeditor/SaleBillDlg.h"
 
 #include "CustomerBLL.h"
+#include "PrintDBAdapter.h"
 #include "PrintHost.h"
 #include "VelMainBLL.h"
 #include "VelReport.h"
@@ -742,6 +743,41 @@ TEST_F(OrderListTest, TheDeliveryNotePrintsThroughTheReportEngine)
     EXPECT_NE(std::string::npos, text.find("绿茶")) << text;
     EXPECT_NE(std::string::npos, text.find("红茶")) << text;
     CPrintHost::DestroyInstance();
+    (void)page;
+}
+
+// A note whose rows cannot be made (its lines gone, or the print database
+// refusing them) prints nothing: the table would print the note filled before.
+TEST_F(OrderListTest, ADeliveryNoteWhosePrintRowsCannotBeMadePrintsNothing)
+{
+    COrderListDlg& page = OpenPage();
+    CopyReport("发货单");
+    Tick(Row(m_o1));
+    ClickTool(200);
+    ASSERT_EQ(1u, m_host.Of(114).size());
+    Tick(Row(m_o1));
+    struct Spoilt {
+        const CString* order;
+        std::function<void()> spoil;
+        int cmd;
+    };
+    const Spoilt cases[] = {
+        {&m_o3, [&] { Exec(L"DELETE FROM T_SaleOrderItem WHERE OrderID=" + m_o3); }, 200},
+        {&m_o1, [] { CPrintDBAdapter::GetInstance()->ExecDML(L"DROP TABLE B_SALEBILL"); }, 201},
+    };
+    for (const Spoilt& c : cases) {
+        c.spoil();
+        Tick(Row(*c.order));
+        ASSERT_TRUE(Ticked(Row(*c.order)));
+        CVelToolTips::DestroyInstance();
+        ClickTool(c.cmd);
+        EXPECT_EQ(CString(L"生产打印数据失败，请联系客服！"), ToolTipText()) << c.cmd;
+        EXPECT_EQ(1u, m_host.Of(114).size()) << c.cmd;
+        EXPECT_TRUE(m_host.Of(115).empty()) << c.cmd;
+        // Only the first note's print is logged.
+        EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM T_Log WHERE OperateType IN ('预览','打印')")) << c.cmd;
+        Tick(Row(*c.order));
+    }
     (void)page;
 }
 

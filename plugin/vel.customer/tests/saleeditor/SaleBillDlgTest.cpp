@@ -16,6 +16,7 @@
 #include "salebill/SaleBillOthInfoDlg.h"
 
 #include "OleAuto.h"
+#include <functional>
 #include <set>
 #include "SpreadsheetFile.h"
 
@@ -48,6 +49,37 @@ protected:
         m_page = OpenSettled<CSaleBillDlg>(L"FKHXSD02");
         EXPECT_NE(nullptr, m_page);
         return *m_page;
+    }
+    // The page with one line keyed in: two of a new product found by its search code.
+    CSaleBillDlg& OpenPageWithALine(const wchar_t* id, const wchar_t* name, const wchar_t* code, double price,
+                                    const wchar_t* search)
+    {
+        AddProd(id, name, code, price, 0, search);
+        CVelGetSelData::ClearProdList();
+        CSaleBillDlg& page = OpenPage();
+        KeyInLine(page, search, L"2");
+        EXPECT_EQ(1, page.Lines().RowCount());
+        return page;
+    }
+    // The page at the sizes it has in the smallest main window and in a
+    // larger one, each checked in turn.
+    static void AtSmallestAndLarger(CSaleBillDlg& page, const std::function<void(CSize)>& check)
+    {
+        for (const CSize size : {CSize(850, 470), CSize(1100, 700)}) {
+            SCOPED_TRACE(size.cx);
+            page.MoveWindow(0, 0, size.cx, size.cy);
+            Pump();
+            check(size);
+        }
+    }
+    // How wide a text is in a window's device context with this font.
+    static int TextWidthIn(CWnd& w, CFont& font, const CString& text)
+    {
+        CClientDC dc(&w);
+        CFont* old = dc.SelectObject(&font);
+        const int width = dc.GetTextExtent(text).cx;
+        dc.SelectObject(old);
+        return width;
     }
     // Picks a product in the page's line editor by typing its search code.
     void PickInEditor(const std::wstring& search)
@@ -306,32 +338,22 @@ TEST_F(SaleBillDlgTest, TheAccountTextShowsWholeInTheSmallestWindow)
     ASSERT_EQ(0, text.Find(L"收款账户：")) << text.ToUtf8();
     CFont font;
     vel::skin::CreateCaptionFont(font);
-    for (const CSize size : {CSize(850, 470), CSize(1100, 700)}) {
-        SCOPED_TRACE(size.cx);
-        page.MoveWindow(0, 0, size.cx, size.cy);
-        Pump();
+    AtSmallestAndLarger(page, [&](CSize size) {
         CRect client;
         acc->GetClientRect(&client);
-        CClientDC dc(acc);
-        CFont* old = dc.SelectObject(&font);
-        const int needed = dc.GetTextExtent(text).cx;
-        dc.SelectObject(old);
-        EXPECT_LE(needed, client.Width()) << "the account text is cut";
+        EXPECT_LE(TextWidthIn(*acc, font, text), client.Width()) << "the account text is cut";
         // It stays on the bill's sheet.
         CRect box;
         acc->GetWindowRect(&box);
         page.ScreenToClient(&box);
         EXPECT_LE(box.right, size.cx - 65);
         if (size.cx == 850) Picture(page.m_hWnd, "sale_bill_smallest.png");
-    }
+    });
 }
 
 TEST_F(SaleBillDlgTest, AProductWithSeparatorsInItsTextsIsPickedWhole)
 {
-    AddProd(L"P7", L"毛|巾~A", L"MJ|7", 30, 0, L"mj");
-    CVelGetSelData::ClearProdList();
-    CSaleBillDlg& page = OpenPage();
-    KeyInLine(page, L"mj", L"2");
+    CSaleBillDlg& page = OpenPageWithALine(L"P7", L"毛|巾~A", L"MJ|7", 30, L"mj");
     ASSERT_EQ(1, page.Lines().RowCount());
     EXPECT_EQ(CString(L"毛｜巾*A"), page.List().Cell(0, COL_NAME));
     EXPECT_EQ(CString(L"60.00"), page.Lines().Cell(0, COL_AMOUNT));
@@ -339,10 +361,7 @@ TEST_F(SaleBillDlgTest, AProductWithSeparatorsInItsTextsIsPickedWhole)
 
 TEST_F(SaleBillDlgTest, ALinesPricesShowWithThePriceDecimals)
 {
-    AddProd(L"P8", L"冰糖", L"BT8", 1.8, 0, L"bt");
-    CVelGetSelData::ClearProdList();
-    CSaleBillDlg& page = OpenPage();
-    KeyInLine(page, L"bt", L"2");
+    CSaleBillDlg& page = OpenPageWithALine(L"P8", L"冰糖", L"BT8", 1.8, L"bt");
     ASSERT_EQ(1, page.Lines().RowCount());
     EXPECT_EQ(CString(L"原：1.80"), page.List().Cell(0, COL_SHOWPRICE));
     EXPECT_EQ(CString(L"折：1.80"), page.List().Cell(0, COL_DISCPRICE));
@@ -355,6 +374,28 @@ TEST_F(SaleBillDlgTest, ALinesPricesShowWithThePriceDecimals)
     EXPECT_EQ(CString(L"折：2.50"), page.List().Cell(1, COL_DISCPRICE));
     EXPECT_EQ(CString(L"5.00"), page.Lines().Cell(1, COL_AMOUNT));
     Picture(page.m_hWnd, "sale_editor_price_decimals.png");
+}
+
+// A line's rate ("100.00%") shows whole at the page sizes of the smallest
+// main window and of a larger one; the columns still fit the grid.
+TEST_F(SaleBillDlgTest, TheRateShowsWholeInTheSmallestWindow)
+{
+    CSaleBillDlg& page = OpenPageWithALine(L"P8", L"冰糖", L"BT8", 1.8, L"bt");
+    ASSERT_EQ(1, page.Lines().RowCount());
+    const CString rate = page.List().Cell(0, COL_DISCRATE);
+    ASSERT_EQ(CString(L"100.00%"), rate);
+    auto& list = page.List();
+    AtSmallestAndLarger(page, [&](CSize size) {
+        // Inside the cell's margins of 2 on each side.
+        EXPECT_LE(TextWidthIn(list, list.CellFont(), rate) + 4, list.GetColumnWidth(COL_DISCRATE)) << "the rate is cut";
+        CRect client;
+        list.GetClientRect(&client);
+        int sum = 0;
+        for (int c = 0; c < COL_COUNT_ALL; ++c) sum += list.GetColumnWidth(c);
+        EXPECT_LE(sum, client.Width());
+        EXPECT_GT(list.GetColumnWidth(COL_NAME), 100);
+        if (size.cx == 850) Picture(page.m_hWnd, "sale_bill_smallest_rate.png");
+    });
 }
 
 TEST_F(SaleBillDlgTest, SaveRefusesInOrderWithEachText)
