@@ -403,9 +403,8 @@ void CSalePosBill::NewBill()
     HideQtyEdit();
     m_list.SetRedraw(FALSE);
     m_list.DeleteAllItems();
+    m_list.ClearSumList();
     m_list.SetRedraw(TRUE);
-    // A new checkout reads its zero totals, as a bill whose last line went.
-    WriteTotalsRow(vel::pos::CellCount(0));
     CString name1, name2;
     m_strTopProdID[0].Empty();
     m_strTopProdID[1].Empty();
@@ -437,20 +436,15 @@ void CSalePosBill::UpdateTotals()
     }
     m_strTotalCount = CellCount(count);
     m_strTotalAmount = CellMoney(amount);
-    WriteTotalsRow(m_strTotalCount);
-    m_total.SetWindowTextW(m_strTotalAmount);
-    SetTimer(TIMER_TOTAL, 3000, nullptr);
-}
-
-void CSalePosBill::WriteTotalsRow(const CString& count)
-{
     // The sum bar is written in four steps: painted once, with the list.
     m_list.SetRedraw(FALSE);
     m_list.ClearSumList();
     m_list.SetSumText(0, L"合计", RGB(60, 60, 60), 0, LVCFMT_CENTER);
-    m_list.SetSumText(vel::pos::COL_COUNT, count, RGB(60, 60, 60), 0, LVCFMT_RIGHT);
-    m_list.SetSumText(vel::pos::COL_AMOUNT, m_strTotalAmount, RGB(60, 60, 60), 0, LVCFMT_RIGHT);
+    m_list.SetSumText(COL_COUNT, m_strTotalCount, RGB(60, 60, 60), 0, LVCFMT_RIGHT);
+    m_list.SetSumText(COL_AMOUNT, m_strTotalAmount, RGB(60, 60, 60), 0, LVCFMT_RIGHT);
     m_list.SetRedraw(TRUE);
+    m_total.SetWindowTextW(m_strTotalAmount);
+    SetTimer(TIMER_TOTAL, 3000, nullptr);
 }
 
 void CSalePosBill::OnTimer(UINT_PTR nIDEvent)

@@ -154,8 +154,6 @@ private:
     int ProductRows() const;
     int SelectedRow();
     void HideQtyEdit();
-    // The totals row under the lines: "合计", the count given, the total amount.
-    void WriteTotalsRow(const CString& count);
     void Tip(const CString& text, int displayMs = 1000);
     void LinePopup(int row, const CString& text);
     CString CustomerName() const;

@@ -14,7 +14,6 @@
 #include <QTest>
 #include <QPainter>
 
-#include <functional>
 #include <map>
 
 namespace vel::testing {
@@ -55,29 +54,6 @@ protected:
             if (picture) Picture(pay->GetSafeHwnd(), picture);
             Click(pay->GetDlgItem(IDOK)->GetSafeHwnd());
         });
-    }
-    // The cashier with its totals row; null when either is missing.
-    CSalePosBill* OpenCashierWithTotalsRow()
-    {
-        CSalePosBill* pos = OpenCashier();
-        if (!pos) return nullptr;
-        // The row is a top-level window: no wider than the offscreen screen (800) and a little.
-        pos->MoveWindow(0, 0, 820, 640);
-        return pos->List().GetSumWnd() ? pos : nullptr;
-    }
-    // The page with its totals row (a window of its own) where it lies on screen.
-    static void PictureWithTotalsRow(CSalePosBill& pos, const char* file)
-    {
-        CWnd* row = pos.List().GetSumWnd();
-        ASSERT_NE(nullptr, row);
-        CRect pr, sr;
-        pos.GetWindowRect(&pr);
-        row->GetWindowRect(&sr);
-        QImage page = Grab(pos.GetSafeHwnd());
-        QPainter paint(&page);
-        paint.drawImage(sr.left - pr.left, sr.top - pr.top, Grab(row->GetSafeHwnd()));
-        paint.end();
-        EXPECT_TRUE(page.save(QString::fromStdString(OutputFolder() + "/" + file)));
     }
     // Answers a line change dialog with new texts for its edits.
     void ChangeLine(UINT edit, const wchar_t* text)
@@ -173,10 +149,13 @@ TEST_F(CashierTest, KeysSellABillPaidInCashWithChange)
 // page, follows each change of lines and hides with the page.
 TEST_F(CashierTest, TheTotalsRowUnderTheLinesFollowsEveryChange)
 {
-    CSalePosBill* pos = OpenCashierWithTotalsRow();
+    CSalePosBill* pos = OpenCashier();
     ASSERT_NE(nullptr, pos);
+    // The row is a top-level window: no wider than the offscreen screen (800) and a little.
+    pos->MoveWindow(0, 0, 820, 640);
     CVelListCtrl& list = pos->List();
     CWnd* row = list.GetSumWnd();
+    ASSERT_NE(nullptr, row);
     auto totals = [&] {
         return std::vector<CString>{list.GetSumText(0), list.GetSumText(4), list.GetSumText(12)};
     };
@@ -195,7 +174,15 @@ TEST_F(CashierTest, TheTotalsRowUnderTheLinesFollowsEveryChange)
     EXPECT_EQ(lr.Width(), sr.Width());
     EXPECT_EQ(24, sr.Height());
     // What a cashier sees: the page with its totals row where it lies on screen.
-    PictureWithTotalsRow(*pos, "pos_cashier_totals.png");
+    {
+        CRect pr;
+        pos->GetWindowRect(&pr);
+        QImage page = Grab(pos->GetSafeHwnd());
+        QPainter paint(&page);
+        paint.drawImage(sr.left - pr.left, sr.top - pr.top, Grab(row->GetSafeHwnd()));
+        paint.end();
+        EXPECT_TRUE(page.save(QString::fromStdString(OutputFolder() + "/pos_cashier_totals.png")));
+    }
 
     pos->SelectRow(1);
     ChangeLine(CSalePosBillItemModify::IDC_COUNT, L"3");
@@ -205,7 +192,7 @@ TEST_F(CashierTest, TheTotalsRowUnderTheLinesFollowsEveryChange)
     Key(*pos, VK_DELETE);
     EXPECT_EQ((Texts{L"合计", L"4.50", L"75.00"}), totals());
     Key(*pos, VK_F12);
-    EXPECT_EQ((Texts{L"合计", L"0.00", L"0.00"}), totals()) << "a new bill shows its zero totals";
+    EXPECT_EQ((Texts{L"", L"", L""}), totals()) << "a new bill clears the row";
     Scan(*pos, L"6901002");
     EXPECT_EQ((Texts{L"合计", L"1.00", L"20.00"}), totals());
 
@@ -214,65 +201,6 @@ TEST_F(CashierTest, TheTotalsRowUnderTheLinesFollowsEveryChange)
     EXPECT_TRUE(PumpUntil([&] { return !row->IsWindowVisible(); }, kEventBoundMs));
     pos->ShowWindow(SW_SHOW);
     EXPECT_TRUE(PumpUntil([&] { return row->IsWindowVisible() != FALSE; }, kEventBoundMs));
-}
-
-// However a new checkout begins (the cashier opened, F12 over lines, a
-// checkout paid, a bill held), the totals row under its empty list reads the
-// zero totals where the next line's will show.
-TEST_F(CashierTest, ANewCheckoutShowsItsZeroTotals)
-{
-    CSalePosBill* pos = OpenCashierWithTotalsRow();
-    ASSERT_NE(nullptr, pos);
-    CVelListCtrl& list = pos->List();
-    CWnd* row = list.GetSumWnd();
-    using Texts = std::vector<CString>;
-    struct Start {
-        const char* how;
-        std::function<void()> begin;
-    };
-    const Start starts[] = {
-        {"opened", [] {}},
-        {"F12 over lines",
-         [&] {
-             Scan(*pos, L"6901001");
-             Key(*pos, VK_F12);
-         }},
-        {"checked out",
-         [&] {
-             Scan(*pos, L"6901002");
-             PayWith(L"20");
-             Key(*pos, VK_F9);
-         }},
-        {"held",
-         [&] {
-             Scan(*pos, L"6901001");
-             Key(*pos, VK_F10);
-         }},
-    };
-    for (const Start& s : starts) {
-        SCOPED_TRACE(s.how);
-        s.begin();
-        ASSERT_EQ(0, list.GetItemCount());
-        EXPECT_EQ((Texts{L"合计", L"0.00", L"0.00"}), (Texts{list.GetSumText(0), list.GetSumText(vel::pos::COL_COUNT),
-                                                             list.GetSumText(vel::pos::COL_AMOUNT)}));
-        EXPECT_EQ(CString(L"0.00"), pos->TotalAmount());
-        EXPECT_TRUE(PumpUntil([&] { return row->IsWindowVisible() != FALSE; }, kEventBoundMs));
-        // The amount is drawn under the amount column, and the count under its own.
-        CHeaderCtrl* header = list.GetHeaderCtrl();
-        ASSERT_NE(nullptr, header);
-        const QImage shot = Grab(row->GetSafeHwnd());
-        for (const int col : {vel::pos::COL_COUNT, vel::pos::COL_AMOUNT}) {
-            CRect r;
-            header->GetItemRect(col, &r);
-            int dark = 0;
-            for (int x = std::max(0, static_cast<int>(r.left)); x < std::min(shot.width(), static_cast<int>(r.right)); ++x)
-                for (int y = 0; y < shot.height(); ++y) dark += qGray(shot.pixel(x, y)) < 128;
-            EXPECT_GT(dark, 10) << col;
-        }
-    }
-    EXPECT_EQ(1, Num(L"SELECT count(*) FROM T_Sale"));
-    EXPECT_EQ(1, Num(L"SELECT count(*) FROM T_TempPosBill"));
-    PictureWithTotalsRow(*pos, "pos_cashier_new_totals.png");
 }
 
 TEST_F(CashierTest, CheckoutPrintsTheTicketAndF3OpensTheDrawer)
