@@ -7,6 +7,10 @@
 // main window is then made again on the folder and the day goes on: the bill
 // is whole, the stock, accounts and member card agree with the bills, the
 // opening wrote the noted mobile records, and the next checkout saves.
+// Killed after the commit rather than between the bill's rows and the
+// commit: there the engine only drops an unfinished transaction at the next
+// opening, while after it the opening has the checkout's work to finish (its
+// mobile records and its packet), and the bill must be counted in the day.
 #include "ShopDayChild.h"
 
 #include "Util.h"
@@ -40,11 +44,11 @@ void CheckStored(ShopDayTest& day);
 
 namespace {
 
-// The keyboard cashier (CSalePosBill): its code entry, lines and the last
-// digits of the bill's number; its payment (CSalePosReceiveDlg) and member
+// The keyboard cashier (CSalePosBill): its code entry and the last digits
+// of the bill's number; its payment (CSalePosReceiveDlg) and member
 // pick (CSalePosBillVipCard).
 namespace crashPos {
-constexpr UINT kCode = 2003, kList = 2127, kSerial = 2165;
+constexpr UINT kCode = 2003, kSerial = 2165;
 constexpr UINT kPayUseCard = 4239, kPayRead = 3, kPayRecv = 2042, kPayCardPay = 2043;
 constexpr UINT kMemberSelect = 17003;
 constexpr int kF9 = 0x78;
