@@ -258,6 +258,10 @@ public:
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Set before SetUp: the fixture works on this program folder as it is
+    // (made by another run of the program), links nothing into it and never
+    // removes it.
+    std::string m_givenFolder;
 
 private:
     void LinkBuild();
@@ -278,5 +282,15 @@ void StepBuying(ShopDayTest& day);
 void StepSelling(ShopDayTest& day);
 void StepChanges(ShopDayTest& day);
 void StepClosing(ShopDayTest& day);
+// A checkout in another process killed just after its commit; the day goes on.
+void StepCrash(ShopDayTest& day);
+
+// --- keys at a cashier ---------------------------------------------------------
+// The cashier's code edit typed into as a scanner types, with Enter.
+void ScanAt(HWND code, const std::wstring& barcode);
+// A key pressed in the cashier's code edit.
+void CashierKey(HWND code, int vk);
+// Keys typed into a dialog's number edit once it selected its text.
+void TypeInDialog(HWND edit, const std::wstring& text);
 
 } // namespace vel::testing::shopday

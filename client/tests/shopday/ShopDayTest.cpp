@@ -12,7 +12,7 @@ TEST_F(ShopDayTest, AShopsDayThroughTheWindows)
         void (*play)(ShopDayTest&);
     } steps[] = {
         {"first start", StepFirstStart}, {"set-up", StepSetUp},   {"buying", StepBuying},
-        {"selling", StepSelling},        {"changes", StepChanges}, {"closing", StepClosing},
+        {"selling", StepSelling},        {"changes", StepChanges}, {"crash", StepCrash}, {"closing", StepClosing},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
