@@ -52,3 +52,7 @@ void CVelDIYApp::ReleaseForm(CFeedBackDlg* pDlg)
     // A form made outside the entry must not empty the slot of the one that was.
     if (GetForm() == pDlg) m_windows.Release(kSlot);
 }
+
+// Here, where the form's class is whole: deleted through a declaration only,
+// its destructor would not run.
+void CVelDIYApp::FormGone(CFeedBackDlg* pDlg) { m_windows.Gone(pDlg); }

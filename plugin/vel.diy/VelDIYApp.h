@@ -25,7 +25,7 @@ public:
     // Called by the form as its window goes: empties the slot; the object
     // itself is freed once its window has finished dying (FormGone).
     void ReleaseForm(CFeedBackDlg* pDlg);
-    void FormGone(CFeedBackDlg* pDlg) { m_windows.Gone(pDlg); }
+    void FormGone(CFeedBackDlg* pDlg);
     size_t LiveObjects() const { return m_windows.Live(); }
 
     static bool ServesCode(const CString& strFuncCode);
