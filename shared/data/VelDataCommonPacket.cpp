@@ -624,10 +624,17 @@ std::string TempNameFor(const std::string& path)
 // system or kernel without such files): the caller writes it by name.
 int WriteLinked(const std::string& path, const std::string& utf8, bool sync)
 {
+    // Once the system showed it cannot (no such files, no /proc), every file
+    // goes by name at once instead of being written twice.
+    static std::atomic<bool> unavailable{false};
+    if (unavailable.load(std::memory_order_relaxed)) return -1;
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
     const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd < 0) return -1;
+    if (fd < 0) {
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) unavailable = true;
+        return -1;
+    }
     if (!WriteWholeText(fd, utf8, sync)) {
         ::close(fd);
         return 0;
@@ -637,6 +644,9 @@ int WriteLinked(const std::string& path, const std::string& utf8, bool sync)
     int result = -1;
     if (::linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
         result = 1;
+    } else if (errno == ENOENT) {
+        // The folder was there a moment ago: /proc is not.
+        unavailable = true;
     } else if (errno == EEXIST) {
         const std::string temp = TempNameFor(path);
         if (::linkat(AT_FDCWD, self, AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) {
