@@ -8,6 +8,7 @@
 #include "SqlEscape.h"
 #include "Util.h"
 #include "VelDataCommonBillHelpers.h"
+#include "VelDataCommonPacket.h"
 
 #include <cmath>
 #include <cwchar>
@@ -19,7 +20,8 @@ namespace {
 const int kScoreBillKind = 9; // points documents ("JFTZ")
 const wchar_t kDefaultCustomer[] = L"默认客户";
 
-CString RateText() { return CUtil::GetVelClientINIVal(L"SYSCONFIG", L"AMOUNTTOSCORE", L"1"); }
+// Kept while the settings file is unchanged: read for every bill booked.
+CString RateText() { return vel::packet::SettingsValue(L"SYSCONFIG", L"AMOUNTTOSCORE", L"1"); }
 
 LPCTSTR ScoreColumn(int nScoreType) { return nScoreType == 2 ? L"InitScore" : L"CurScore"; }
 

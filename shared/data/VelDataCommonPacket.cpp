@@ -578,12 +578,11 @@ CString TempTag()
     return CString(tag);
 }
 
-// The whole text under a new file; false (and no file) when it cannot be.
-// Synced only when asked: the outbox makes a transaction's files durable.
-bool WriteNewFile(const std::string& file, const std::string& utf8, bool sync)
+// The whole text into the open file, synced when asked. On the disk before
+// the file can get its name: after a power loss a named file whose data was
+// still in memory can be found empty.
+bool WriteWholeText(int fd, const std::string& utf8, bool sync)
 {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
     size_t done = 0;
     while (done < utf8.size()) {
         const ssize_t n = ::write(fd, utf8.data() + done, utf8.size() - done);
@@ -591,9 +590,16 @@ bool WriteNewFile(const std::string& file, const std::string& utf8, bool sync)
         if (n <= 0) break;
         done += static_cast<size_t>(n);
     }
-    // On the disk before the file can get its name: after a power loss a
-    // renamed file whose data was still in memory can be found empty.
-    const bool written = done == utf8.size() && (!sync || ::fdatasync(fd) == 0 || errno == EINVAL);
+    return done == utf8.size() && (!sync || ::fdatasync(fd) == 0 || errno == EINVAL);
+}
+
+// The whole text under a new file; false (and no file) when it cannot be.
+// Synced only when asked: the outbox makes a transaction's files durable.
+bool WriteNewFile(const std::string& file, const std::string& utf8, bool sync)
+{
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    const bool written = WriteWholeText(fd, utf8, sync);
     if (::close(fd) != 0 || !written) {
         ::unlink(file.c_str());
         return false;
@@ -601,15 +607,66 @@ bool WriteNewFile(const std::string& file, const std::string& utf8, bool sync)
     return true;
 }
 
+// The temporary name beside the path that WriteNamed writes under.
+std::string TempNameFor(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const size_t name = slash == std::string::npos ? 0 : slash + 1;
+    return path.substr(0, name) + "~" + path.substr(name) + "." + U8(TempTag()) + ".tmp";
+}
+
+// The whole text in a file of the path's folder that has no name yet, then
+// linked under the path: one entry of the folder made instead of a
+// temporary one made, renamed and removed, and a process killed meanwhile
+// leaves nothing behind. A name already taken (a record replaced) gets the
+// file under a temporary name first, then as GiveName gives it. 1: written;
+// 0: the text could not be written whole; -1: not done, nothing left (a file
+// system or kernel without such files): the caller writes it by name.
+int WriteLinked(const std::string& path, const std::string& utf8, bool sync)
+{
+    // Once the system showed it cannot (no such files, no /proc), every file
+    // goes by name at once instead of being written twice.
+    static std::atomic<bool> unavailable{false};
+    if (unavailable.load(std::memory_order_relaxed)) return -1;
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) unavailable = true;
+        return -1;
+    }
+    if (!WriteWholeText(fd, utf8, sync)) {
+        ::close(fd);
+        return 0;
+    }
+    char self[40];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    int result = -1;
+    if (::linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        result = 1;
+    } else if (errno == ENOENT) {
+        // The folder was there a moment ago: /proc is not.
+        unavailable = true;
+    } else if (errno == EEXIST) {
+        const std::string temp = TempNameFor(path);
+        if (::linkat(AT_FDCWD, self, AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            result = GiveName(temp, path) ? 1 : 0;
+            if (result == 0) ::unlink(temp.c_str());
+        }
+    }
+    if (::close(fd) != 0 && result == 1) result = 0;
+    return result;
+}
+
 } // namespace
 
 bool WriteNamed(const std::string& path, const std::string& utf8, bool sync)
 {
+    const int linked = WriteLinked(path, utf8, sync);
+    if (linked >= 0) return linked == 1;
     // The synchronisation worker takes "*.json" only: the text is complete
     // under a name it never looks at before it gets its own.
-    const size_t slash = path.rfind('/');
-    const size_t name = slash == std::string::npos ? 0 : slash + 1;
-    const std::string temp = path.substr(0, name) + "~" + path.substr(name) + "." + U8(TempTag()) + ".tmp";
+    const std::string temp = TempNameFor(path);
     if (!WriteNewFile(temp, utf8, sync)) return false;
     if (GiveName(temp, path)) return true;
     ::unlink(temp.c_str());
@@ -668,6 +725,25 @@ std::string NativeFolder(const CString& folder, CDBAdapter& db, bool inTransacti
 }
 
 } // namespace
+
+bool FolderThere(const CString& folder)
+{
+    CDBAdapter& db = *CDBAdapter::GetInstance();
+    // Whether a transaction is open, and whose, holds while the folder is noted.
+    const CDBAdapter::ConnectionHold hold = db.Lock();
+    sqlite3* h = db.m_db.getHandle();
+    const bool inTransaction = h != nullptr && sqlite3_get_autocommit(h) == 0;
+    static unsigned long long serial = 0;
+    static std::set<std::wstring> found;
+    if (!inTransaction || serial != db.TransactionSerial()) {
+        found.clear();
+        serial = inTransaction ? db.TransactionSerial() : 0;
+    }
+    if (inTransaction && found.count(folder.GetString()) != 0) return true;
+    if (!CUtil::DirIsExist(folder, 1)) return false;
+    if (inTransaction) found.insert(folder.GetString());
+    return true;
+}
 
 BOOL PublishFile(const CString& path, const std::string& utf8, bool notify)
 {
@@ -810,7 +886,7 @@ CString CVelDataCommon::GetSyncFileName(CString strLabel, CString strKey)
 {
     CString path = CUtil::GetCurrentPath();
     path += L"\\CSDataUp";
-    if (!CUtil::DirIsExist(path, 1)) return CString();
+    if (!FolderThere(path)) return CString();
     long long seq = 0;
     const bool host = CUtil::GetMemoryValue(L"_ISCLIENT") == L"0";
     if (host || (strLabel != L"APRODTYPE" && strLabel != L"APRODUNIT"))

@@ -81,6 +81,12 @@ long long NextCounter(LPCTSTR key);
 // holds a transaction or the file could not be written.
 bool ResetCounter(LPCTSTR key, long long value);
 
+// Whether the folder is there (made when it is not), as CUtil::DirIsExist
+// with creation. Inside a transaction (the connection held) a folder found
+// once is taken as found: every received packet names a file in the same
+// two folders.
+bool FolderThere(const CString& folder);
+
 // Writes the text whole as the file at the path. Inside a transaction it is
 // a row of the outbox that goes with the commit and the file is written
 // after it (PacketOutbox.h); a rollback leaves neither. Outside one, at once

@@ -29,26 +29,26 @@ int WriteCardRows(const CString& sql, LPCTSTR dataType, int iNotify, const CStri
 
 // A card or a service record with the account that took money for it; on
 // the host the receipt of its bill follows.
-int WriteServiceBill(const CString& sql, LPCTSTR dataType, LPCTSTR label, const CString& key, LPCTSTR notFound,
+// The statements are kept prepared with the key bound: one runs for every
+// card or service record received.
+int WriteServiceBill(LPCTSTR sql, LPCTSTR dataType, LPCTSTR label, const CString& key, LPCTSTR notFound,
                      int iNotify, const CString& strDataKey)
 {
-    Json::Value data = FirstRow(sql);
+    CDBAdapter& db = *CDBAdapter::GetInstance();
+    Json::Value data = FirstRow(db.QueryBound(sql, {key}));
     if (data.isNull()) {
-        Log(sql + notFound);
+        Log(CString(sql) + L" [" + key + L"]" + notFound);
         return 0;
     }
     const CString billCode = CString(data.get("BillCode", "").asString());
-    CString q;
-    q.Format(L" SELECT AccountName FROM T_Receipts WHERE BillCode='%s'", SqlEscape(billCode).GetString());
-    data["AccountName"] = U8(CDBAdapter::GetInstance()->ExecForScalarStr(q));
+    data["AccountName"] = U8(db.ScalarBound(L"SELECT AccountName FROM T_Receipts WHERE BillCode=?", {billCode}));
     if (WritePacket(dataType, L"U", label, key, data, strDataKey, iNotify != 0).IsEmpty()) {
         Log(kVelDataCommonPacketCardWriteError);
         return 0;
     }
     if (CUtil::GetMemoryValue(L"_ISCLIENT") != L"1") {
-        q.Format(L"SELECT RecCode FROM T_Receipts  WHERE BillCode='%s' AND AmountType=1 LIMIT 1;",
-                 SqlEscape(billCode).GetString());
-        const CString recCode = CDBAdapter::GetInstance()->ExecForScalarStr(q);
+        const CString recCode =
+            db.ScalarBound(L"SELECT RecCode FROM T_Receipts WHERE BillCode=? AND AmountType=1 LIMIT 1", {billCode});
         if (!recCode.IsEmpty()) CVelDataCommon::MakeRecBillFile(recCode, 1, L"");
     }
     return 1;
@@ -82,17 +82,13 @@ int CVelDataCommon::MakeServiceItemFile(CString strServiceID, int iNotify, CStri
 int CVelDataCommon::MakeSerCardFile(CString strCSCID, int iNotify, CString strDataKey)
 {
     if (strCSCID.IsEmpty()) return 1;
-    CString sql;
-    sql.Format(L"SELECT * FROM T_CustSerCard WHERE CSCID='%s' ", SqlEscape(strCSCID).GetString());
-    return WriteServiceBill(sql, L"SERCARD", L"ASERCARD", strCSCID, L"", iNotify, strDataKey);
+    return WriteServiceBill(L"SELECT * FROM T_CustSerCard WHERE CSCID=?", L"SERCARD", L"ASERCARD", strCSCID, L"", iNotify, strDataKey);
 }
 
 int CVelDataCommon::MakeSerRecordFile(CString strCSRecordID, int iNotify, CString strDataKey)
 {
     if (strCSRecordID.IsEmpty()) return 1;
-    CString sql;
-    sql.Format(L"SELECT * FROM T_CSRecords WHERE CSRecordID='%s' ", SqlEscape(strCSRecordID).GetString());
-    return WriteServiceBill(sql, L"SERRECORD", L"SERRECORD", strCSRecordID, L"找不到服务项目记录！", iNotify,
+    return WriteServiceBill(L"SELECT * FROM T_CSRecords WHERE CSRecordID=?", L"SERRECORD", L"SERRECORD", strCSRecordID, L"找不到服务项目记录！", iNotify,
                             strDataKey);
 }
 

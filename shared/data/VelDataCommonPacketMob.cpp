@@ -227,7 +227,7 @@ int WriteMobContents(int iDataType, const std::string& contents, const CString& 
     AppendJsonString(text, type, std::strlen(type));
     text += "}\r\n";
     const CString folder = CUtil::GetCurrentPath() + L"\\MobData";
-    if (!CUtil::DirIsExist(folder, 1)) {
+    if (!FolderThere(folder)) {
         Log(L"Open MobDB Err,Cann't Create MobData Dir");
         return 0;
     }

@@ -4,6 +4,7 @@
 #include "DBAdapterLog.h"
 #include "SqlEscape.h"
 #include "Util.h"
+#include "VelDataCommonPacket.h"
 
 #include <sqlite3.h>
 
@@ -64,7 +65,9 @@ Series SeriesOf(int nBillType, LPCTSTR szDate, int nForceClient)
     s.key = DBAdapterBillCodeKindOf(nBillType).code;
     if (IsClientMachine() || nForceClient != 0) {
         s.key = L"L" + s.key;
-        s.suffix = L"-" + CUtil::GetVelClientINIVal(L"SYSCONFIG", L"LASTLOGINUSERNO", L"");
+        // Kept while the settings file is unchanged: read for every bill a
+        // received packet numbers.
+        s.suffix = L"-" + vel::packet::SettingsValue(L"SYSCONFIG", L"LASTLOGINUSERNO", L"");
     }
     CString strDate(szDate ? szDate : L"");
     strDate.Remove(L'-');

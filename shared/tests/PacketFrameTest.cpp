@@ -163,6 +163,25 @@ TEST_F(PacketFrameTest, UncommittedPacketsWaitAsRowsAndLeaveNoTemporaryName)
     EXPECT_EQ(Files(), (std::vector<std::string>{"M01_CUST_C1_1.json", "M01_CUST_C2_2.json"}));
 }
 
+// The packet folder is looked for once per transaction only: one taken
+// away after a transaction ended is made again by the next packet, inside a
+// transaction or outside one.
+TEST_F(PacketFrameTest, PacketFolderTakenAwayBetweenTransactionsIsMadeAgain)
+{
+    int key = 0;
+    for (const bool inTransaction : {true, true, false, true}) {
+        SCOPED_TRACE(std::to_string(key) + (inTransaction ? " in a transaction" : " alone"));
+        std::filesystem::remove_all(UpFolder());
+        const std::wstring name = L"F" + std::to_wstring(key++);
+        if (inTransaction) db().BeginTransaction();
+        ASSERT_EQ(CVelDataCommon::MakeDelCustFile(name.c_str(), L""), 1);
+        if (inTransaction) db().CommitTransaction();
+        ASSERT_TRUE(vel::packet::SettleOutbox());
+        EXPECT_EQ(Files().size(), 1u);
+        EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM T_PacketOutbox"), L"0") << "a row left unwritten";
+    }
+}
+
 TEST_F(PacketFrameTest, PacketOfARolledBackSavepointNeverGoesOut)
 {
     db().BeginTransaction();

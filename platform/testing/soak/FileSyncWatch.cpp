@@ -99,11 +99,13 @@ void SyncedFileSystem(int fd)
         w.synced[{top.st_dev, top.st_ino}] = {top.st_size, top.st_mtim};
 }
 
-void Naming(const char* from, const char* to)
+// A file given a name: renamed from a watched path, or (linked) to one.
+void Naming(const char* from, const char* to, bool linked = false)
 {
     std::lock_guard<std::mutex> g(W().lock);
     Watch& w = W();
-    if (w.part.empty() || !from || std::string(from).find(w.part) == std::string::npos) return;
+    const char* watched = linked ? to : from;
+    if (w.part.empty() || !from || !watched || std::string(watched).find(w.part) == std::string::npos) return;
     struct stat st;
     if (::stat(from, &st) != 0 || !S_ISREG(st.st_mode)) return;
     ++w.namings;
@@ -217,6 +219,15 @@ int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned
 {
     static auto next = vel::testing::fault::Next<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
     if (fromDir == AT_FDCWD) vel::testing::fault::Naming(from, to);
+    return next(fromDir, from, toDir, to, flags);
+}
+
+// A file made without a name (O_TMPFILE) gets one by a link of its
+// descriptor's entry in /proc: the file followed is the one named.
+int linkat(int fromDir, const char* from, int toDir, const char* to, int flags)
+{
+    static auto next = vel::testing::fault::Next<int (*)(int, const char*, int, const char*, int)>("linkat");
+    if (fromDir == AT_FDCWD && toDir == AT_FDCWD) vel::testing::fault::Naming(from, to, true);
     return next(fromDir, from, toDir, to, flags);
 }
 

@@ -1,6 +1,7 @@
-// For tests: watches the files the process gives a name by renaming and
-// tells which were renamed before their contents were synced, the files a
-// power loss could leave empty or short under their final names.
+// For tests: watches the files the process gives a name by renaming (or by
+// linking a file made without one) and tells which were named before their
+// contents were synced, the files a power loss could leave empty or short
+// under their final names.
 #pragma once
 
 #include <chrono>
@@ -9,12 +10,13 @@
 
 namespace vel::testing::fault {
 
-// Starts watching renames out of paths that hold `part` (empty: stops). A
-// syncfs marks the files under `part` (a folder) on its file system synced.
+// Starts watching renames out of paths that hold `part` and links into them
+// (empty: stops). A syncfs marks the files under `part` (a folder) on its
+// file system synced.
 void WatchNaming(const std::string& part);
-// "from -> to" of every watched rename of a file not synced since it was written.
+// "from -> to" of every watched naming of a file not synced since it was written.
 std::vector<std::string> UnsyncedNamings();
-// Watched renames seen since WatchNaming.
+// Watched namings seen since WatchNaming.
 int Namings();
 // Whether the file or folder at path was synced since WatchNaming, by a sync
 // of its own or of its file system.
