@@ -53,6 +53,10 @@ protected:
             const std::string to = n.substr(n.find(" -> ") + 4);
             // An old version retired, swapped out of its name.
             if (to.find("/~retired/") != std::string::npos) continue;
+            // A replacing text linked under a temporary name first: its
+            // rename to the real name is a naming of its own, checked there.
+            const std::string leaf = to.substr(to.rfind('/') + 1);
+            if (leaf.size() > 4 && leaf[0] == '~' && leaf.compare(leaf.size() - 4, 4, ".tmp") == 0) continue;
             const std::string stored = to.substr(Folder().ToUtf8().size() + 1);
             if (Scalar(L"SELECT COUNT(*) FROM T_PacketOutbox WHERE Path='" + CString(stored.c_str()) + L"'") == L"0" &&
                 !fault::SyncedSinceWatching(to))
