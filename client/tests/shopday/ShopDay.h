@@ -255,6 +255,10 @@ public:
     // A picture of the window in the pictures folder ("shopday_<name>.png").
     static void Picture(HWND hWnd, const std::string& name);
 
+    // Runs when the test ends, after the main window went: what a step keeps
+    // beyond itself (servers, other processes) goes there.
+    void AtTearDown(std::function<void()> cleanUp) { m_atTearDown.push_back(std::move(cleanUp)); }
+
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -269,6 +273,7 @@ private:
     std::unique_ptr<ScriptedAnswers> m_answers;
     std::unique_ptr<KeptMainHooks> m_hooks;
     std::string m_oldHome;
+    std::vector<std::function<void()>> m_atTearDown;
 };
 
 // --- the steps, in the order the day plays them ----------------------------
@@ -278,5 +283,14 @@ void StepBuying(ShopDayTest& day);
 void StepSelling(ShopDayTest& day);
 void StepChanges(ShopDayTest& day);
 void StepClosing(ShopDayTest& day);
+// The second PC of the shop and the synchronisation of both: after the
+// selling, and at closing (the two databases compared).
+void StepSyncAfterSelling(ShopDayTest& day);
+void StepSyncAtClosing(ShopDayTest& day);
+namespace changes {
+// The customer's repayment of the amount from the receivables list
+// (the dialog must show the book's debt).
+void Repay(ShopDayTest& day, double amount);
+} // namespace changes
 
 } // namespace vel::testing::shopday

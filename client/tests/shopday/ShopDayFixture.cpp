@@ -148,6 +148,8 @@ void ShopDayTest::TearDown()
     for (HWND h : tops)
         if (::IsWindow(h)) ::DestroyWindow(h);
     Pump();
+    for (auto& cleanUp : m_atTearDown) cleanUp();
+    m_atTearDown.clear();
     m_answers.reset();
     m_hooks.reset();
     CDBAdapter::DestroyInstance();
