@@ -262,6 +262,10 @@ public:
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Set before SetUp: the fixture works on this program folder as it is
+    // (made by another run of the program), links nothing into it and never
+    // removes it.
+    std::string m_givenFolder;
 
 private:
     void LinkBuild();

@@ -3,6 +3,8 @@
 #include "DBAdapter.h"
 #include "ShellUi.h"
 #include "Util.h"
+#include "ProgramFolder.h"
+#include "Registry.h"
 #include "ToolBarClick.h"
 #include "VelFuncItemWnd.h"
 #include "VelSelectWnd.h"
@@ -93,14 +95,20 @@ BOOL CALLBACK FindShownTop(HWND h, LPARAM lp)
 
 void ShopDayTest::SetUp()
 {
-    ProgramFolderTest::SetUp();
+    if (m_givenFolder.empty()) {
+        ProgramFolderTest::SetUp();
+    } else {
+        m_folder = m_givenFolder;
+        vel::SetProgramFolder(CString(m_folder));
+        vel::SetRegistryFile(CString(Path("registry.json")));
+    }
     EnsureApplication();
     // The day's copy written when the main window closes goes below a home
     // of the test's own.
     fs::create_directories(Path("home"));
     m_oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
     ::setenv("HOME", Path("home").c_str(), 1);
-    LinkBuild();
+    if (m_givenFolder.empty()) LinkBuild();
     CVelImageMgr::DestroyInstance();
     // An installed program: the welcome page was seen, the sounds are there
     // (timer 5 then fetches no archive from the maker's server).
@@ -156,6 +164,11 @@ void ShopDayTest::TearDown()
     CVelImageMgr::DestroyInstance();
     if (m_oldHome.empty()) ::unsetenv("HOME");
     else ::setenv("HOME", m_oldHome.c_str(), 1);
+    if (!m_givenFolder.empty()) {
+        vel::ResetProgramFolder();
+        vel::ResetRegistryFile();
+        return;
+    }
     ProgramFolderTest::TearDown();
 }
 
