@@ -258,6 +258,9 @@ public:
     // Runs when the test ends, after the main window went: what a step keeps
     // beyond itself (servers, other processes) goes there.
     void AtTearDown(std::function<void()> cleanUp) { m_atTearDown.push_back(std::move(cleanUp)); }
+    // The build's plug-ins, skin, pictures and templates linked into another
+    // program folder, as the fixture does into its own.
+    static void LinkBuildInto(const std::string& programFolder);
 
 protected:
     void SetUp() override;

@@ -10,8 +10,8 @@
 
 #include "../../../plugin/testhost/ToolBarClick.h"
 
-#include "DataDoSyncDlg.h"
-#include "DataSyncDlg.h"
+#include "sync/DataDoSyncDlg.h"
+#include "sync/DataSyncDlg.h"
 #include "Encode.h"
 #include "MainTabCtrl.h"
 #include "Profile.h"
@@ -25,6 +25,7 @@
 
 #include <QString>
 #include <QTest>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -138,6 +139,20 @@ bool FireTimedRun(ShopDayTest& pc, int run)
 
 // --- the pages, as a user uses them --------------------------------------------
 
+void CloseTabOfFunction(ShopDayTest& pc, const wchar_t* funcCode)
+{
+    CVelMainDlg* main = pc.Main();
+    pc.Settle();
+    // A double click on its tab closes it.
+    for (MAINTABITEM* t : main->TabCtrl().Tabs())
+        if (t->strFuncCode == funcCode) {
+            DoubleClick(main->TabCtrl().m_hWnd, t->rcItem.CenterPoint());
+            break;
+        }
+    EXPECT_TRUE(PumpUntil([&] { return pc.TabPage(funcCode) == nullptr; }))
+        << "the tab of " << CString(funcCode).ToUtf8() << " stayed open";
+}
+
 CDataSyncDlg* OpenSyncSettings(ShopDayTest& pc)
 {
     const HWND page = pc.OpenModule(L"mob", "CDataSyncDlg");
@@ -190,12 +205,7 @@ std::wstring SyncNowOnRunPage(ShopDayTest& pc, const std::string& picture)
     const std::wstring tip = shown.size() > tips ? std::wstring(shown.back().GetString()) : L"";
     // The page is closed from its tab, as a user leaves it: the next visit
     // opens a new one (a page refuses a second 立即同步 for 30 seconds).
-    for (MAINTABITEM* t : main->TabCtrl().Tabs())
-        if (t->strFuncCode == L"SYNC") {
-            DoubleClick(main->TabCtrl().m_hWnd, t->rcItem.CenterPoint());
-            break;
-        }
-    EXPECT_TRUE(PumpUntil([&] { return pc.TabPage(L"SYNC") == nullptr; })) << "the run page stayed open";
+    CloseTabOfFunction(pc, L"SYNC");
     QuietTimedRuns(main);
     return tip;
 }
@@ -315,6 +325,7 @@ void KeepShopName(ShopDayTest& pc, CDataSyncDlg& settings)
 void MakeSecondPcFolder(ShopDayTest& pc, TwoPcWorld& world)
 {
     world.pc2Folder = MakeTempFolder("shopday_pc2");
+    ASSERT_NO_FATAL_FAILURE(ShopDayTest::LinkBuildInto(world.pc2Folder));
     sqlite3* src = nullptr;
     sqlite3* dst = nullptr;
     ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(pc.ProgramPath("VelDB.db").c_str(), &src, SQLITE_OPEN_READONLY, nullptr));
@@ -396,6 +407,9 @@ std::string Pc2Reply(const std::vector<std::wstring>& fields)
 // in the child, as SyncPeer's "join" does.
 const ShopDayChildCommand kPc2Join("pc2-join", [](ShopDayTest& pc, const std::vector<std::string>&) {
     CUtil::CreateMemoryMapping(L"_ISCLIENT", L"1");
+    // The servers of its settings, read as the program's start reads them
+    // (this process read them before it knew its program folder).
+    CVelServerUrlEx::LoadSettings();
     if (pc.Main()) QuietTimedRuns(pc.Main());
     return Pc2Reply({CUtil::GetMemoryValue(L"MACHNO").GetString(), CUtil::GetMemoryValue(L"_ISCLIENT").GetString(),
                      CUtil::GetMemoryValue(L"_DATAKEY_").GetString()});
@@ -411,8 +425,7 @@ const ShopDayChildCommand kPc2Sell("pc2-sell", [](ShopDayTest& pc, const std::ve
     [&] {
         const HWND custPage = pc.OpenModule(L"FKHGL01", "CCustomerMainDlg");
         ASSERT_NE(nullptr, custPage);
-        CWnd* posTab = pc.TabPage(L"FKHXSD03");
-        if (!posTab) posTab = pc.OpenTile(custPage, L"FKHXSD03");
+        CWnd* posTab = pc.OpenTile(custPage, L"FKHXSD03");
         if (!posTab) return ShopDayTest::Missing("收银台 (CSalePosBill)", "the keyboard cashier");
         const HWND pos = ShopDayTest::FindShown("CSalePosBill", posTab->m_hWnd);
         ASSERT_NE(nullptr, pos) << "the cashier's tab holds no cashier";
@@ -447,14 +460,15 @@ const ShopDayChildCommand kPc2Sell("pc2-sell", [](ShopDayTest& pc, const std::ve
             } else {
                 ASSERT_NO_FATAL_FAILURE(Pc2TypeNumber(::GetDlgItem(h, pc2Pos::kPayRecv), ShopDayTest::Money(mug.salePrice)));
             }
-            QTest::keyClick(KeyboardFocus(), Qt::Key_F5);
-            Pump();
             // A payment the dialog refused leaves it open: the test fails
             // rather than waits.
-            if (::IsWindow(h) && ::IsWindowVisible(h)) {
+            QTimer::singleShot(5000, [h] {
+                if (!::IsWindow(h) || !::IsWindowVisible(h)) return;
                 ADD_FAILURE() << "the payment was refused: " << ShopDayTest::LastToolTip().ToUtf8();
                 ::EndDialog(h, IDCANCEL);
-            }
+            });
+            QTest::keyClick(KeyboardFocus(), Qt::Key_F5);
+            Pump();
         });
         ASSERT_NO_FATAL_FAILURE(Pc2AtCode(code, [&] { KeyPress(code, 0x78 /* F9 */); }));
         ASSERT_TRUE(PumpUntil([&] { return pc.Number(L"SELECT COUNT(*) FROM T_Sale") == sales + 1; }))
@@ -463,6 +477,8 @@ const ShopDayChildCommand kPc2Sell("pc2-sell", [](ShopDayTest& pc, const std::ve
         ASSERT_EQ(1u, row.size());
         if (card) pc.Picture(pos, "pc2_cashier");
         reply = Pc2Reply({row[0][0], row[0][1]});
+        // The cashier is left: its tab closed.
+        CloseTabOfFunction(pc, L"FKHXSD03");
     }();
     return reply;
 });
@@ -581,7 +597,9 @@ void StepSyncAfterSelling(ShopDayTest& day)
     {
         SCOPED_TRACE("the second PC's upload, cut off, then sent by 立即同步");
         server.SetAnswerOnce("/velhubMob/pcUpload", {.body = "000", .announce = 4096});
+        const int uploads = server.Count("/velhubMob/pcUpload");
         ASSERT_EQ("OK", pc2.Send("pc2-run", {"1013"}));
+        EXPECT_EQ(uploads + 1, server.Count("/velhubMob/pcUpload")) << "the timed upload never reached the service";
         EXPECT_FALSE(TwoPcPacketsIn(world->pc2Folder + "/CSDataUp").empty()) << "a cut upload keeps its packets";
         const std::string synced = pc2.Send("pc2-sync", {"pc2_sync_run_page"});
         EXPECT_EQ("OK 同步数据成功", synced);

@@ -25,6 +25,8 @@ bool FireTimedRun(ShopDayTest& pc, int run);
 // from the settings page's "立即同步"; a missing one fails naming its issue.
 CDataSyncDlg* OpenSyncSettings(ShopDayTest& pc);
 CDataDoSyncDlg* OpenRunPage(ShopDayTest& pc);
+// The tab of the function closed by a double click, as a user closes it.
+void CloseTabOfFunction(ShopDayTest& pc, const wchar_t* funcCode);
 // "立即同步" clicked on the run page and its end waited for (the upload and
 // the application of what was downloaded); the page pictured when a name is
 // given, then closed from its tab. The tip it showed ("" for none).
