@@ -83,6 +83,24 @@ std::vector<std::string> TwoPcPacketsIn(const std::string& folder)
     return out;
 }
 
+// The lines of a program's log that tell of the synchronisation.
+std::string TwoPcLogLines(const std::string& log)
+{
+    std::string out;
+    const std::string text = CString(ReadTextFile(log).c_str()).ToUtf8();
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        const std::string line = text.substr(at, end - at);
+        if (line.find("Apply") != std::string::npos || line.find("同步") != std::string::npos ||
+            line.find("上传") != std::string::npos || line.find("网络版") != std::string::npos ||
+            line.find("DoWebUpdate") != std::string::npos)
+            out += line + "\n";
+        at = end + 1;
+    }
+    return out;
+}
+
 // The main window's and the pages' tool tips are recorded as shown.
 CString TwoPcLastTip()
 {
@@ -134,6 +152,33 @@ bool FireTimedRun(ShopDayTest& pc, int run)
     }
     QuietTimedRuns(main);
     EXPECT_TRUE(done) << "the timed run " << run << " did not end";
+    return done;
+}
+
+bool AwaitPacketsSent(ShopDayTest& pc)
+{
+    CVelMainDlg* main = pc.Main();
+    const bool sent = main && PumpUntil([&] {
+        return TwoPcPacketsIn(pc.ProgramPath("CSDataUp")).empty() && TwoPcRunIdle(main);
+    }, 120000);
+    EXPECT_TRUE(sent) << "packets still wait to go up";
+    if (main) QuietTimedRuns(main);
+    return sent;
+}
+
+int StartedRuns(CVelMainDlg* main, int run)
+{
+    return static_cast<int>(std::count(main->m_startedRuns.begin(), main->m_startedRuns.end(), run));
+}
+
+bool AwaitUploadAfterSave(ShopDayTest& pc, int startedBefore)
+{
+    CVelMainDlg* main = pc.Main();
+    // A save asks for run 1013 at once (its timer set to 100 ms).
+    const bool done = main && PumpUntil([&] { return StartedRuns(main, 1013) > startedBefore && TwoPcRunIdle(main); },
+                                        120000);
+    EXPECT_TRUE(done) << "the save started no upload";
+    if (main) QuietTimedRuns(main);
     return done;
 }
 
@@ -249,8 +294,8 @@ std::map<std::string, std::vector<std::string>> ShopDump(const std::string& db)
     static const std::pair<const char*, const char*> kSections[] = {
         {"bills", "SELECT BillCode,CompanyName,printf('%.2f',BillAmount),printf('%.2f',GetAmount),"
                   "printf('%.2f',OweAmount) FROM T_Sale ORDER BY BillCode"},
-        {"bill lines", "SELECT SaleBillCode,ProdID,printf('%.3f',ProdCount),printf('%.2f',Amount) FROM T_SaleList "
-                       "ORDER BY SaleBillCode,ProdID,ProdCount"},
+        {"bill lines", "SELECT SaleBillCode,SaleContent,SaleItemID,printf('%.3f',SaleCount),printf('%.2f',SaleAmount) "
+                       "FROM T_SaleList ORDER BY SaleBillCode,SaleContent,SaleItemID,SaleCount"},
         {"stock", "SELECT ProdName,printf('%.3f',CurStock) FROM T_Prod ORDER BY ProdName"},
         {"item stock", "SELECT P.ProdName,I.SKUVal,printf('%.3f',I.CurStock) FROM T_ProdItem I JOIN T_Prod P ON "
                        "P.ProdID=I.ProdID ORDER BY P.ProdName,I.SKUVal"},
@@ -411,8 +456,10 @@ const ShopDayChildCommand kPc2Join("pc2-join", [](ShopDayTest& pc, const std::ve
     // (this process read them before it knew its program folder).
     CVelServerUrlEx::LoadSettings();
     if (pc.Main()) QuietTimedRuns(pc.Main());
+    CString user, psw, shop;
+    if (pc.Main()) pc.Main()->CopyHostTexts(user, psw, shop);
     return Pc2Reply({CUtil::GetMemoryValue(L"MACHNO").GetString(), CUtil::GetMemoryValue(L"_ISCLIENT").GetString(),
-                     CUtil::GetMemoryValue(L"_DATAKEY_").GetString()});
+                     user.GetString(), shop.GetString()});
 });
 
 // "pc2-sell cash|card": one mug sold at the keyboard cashier, paid in cash
@@ -433,6 +480,7 @@ const ShopDayChildCommand kPc2Sell("pc2-sell", [](ShopDayTest& pc, const std::ve
         const HWND code = ::GetDlgItem(pos, pc2Pos::kCode);
         ASSERT_NE(nullptr, code);
         const double sales = pc.Number(L"SELECT COUNT(*) FROM T_Sale");
+        const int uploads = StartedRuns(pc.Main(), 1013);
         ASSERT_NO_FATAL_FAILURE(Pc2AtCode(code, [&] {
             QTest::keyClicks(KeyboardFocus(), QString::fromWCharArray(mug.barcode));
             QTest::keyClick(KeyboardFocus(), Qt::Key_Return);
@@ -473,6 +521,7 @@ const ShopDayChildCommand kPc2Sell("pc2-sell", [](ShopDayTest& pc, const std::ve
         ASSERT_NO_FATAL_FAILURE(Pc2AtCode(code, [&] { KeyPress(code, 0x78 /* F9 */); }));
         ASSERT_TRUE(PumpUntil([&] { return pc.Number(L"SELECT COUNT(*) FROM T_Sale") == sales + 1; }))
             << "the checkout was not saved: " << ShopDayTest::LastToolTip().ToUtf8();
+        ASSERT_TRUE(AwaitUploadAfterSave(pc, uploads));
         const auto row = pc.Rows(L"SELECT BillCode,printf('%.2f',BillAmount) FROM T_Sale ORDER BY SaleID DESC LIMIT 1");
         ASSERT_EQ(1u, row.size());
         if (card) pc.Picture(pos, "pc2_cashier");
@@ -488,7 +537,9 @@ const ShopDayChildCommand kPc2Sell("pc2-sell", [](ShopDayTest& pc, const std::ve
 const ShopDayChildCommand kPc2Repay("pc2-repay", [](ShopDayTest& pc, const std::vector<std::string>& args) {
     if (args.size() < 2) return std::string("ERR pc2-repay <amount> <owed>");
     pc.Book().receivable = std::atof(args[1].c_str());
+    const int uploads = StartedRuns(pc.Main(), 1013);
     changes::Repay(pc, std::atof(args[0].c_str()));
+    AwaitUploadAfterSave(pc, uploads);
     return Pc2Reply({ShopDayTest::Money(pc.Number(L"SELECT CurAmount FROM T_Customer WHERE CustName='" +
                                                   std::wstring(kCustomerName) + L"'"))});
 });
@@ -566,21 +617,26 @@ void StepSyncAfterSelling(ShopDayTest& day)
     {
         const std::string joined = pc2.Send("pc2-join");
         ASSERT_EQ(0u, joined.rfind("OK ", 0)) << joined;
-        EXPECT_EQ(0u, joined.find("OK " + TwoPcUtf8(kPc2Machine) + " 1 ")) << "not an extension PC of its own number: " << joined;
+        EXPECT_EQ("OK " + TwoPcUtf8(kPc2Machine) + " 1 " + TwoPcUtf8(kCloudUser) + " " + TwoPcUtf8(kShopAlias), joined)
+            << "not an extension PC of its own number, on the shop's account";
         EXPECT_NE(TwoPcUtf8(kPc2Machine), world->pc1Machine) << "both PCs have one machine number";
     }
     DayBook& book = day.Book();
     const std::wstring till = day.Value(L"SELECT AccName FROM T_Account WHERE AccID=1").value_or(L"");
     const ShopProduct& mug = kProducts[kMug];
     std::vector<std::wstring> pc2Bills;
+    // Each save sends its packets at once (run 1013); the upload of the
+    // card sale is cut off on the way, and 立即同步 sends its packets again.
     for (const char* how : {"cash", "card"}) {
         SCOPED_TRACE(std::string("the second PC's cashier, paid by ") + how);
+        const bool card = std::string(how) == "card";
+        const int uploads = server.Count("/velhubMob/pcUpload");
+        if (card) server.SetAnswerOnce("/velhubMob/pcUpload", {.body = "000", .announce = 4096});
         const std::string sold = pc2.Send("pc2-sell", {how});
         ASSERT_EQ(0u, sold.rfind("OK ", 0)) << sold;
         const std::string no = sold.substr(3, sold.find(' ', 3) - 3);
         const double amount = std::atof(sold.substr(sold.rfind(' ') + 1).c_str());
         EXPECT_NEAR(mug.salePrice, amount, 0.005) << sold;
-        const bool card = std::string(how) == "card";
         BookBill bill{L"cashier", QString::fromStdString(no).toStdWString(), card ? kCustomerName : L"", mug.salePrice,
                       card ? 0.0 : mug.salePrice};
         bill.lines.push_back({DayBook::StockKey(mug.name), 1, mug.salePrice});
@@ -591,18 +647,13 @@ void StepSyncAfterSelling(ShopDayTest& day)
         else book.accounts[till] += mug.salePrice;
         pc2Bills.push_back(bill.no);
         book.bills.push_back(bill);
+        EXPECT_EQ(uploads + 1, server.Count("/velhubMob/pcUpload")) << "the sale's upload never reached the service";
+        EXPECT_EQ(card, !TwoPcPacketsIn(world->pc2Folder + "/CSDataUp").empty())
+            << (card ? "a cut upload keeps its packets" : "a sent upload leaves no packets");
     }
-
-    // ---- its first upload is cut off on the way; 立即同步 sends it again ----
     {
-        SCOPED_TRACE("the second PC's upload, cut off, then sent by 立即同步");
-        server.SetAnswerOnce("/velhubMob/pcUpload", {.body = "000", .announce = 4096});
-        const int uploads = server.Count("/velhubMob/pcUpload");
-        ASSERT_EQ("OK", pc2.Send("pc2-run", {"1013"}));
-        EXPECT_EQ(uploads + 1, server.Count("/velhubMob/pcUpload")) << "the timed upload never reached the service";
-        EXPECT_FALSE(TwoPcPacketsIn(world->pc2Folder + "/CSDataUp").empty()) << "a cut upload keeps its packets";
-        const std::string synced = pc2.Send("pc2-sync", {"pc2_sync_run_page"});
-        EXPECT_EQ("OK 同步数据成功", synced);
+        SCOPED_TRACE("the second PC's 立即同步 after the cut upload");
+        EXPECT_EQ("OK 同步数据成功", pc2.Send("pc2-sync", {"pc2_sync_run_page"}));
         EXPECT_TRUE(TwoPcPacketsIn(world->pc2Folder + "/CSDataUp").empty()) << "packets left after 立即同步";
     }
     // ---- the first PC's check: its first download is refused ----
@@ -614,13 +665,34 @@ void StepSyncAfterSelling(ShopDayTest& day)
         ASSERT_TRUE(FireTimedRun(day, 1014));
         EXPECT_FALSE(TwoPcPacketsIn(day.ProgramPath("CSDataDown")).empty()) << "the second check downloaded nothing";
         ASSERT_TRUE(FireTimedRun(day, 1016));
-        for (const std::wstring& no : pc2Bills)
-            EXPECT_EQ(1, day.Number(L"SELECT COUNT(*) FROM T_Sale WHERE BillCode='" + no + L"'"))
-                << TwoPcUtf8(no) << " of the second PC did not arrive";
+        // The host numbers a received bill itself and keeps the extension's
+        // number beside it; the day's book follows the host's number.
+        for (BookBill& b : book.bills) {
+            if (std::find(pc2Bills.begin(), pc2Bills.end(), b.no) == pc2Bills.end()) continue;
+            const auto hostNo = day.Value(L"SELECT BillCode FROM T_Sale WHERE ClientBillCode='" + b.no + L"'");
+            EXPECT_TRUE(hostNo.has_value()) << TwoPcUtf8(b.no) << " of the second PC did not arrive; the log:\n"
+                                            << TwoPcLogLines(day.ProgramPath("log1.txt"));
+            if (hostNo) b.no = *hostNo;
+        }
         EXPECT_NEAR(book.stock[DayBook::StockKey(mug.name)],
                     day.Number(L"SELECT CurStock FROM T_Prod WHERE ProdName='" + std::wstring(mug.name) + L"'"), 0.005);
         EXPECT_NEAR(book.cardBalance,
                     day.Number(L"SELECT LeaveAmount FROM T_VipCard WHERE CardNo='" + std::wstring(kCardNo) + L"'"), 0.005);
+    }
+    {
+        SCOPED_TRACE("the host's numbers go back to the second PC");
+        // The host passed the bills on under its numbers at once (its own run 1013).
+        ASSERT_TRUE(AwaitPacketsSent(day));
+        ASSERT_EQ("OK", pc2.Send("pc2-run", {"1014"}));
+        ASSERT_EQ("OK", pc2.Send("pc2-run", {"1016"}));
+        // The extension's bills now carry the host's numbers there too.
+        for (const std::wstring& no : pc2Bills) {
+            const auto hostNo = day.Value(L"SELECT BillCode FROM T_Sale WHERE ClientBillCode='" + no + L"'");
+            if (!hostNo) continue;
+            const std::string sql = "SELECT COUNT(*) FROM T_Sale WHERE BillCode='" + TwoPcUtf8(*hostNo) + "'";
+            EXPECT_EQ(std::vector<std::string>{"1"}, TwoPcQuery(world->pc2Folder + "/VelDB.db", sql.c_str()))
+                << TwoPcUtf8(no) << " did not take the host's number " << TwoPcUtf8(*hostNo);
+        }
     }
     EXPECT_EQ("OK", pc2.Send("pc2-products"));
 }
@@ -672,9 +744,11 @@ void StepSyncAtClosing(ShopDayTest& day)
     ShopDayChildProcess& pc2 = *world->pc2;
     DayBook& book = day.Book();
     {
-        SCOPED_TRACE("the first PC's 立即同步 at closing");
-        EXPECT_EQ(L"同步数据成功", SyncNowOnRunPage(day, "sync_run_page"));
-        EXPECT_TRUE(TwoPcPacketsIn(day.ProgramPath("CSDataUp")).empty()) << "packets left after 立即同步";
+        SCOPED_TRACE("the first PC's timed upload at closing");
+        // The day's saves sent their packets as they were made; what a
+        // process that ended early left waiting goes now.
+        ASSERT_TRUE(FireTimedRun(day, 1013));
+        EXPECT_TRUE(TwoPcPacketsIn(day.ProgramPath("CSDataUp")).empty()) << "packets left after the upload";
     }
     {
         SCOPED_TRACE("the second PC takes the day's changes and a repayment");
@@ -682,19 +756,29 @@ void StepSyncAtClosing(ShopDayTest& day)
         ASSERT_EQ("OK", pc2.Send("pc2-run", {"1016"}));
         ASSERT_GT(book.receivable, 0.5) << "the customer owes nothing to repay";
         const double amount = std::max(1.0, std::floor(book.receivable / 2));
+        const int uploads = server.Count("/velhubMob/pcUpload");
         const std::string repaid =
             pc2.Send("pc2-repay", {TwoPcUtf8(ShopDayTest::Money(amount)), TwoPcUtf8(ShopDayTest::Money(book.receivable))});
         ASSERT_EQ(0u, repaid.rfind("OK ", 0)) << repaid;
         book.receivable -= amount;
         book.accounts[kCashAccount] += amount;
         EXPECT_NEAR(book.receivable, std::atof(repaid.substr(3).c_str()), 0.005) << repaid;
-        ASSERT_EQ("OK", pc2.Send("pc2-run", {"1013"}));
+        EXPECT_EQ(uploads + 1, server.Count("/velhubMob/pcUpload")) << "the repayment was not sent";
         EXPECT_TRUE(TwoPcPacketsIn(world->pc2Folder + "/CSDataUp").empty()) << "the repayment was not sent";
     }
     {
-        SCOPED_TRACE("the first PC takes the repayment");
+        SCOPED_TRACE("the first PC's check, and 立即同步 applies what came");
         ASSERT_TRUE(FireTimedRun(day, 1014));
-        ASSERT_TRUE(FireTimedRun(day, 1016));
+        EXPECT_FALSE(TwoPcPacketsIn(day.ProgramPath("CSDataDown")).empty()) << "the repayment was not downloaded";
+        const std::wstring tip = SyncNowOnRunPage(day, "sync_run_page");
+        // Nothing waited to go up: the page tells nothing, or that it synchronised.
+        EXPECT_TRUE(tip.empty() || tip == L"同步数据成功") << TwoPcUtf8(tip);
+        EXPECT_TRUE(TwoPcPacketsIn(day.ProgramPath("CSDataDown")).empty()) << "立即同步 applied nothing";
+        EXPECT_NEAR(book.receivable,
+                    day.Number(L"SELECT CurAmount FROM T_Customer WHERE CustName='" + std::wstring(kCustomerName) + L"'"),
+                    0.005)
+            << "the second PC's repayment";
+        // The second PC checks once more: nothing of its own comes back.
         ASSERT_EQ("OK", pc2.Send("pc2-run", {"1014"}));
         ASSERT_EQ("OK", pc2.Send("pc2-run", {"1016"}));
     }
