@@ -155,17 +155,6 @@ bool FireTimedRun(ShopDayTest& pc, int run)
     return done;
 }
 
-bool AwaitPacketsSent(ShopDayTest& pc)
-{
-    CVelMainDlg* main = pc.Main();
-    const bool sent = main && PumpUntil([&] {
-        return TwoPcPacketsIn(pc.ProgramPath("CSDataUp")).empty() && TwoPcRunIdle(main);
-    }, 120000);
-    EXPECT_TRUE(sent) << "packets still wait to go up";
-    if (main) QuietTimedRuns(main);
-    return sent;
-}
-
 int StartedRuns(CVelMainDlg* main, int run)
 {
     return static_cast<int>(std::count(main->m_startedRuns.begin(), main->m_startedRuns.end(), run));
@@ -681,8 +670,10 @@ void StepSyncAfterSelling(ShopDayTest& day)
     }
     {
         SCOPED_TRACE("the host's numbers go back to the second PC");
-        // The host passed the bills on under its numbers at once (its own run 1013).
-        ASSERT_TRUE(AwaitPacketsSent(day));
+        // The host passes the bills on under its numbers; an upload during
+        // the application waits for the next timed run 1013.
+        ASSERT_TRUE(FireTimedRun(day, 1013));
+        EXPECT_TRUE(TwoPcPacketsIn(day.ProgramPath("CSDataUp")).empty()) << "the host's packets did not go up";
         ASSERT_EQ("OK", pc2.Send("pc2-run", {"1014"}));
         ASSERT_EQ("OK", pc2.Send("pc2-run", {"1016"}));
         // The extension's bills now carry the host's numbers there too.
