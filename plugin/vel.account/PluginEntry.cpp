@@ -2,15 +2,9 @@
 // library's start and stop.
 #include "AccountApp.h"
 #include "PluginItem.h"
+#include "ModuleLife.h"
 
-namespace {
-
-struct LibraryLife {
-    LibraryLife() { CVelAccountApp::Get().InitInstance(); }
-    ~LibraryLife() { CVelAccountApp::Get().ExitInstance(); }
-} g_life;
-
-} // namespace
+VEL_MODULE_LIFE(CVelAccountApp::Get().InitInstance(), CVelAccountApp::Get().ExitInstance())
 
 extern "C" __attribute__((visibility("default")))
 CPluginItem* LoadPluginItem(CPluginMain* pMain, const wchar_t* pszFuncCode)

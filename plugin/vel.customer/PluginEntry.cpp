@@ -2,15 +2,9 @@
 // library's start and stop.
 #include "CustomerApp.h"
 #include "PluginItem.h"
+#include "ModuleLife.h"
 
-namespace {
-
-struct LibraryLife {
-    LibraryLife() { CVelCustomerApp::Get().InitInstance(); }
-    ~LibraryLife() { CVelCustomerApp::Get().ExitInstance(); }
-} g_life;
-
-} // namespace
+VEL_MODULE_LIFE(CVelCustomerApp::Get().InitInstance(), CVelCustomerApp::Get().ExitInstance())
 
 extern "C" __attribute__((visibility("default")))
 CPluginItem* LoadPluginItem(CPluginMain* pMain, const wchar_t* pszFuncCode)

@@ -2,15 +2,9 @@
 // library's start and stop.
 #include "VelDIYApp.h"
 #include "PluginItem.h"
+#include "ModuleLife.h"
 
-namespace {
-
-struct LibraryLife {
-    LibraryLife() { CVelDIYApp::Get().InitInstance(); }
-    ~LibraryLife() { CVelDIYApp::Get().ExitInstance(); }
-} g_life;
-
-} // namespace
+VEL_MODULE_LIFE(CVelDIYApp::Get().InitInstance(), CVelDIYApp::Get().ExitInstance())
 
 extern "C" __attribute__((visibility("default")))
 CPluginItem* LoadPluginItem(CPluginMain* pMain, const wchar_t* pszFuncCode)

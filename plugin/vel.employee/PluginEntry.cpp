@@ -3,15 +3,9 @@
 // around its entry points has no counterpart here: nothing to do.
 #include "EmployeeApp.h"
 #include "PluginItem.h"
+#include "ModuleLife.h"
 
-namespace {
-
-struct LibraryLife {
-    LibraryLife() { CVelEmployeeApp::Get().InitInstance(); }
-    ~LibraryLife() { CVelEmployeeApp::Get().ExitInstance(); }
-} g_life;
-
-} // namespace
+VEL_MODULE_LIFE(CVelEmployeeApp::Get().InitInstance(), CVelEmployeeApp::Get().ExitInstance())
 
 extern "C" __attribute__((visibility("default")))
 CPluginItem* LoadPluginItem(CPluginMain* pMain, const wchar_t* pszFuncCode)

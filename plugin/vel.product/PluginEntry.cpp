@@ -1,17 +1,11 @@
 // The exports the main program resolves after loading this plug-in, and the
 // application object's start and end with the library.
 #include "PluginItem.h"
+#include "ModuleLife.h"
 #include "PluginMain.h"
 #include "VelProductApp.h"
 
-namespace {
-
-struct LibraryLife {
-    LibraryLife() { CVelProductApp::Instance().InitInstance(); }
-    ~LibraryLife() { CVelProductApp::Instance().ExitInstance(); }
-} g_life;
-
-} // namespace
+VEL_MODULE_LIFE(CVelProductApp::Instance().InitInstance(), CVelProductApp::Instance().ExitInstance())
 
 extern "C" __attribute__((visibility("default")))
 CPluginItem* LoadPluginItem(CPluginMain* pMain, const wchar_t* pszFuncCode)

@@ -2,15 +2,9 @@
 // library's start and stop.
 #include "RptCenterApp.h"
 #include "PluginItem.h"
+#include "ModuleLife.h"
 
-namespace {
-
-struct LibraryLife {
-    LibraryLife() { CVelRptCenterApp::Get().InitInstance(); }
-    ~LibraryLife() { CVelRptCenterApp::Get().ExitInstance(); }
-} g_life;
-
-} // namespace
+VEL_MODULE_LIFE(CVelRptCenterApp::Get().InitInstance(), CVelRptCenterApp::Get().ExitInstance())
 
 extern "C" __attribute__((visibility("default")))
 CPluginItem* LoadPluginItem(CPluginMain* pMain, const wchar_t* pszFuncCode)

@@ -1,16 +1,10 @@
 // Exports the main program resolves after loading this plug-in, and the
 // library's start and stop.
 #include "PluginItem.h"
+#include "ModuleLife.h"
 #include "SupplierApp.h"
 
-namespace {
-
-struct LibraryLife {
-    LibraryLife() { CVelSupplierApp::Get().InitInstance(); }
-    ~LibraryLife() { CVelSupplierApp::Get().ExitInstance(); }
-} g_life;
-
-} // namespace
+VEL_MODULE_LIFE(CVelSupplierApp::Get().InitInstance(), CVelSupplierApp::Get().ExitInstance())
 
 extern "C" __attribute__((visibility("default")))
 CPluginItem* LoadPluginItem(CPluginMain* pMain, const wchar_t* pszFuncCode)

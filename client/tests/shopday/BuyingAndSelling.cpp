@@ -425,7 +425,8 @@ void CloseTabOf(CVelMainDlg* main, const wchar_t* funcCode)
     }
 }
 
-// The cashier's code edit, typed into as a scanner types, with Enter.
+} // namespace
+
 void ScanAt(HWND code, const std::wstring& barcode)
 {
     ::SetFocus(code);
@@ -443,7 +444,6 @@ void CashierKey(HWND code, int vk)
     Pump();
 }
 
-// Keys typed into the dialog's focused number edit once it selected its text.
 void TypeInDialog(HWND edit, const std::wstring& text)
 {
     if (::GetFocus() != edit) {
@@ -455,6 +455,8 @@ void TypeInDialog(HWND edit, const std::wstring& text)
     QTest::keyClicks(KeyboardFocus(), QString::fromStdWString(text));
     Pump();
 }
+
+namespace {
 
 // Closes a dialog its answer left open, so that the test fails rather than waits.
 void CloseIfStuck(HWND h, const char* failure)

@@ -290,6 +290,17 @@ void StepBuying(ShopDayTest& day);
 void StepSelling(ShopDayTest& day);
 void StepChanges(ShopDayTest& day);
 void StepClosing(ShopDayTest& day);
+// A checkout in another process killed just after its commit; the day goes on.
+void StepCrash(ShopDayTest& day);
+
+// --- keys at a cashier ---------------------------------------------------------
+// The cashier's code edit typed into as a scanner types, with Enter.
+void ScanAt(HWND code, const std::wstring& barcode);
+// A key pressed in the cashier's code edit.
+void CashierKey(HWND code, int vk);
+// Keys typed into a dialog's number edit once it selected its text.
+void TypeInDialog(HWND edit, const std::wstring& text);
+
 // The second PC of the shop and the synchronisation of both: after the
 // selling, and at closing (the two databases compared).
 void StepSyncAfterSelling(ShopDayTest& day);

@@ -5,6 +5,9 @@
 
 #include <filesystem>
 
+#include <csignal>
+#include <unistd.h>
+
 namespace vel::testing::shopday {
 namespace {
 
@@ -18,6 +21,13 @@ const ShopDayChildCommand kHarnessTelling("harness-tell", [](ShopDayTest& pc, co
     ShopDayChildTell("MOMENT " + (args.empty() ? std::string() : args.front()));
     // The child works on the folder it was given: its database is there.
     return "OK " + std::to_string(static_cast<int>(pc.Number(L"SELECT COUNT(*) FROM T_Account")));
+});
+
+// One that tells it is waiting and waits for its end.
+const ShopDayChildCommand kHarnessWaiting("harness-wait", [](ShopDayTest&, const std::vector<std::string>&) {
+    ShopDayChildTell("MOMENT waiting");
+    for (;;) ::pause();
+    return std::string("OK");
 });
 
 class ShopDayChildHarnessTest : public ShopDayTest {};
@@ -61,6 +71,28 @@ TEST_F(ShopDayChildHarnessTest, AnotherCopyOfTheProgramDoesWhatItIsToldOnTheGive
     EXPECT_FALSE(child.Stop());
     EXPECT_FALSE(child.Running());
     EXPECT_TRUE(std::filesystem::exists(Path("VelDB.db"))) << "the child removed its folder";
+}
+
+// A child that did all it was told ends with 0 at "quit"; one killed while
+// it waits dies of the kill, and what it told before stays to be read.
+TEST_F(ShopDayChildHarnessTest, AChildEndsCleanlyAtQuitAndDiesAtItsKill)
+{
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed" : "quit");
+        ShopDayChildProcess child;
+        ASSERT_TRUE(child.Start(ProgramPath()));
+        const pid_t pid = child.Pid();
+        EXPECT_EQ("OK pong x", child.Send("ping", {"x"}));
+        if (killed) {
+            ASSERT_TRUE(child.Post("harness-wait"));
+            EXPECT_EQ("MOMENT waiting", child.AwaitLine("MOMENT"));
+            EXPECT_TRUE(child.Kill());
+        } else {
+            EXPECT_TRUE(child.Stop());
+        }
+        EXPECT_FALSE(child.Running());
+        EXPECT_NE(0, ::kill(pid, 0)) << "the child's process is still there";
+    }
 }
 
 } // namespace

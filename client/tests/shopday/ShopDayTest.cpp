@@ -17,6 +17,7 @@ TEST_F(ShopDayTest, AShopsDayThroughTheWindows)
         {"selling", StepSelling},
         {"sync after selling", StepSyncAfterSelling},
         {"changes", StepChanges},
+        {"crash", StepCrash},
         {"closing", StepClosing},
         {"sync at closing", StepSyncAtClosing},
     };

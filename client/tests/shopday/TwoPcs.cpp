@@ -406,28 +406,6 @@ constexpr UINT kPayUseCard = 4239, kPayRead = 3, kPayRecv = 2042, kPayCardPay = 
 constexpr UINT kMemberSelect = 17003;
 } // namespace pc2Pos
 
-// Keys at the cashier's code box, where its keyboard is.
-void Pc2AtCode(HWND code, const std::function<void()>& keys)
-{
-    ::SetFocus(code);
-    ASSERT_TRUE(PumpUntilKeyboardAt(code));
-    keys();
-    Pump();
-}
-
-// A number typed over what the dialog's number box holds.
-void Pc2TypeNumber(HWND edit, const std::wstring& text)
-{
-    if (::GetFocus() != edit) {
-        Click(edit);
-        ASSERT_TRUE(PumpUntilKeyboardAt(edit));
-    }
-    PumpUntilTimersFired(edit, {CVelNumberEdit::TIMER_SELECT});
-    ::SendMessage(edit, EM_SETSEL, 0, -1);
-    QTest::keyClicks(KeyboardFocus(), QString::fromStdWString(text));
-    Pump();
-}
-
 std::string Pc2Reply(const std::vector<std::wstring>& fields)
 {
     std::string out = "OK";
@@ -470,10 +448,7 @@ const ShopDayChildCommand kPc2Sell("pc2-sell", [](ShopDayTest& pc, const std::ve
         ASSERT_NE(nullptr, code);
         const double sales = pc.Number(L"SELECT COUNT(*) FROM T_Sale");
         const int uploads = StartedRuns(pc.Main(), 1013);
-        ASSERT_NO_FATAL_FAILURE(Pc2AtCode(code, [&] {
-            QTest::keyClicks(KeyboardFocus(), QString::fromWCharArray(mug.barcode));
-            QTest::keyClick(KeyboardFocus(), Qt::Key_Return);
-        }));
+        ASSERT_NO_FATAL_FAILURE(ScanAt(code, mug.barcode));
         if (card) {
             pc.Answers().Dialog([](CDialog* d) {
                 auto* member = dynamic_cast<CVelSelectWnd*>(CWnd::FromHandlePermanent(::GetDlgItem(d->m_hWnd, pc2Pos::kMemberSelect)));
@@ -481,7 +456,7 @@ const ShopDayChildCommand kPc2Sell("pc2-sell", [](ShopDayTest& pc, const std::ve
                 member->SetWindowTextW(kCustomerName);
                 Click(::GetDlgItem(d->m_hWnd, IDOK));
             });
-            ASSERT_NO_FATAL_FAILURE(Pc2AtCode(code, [&] { KeyPress(code, VK_F4); }));
+            ASSERT_NO_FATAL_FAILURE(CashierKey(code, VK_F4));
         }
         pc.Answers().Dialog([&](CDialog* d) {
             const HWND h = d->m_hWnd;
@@ -492,10 +467,10 @@ const ShopDayChildCommand kPc2Sell("pc2-sell", [](ShopDayTest& pc, const std::ve
                 QTest::keyClicks(KeyboardFocus(), QString::fromWCharArray(kCardNo));
                 Click(::GetDlgItem(h, pc2Pos::kPayRead));
                 Pump();
-                ASSERT_NO_FATAL_FAILURE(Pc2TypeNumber(::GetDlgItem(h, pc2Pos::kPayCardPay), ShopDayTest::Money(mug.salePrice)));
-                ASSERT_NO_FATAL_FAILURE(Pc2TypeNumber(::GetDlgItem(h, pc2Pos::kPayRecv), L"0"));
+                ASSERT_NO_FATAL_FAILURE(TypeInDialog(::GetDlgItem(h, pc2Pos::kPayCardPay), ShopDayTest::Money(mug.salePrice)));
+                ASSERT_NO_FATAL_FAILURE(TypeInDialog(::GetDlgItem(h, pc2Pos::kPayRecv), L"0"));
             } else {
-                ASSERT_NO_FATAL_FAILURE(Pc2TypeNumber(::GetDlgItem(h, pc2Pos::kPayRecv), ShopDayTest::Money(mug.salePrice)));
+                ASSERT_NO_FATAL_FAILURE(TypeInDialog(::GetDlgItem(h, pc2Pos::kPayRecv), ShopDayTest::Money(mug.salePrice)));
             }
             // A payment the dialog refused leaves it open: the test fails
             // rather than waits.
@@ -507,7 +482,7 @@ const ShopDayChildCommand kPc2Sell("pc2-sell", [](ShopDayTest& pc, const std::ve
             QTest::keyClick(KeyboardFocus(), Qt::Key_F5);
             Pump();
         });
-        ASSERT_NO_FATAL_FAILURE(Pc2AtCode(code, [&] { KeyPress(code, 0x78 /* F9 */); }));
+        ASSERT_NO_FATAL_FAILURE(CashierKey(code, 0x78 /* F9 */));
         ASSERT_TRUE(PumpUntil([&] { return pc.Number(L"SELECT COUNT(*) FROM T_Sale") == sales + 1; }))
             << "the checkout was not saved: " << ShopDayTest::LastToolTip().ToUtf8();
         ASSERT_TRUE(AwaitUploadAfterSave(pc, uploads));
