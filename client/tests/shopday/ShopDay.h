@@ -300,6 +300,10 @@ void ScanAt(HWND code, const std::wstring& barcode);
 void CashierKey(HWND code, int vk);
 // Keys typed into a dialog's number edit once it selected its text.
 void TypeInDialog(HWND edit, const std::wstring& text);
+// The keyboard cashier's payment dialog filled and settled with F5: the part
+// paid from the member card (none when the card number is empty), the cash
+// received; a payment it refuses closes it with a failure.
+void PayAtCashier(HWND payment, const std::wstring& cardNo, const std::wstring& fromCard, const std::wstring& cash);
 
 // The second PC of the shop and the synchronisation of both: after the
 // selling, and at closing (the two databases compared).

@@ -395,6 +395,33 @@ void MakeSecondPcFolder(ShopDayTest& pc, TwoPcWorld& world)
 
 } // namespace
 
+// --- the cashier's payment -------------------------------------------------------
+
+void PayAtCashier(HWND payment, const std::wstring& cardNo, const std::wstring& fromCard, const std::wstring& cash)
+{
+    // The payment dialog (CSalePosReceiveDlg).
+    constexpr UINT kUseCard = 4239, kRead = 3, kReceived = 2042, kCardPay = 2043;
+    if (!cardNo.empty()) {
+        ASSERT_TRUE(PumpUntilTimersFired(::GetFocus(), {CVelNumberEdit::TIMER_SELECT}));
+        Click(::GetDlgItem(payment, kUseCard));
+        ASSERT_TRUE(PumpUntilKeyboardAt(::GetFocus()));
+        QTest::keyClicks(KeyboardFocus(), QString::fromStdWString(cardNo));
+        Click(::GetDlgItem(payment, kRead));
+        Pump();
+        ASSERT_NO_FATAL_FAILURE(TypeInDialog(::GetDlgItem(payment, kCardPay), fromCard));
+    }
+    ASSERT_NO_FATAL_FAILURE(TypeInDialog(::GetDlgItem(payment, kReceived), cash));
+    // A payment the dialog refused leaves it open: the test fails rather
+    // than waits.
+    QTimer::singleShot(5000, [payment] {
+        if (!::IsWindow(payment) || !::IsWindowVisible(payment)) return;
+        ADD_FAILURE() << "the payment was refused: " << ShopDayTest::LastToolTip().ToUtf8();
+        ::EndDialog(payment, IDCANCEL);
+    });
+    QTest::keyClick(KeyboardFocus(), Qt::Key_F5);
+    Pump();
+}
+
 // --- the second PC: its commands, run in the child on its own folder -------------
 
 namespace {
@@ -402,7 +429,6 @@ namespace {
 // The keyboard cashier's controls (CSalePosBill) and its dialogs.
 namespace pc2Pos {
 constexpr UINT kCode = 2003, kList = 2127;
-constexpr UINT kPayUseCard = 4239, kPayRead = 3, kPayRecv = 2042, kPayCardPay = 2043;
 constexpr UINT kMemberSelect = 17003;
 } // namespace pc2Pos
 
@@ -458,29 +484,11 @@ const ShopDayChildCommand kPc2Sell("pc2-sell", [](ShopDayTest& pc, const std::ve
             });
             ASSERT_NO_FATAL_FAILURE(CashierKey(code, VK_F4));
         }
+        if (card) pc.Picture(pos, "pc2_cashier");
         pc.Answers().Dialog([&](CDialog* d) {
-            const HWND h = d->m_hWnd;
-            if (card) {
-                ASSERT_TRUE(PumpUntilTimersFired(::GetFocus(), {CVelNumberEdit::TIMER_SELECT}));
-                Click(::GetDlgItem(h, pc2Pos::kPayUseCard));
-                ASSERT_TRUE(PumpUntilKeyboardAt(::GetFocus()));
-                QTest::keyClicks(KeyboardFocus(), QString::fromWCharArray(kCardNo));
-                Click(::GetDlgItem(h, pc2Pos::kPayRead));
-                Pump();
-                ASSERT_NO_FATAL_FAILURE(TypeInDialog(::GetDlgItem(h, pc2Pos::kPayCardPay), ShopDayTest::Money(mug.salePrice)));
-                ASSERT_NO_FATAL_FAILURE(TypeInDialog(::GetDlgItem(h, pc2Pos::kPayRecv), L"0"));
-            } else {
-                ASSERT_NO_FATAL_FAILURE(TypeInDialog(::GetDlgItem(h, pc2Pos::kPayRecv), ShopDayTest::Money(mug.salePrice)));
-            }
-            // A payment the dialog refused leaves it open: the test fails
-            // rather than waits.
-            QTimer::singleShot(5000, [h] {
-                if (!::IsWindow(h) || !::IsWindowVisible(h)) return;
-                ADD_FAILURE() << "the payment was refused: " << ShopDayTest::LastToolTip().ToUtf8();
-                ::EndDialog(h, IDCANCEL);
-            });
-            QTest::keyClick(KeyboardFocus(), Qt::Key_F5);
-            Pump();
+            const std::wstring price = ShopDayTest::Money(mug.salePrice);
+            if (card) PayAtCashier(d->m_hWnd, kCardNo, price, L"0");
+            else PayAtCashier(d->m_hWnd, L"", L"", price);
         });
         ASSERT_NO_FATAL_FAILURE(CashierKey(code, 0x78 /* F9 */));
         ASSERT_TRUE(PumpUntil([&] { return pc.Number(L"SELECT COUNT(*) FROM T_Sale") == sales + 1; }))
@@ -488,7 +496,6 @@ const ShopDayChildCommand kPc2Sell("pc2-sell", [](ShopDayTest& pc, const std::ve
         ASSERT_TRUE(AwaitUploadAfterSave(pc, uploads));
         const auto row = pc.Rows(L"SELECT BillCode,printf('%.2f',BillAmount) FROM T_Sale ORDER BY SaleID DESC LIMIT 1");
         ASSERT_EQ(1u, row.size());
-        if (card) pc.Picture(pos, "pc2_cashier");
         reply = Pc2Reply({row[0][0], row[0][1]});
         // The cashier is left: its tab closed.
         CloseTabOfFunction(pc, L"FKHXSD03");
@@ -601,7 +608,7 @@ void StepSyncAfterSelling(ShopDayTest& day)
         const std::string no = sold.substr(3, sold.find(' ', 3) - 3);
         const double amount = std::atof(sold.substr(sold.rfind(' ') + 1).c_str());
         EXPECT_NEAR(mug.salePrice, amount, 0.005) << sold;
-        BookBill bill{L"cashier", QString::fromStdString(no).toStdWString(), card ? kCustomerName : L"", mug.salePrice,
+        BookBill bill{L"extension cashier", QString::fromStdString(no).toStdWString(), card ? kCustomerName : L"", mug.salePrice,
                       card ? 0.0 : mug.salePrice};
         bill.lines.push_back({DayBook::StockKey(mug.name), 1, mug.salePrice});
         if (card) bill.cardPaid = mug.salePrice;
@@ -695,7 +702,9 @@ void CheckAgainstBook(ShopDayTest& day, const std::string& db, const char* which
     EXPECT_NEAR(book.cardBalance, *left, 0.005) << "the member card";
     size_t bills = 0;
     for (const BookBill& b : book.bills)
-        if (!b.deleted && (b.kind == L"sale" || b.kind == L"cashier" || b.kind == L"touch cashier")) ++bills;
+        if (!b.deleted && (b.kind == L"sale" || b.kind == L"cashier" || b.kind == L"touch cashier" ||
+                           b.kind == L"extension cashier"))
+            ++bills;
     EXPECT_EQ(bills, dump.at("bills").size()) << "the sale bills the day made";
 }
 
