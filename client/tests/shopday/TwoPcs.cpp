@@ -221,10 +221,11 @@ CDataDoSyncDlg* OpenRunPage(ShopDayTest& pc)
     return page;
 }
 
-std::wstring SyncNowOnRunPage(ShopDayTest& pc, const std::string& picture)
+std::wstring SyncNowOnRunPage(ShopDayTest& pc, const std::string& picture, const std::string& pictureBefore)
 {
     CDataDoSyncDlg* page = OpenRunPage(pc);
     if (!page) return L"";
+    if (!pictureBefore.empty()) ShopDayTest::Picture(page->m_hWnd, pictureBefore);
     const size_t tips = vel::client::ShownToolTips().size();
     const int before = page->Finished();
     ClickToolButton(page->ToolBar(), CDataDoSyncDlg::TOOL_SYNC);
@@ -703,9 +704,11 @@ void CheckAgainstBook(ShopDayTest& day, const std::string& db, const char* which
     size_t bills = 0;
     for (const BookBill& b : book.bills)
         if (!b.deleted && (b.kind == L"sale" || b.kind == L"cashier" || b.kind == L"touch cashier" ||
-                           b.kind == L"extension cashier"))
+                           b.kind == L"extension cashier" || b.kind == L"member card"))
             ++bills;
-    EXPECT_EQ(bills, dump.at("bills").size()) << "the sale bills the day made";
+    std::string held;
+    for (const std::string& line : dump.at("bills")) held += "\n  " + line;
+    EXPECT_EQ(bills, dump.at("bills").size()) << "the sale bills the day made; the database holds:" << held;
 }
 
 } // namespace
@@ -745,7 +748,7 @@ void StepSyncAtClosing(ShopDayTest& day)
         SCOPED_TRACE("the first PC's check, and 立即同步 applies what came");
         ASSERT_TRUE(FireTimedRun(day, 1014));
         EXPECT_FALSE(TwoPcPacketsIn(day.ProgramPath("CSDataDown")).empty()) << "the repayment was not downloaded";
-        const std::wstring tip = SyncNowOnRunPage(day, "sync_run_page");
+        const std::wstring tip = SyncNowOnRunPage(day, "sync_run_page", "sync_run_page_downloaded");
         // Nothing waited to go up: the page tells nothing, or that it synchronised.
         EXPECT_TRUE(tip.empty() || tip == L"同步数据成功") << TwoPcUtf8(tip);
         EXPECT_TRUE(TwoPcPacketsIn(day.ProgramPath("CSDataDown")).empty()) << "立即同步 applied nothing";
