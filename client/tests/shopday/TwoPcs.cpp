@@ -225,11 +225,21 @@ std::wstring SyncNowOnRunPage(ShopDayTest& pc, const std::string& picture, const
 {
     CDataDoSyncDlg* page = OpenRunPage(pc);
     if (!page) return L"";
-    if (!pictureBefore.empty()) ShopDayTest::Picture(page->m_hWnd, pictureBefore);
+    CVelMainDlg* main = pc.Main();
+    if (!pictureBefore.empty()) {
+        // "检查数据" first: the other machines' packets downloaded and listed.
+        const int checked = page->Finished();
+        ClickToolButton(page->ToolBar(), CDataDoSyncDlg::TOOL_CHECK);
+        EXPECT_TRUE(PumpUntil([&] { return page->Finished() > checked && !page->Transferring() && TwoPcRunIdle(main); },
+                              120000))
+            << "检查数据 never finished";
+        PumpUntilSettled(page->m_hWnd);
+        EXPECT_GT(page->List().GetItemCount(), 0) << "检查数据 listed nothing; the tip: " << TwoPcLastTip().ToUtf8();
+        ShopDayTest::Picture(page->m_hWnd, pictureBefore);
+    }
     const size_t tips = vel::client::ShownToolTips().size();
     const int before = page->Finished();
     ClickToolButton(page->ToolBar(), CDataDoSyncDlg::TOOL_SYNC);
-    CVelMainDlg* main = pc.Main();
     const bool finished = PumpUntil([&] { return page->Finished() > before && TwoPcRunIdle(main); }, 120000);
     EXPECT_TRUE(finished) << "立即同步 never finished";
     // It also applies what was downloaded: the application ends too.
@@ -745,10 +755,8 @@ void StepSyncAtClosing(ShopDayTest& day)
         EXPECT_TRUE(TwoPcPacketsIn(world->pc2Folder + "/CSDataUp").empty()) << "the repayment was not sent";
     }
     {
-        SCOPED_TRACE("the first PC's check, and 立即同步 applies what came");
-        ASSERT_TRUE(FireTimedRun(day, 1014));
-        EXPECT_FALSE(TwoPcPacketsIn(day.ProgramPath("CSDataDown")).empty()) << "the repayment was not downloaded";
-        const std::wstring tip = SyncNowOnRunPage(day, "sync_run_page", "sync_run_page_downloaded");
+        SCOPED_TRACE("the first PC's 检查数据 and 立即同步 on its run page");
+        const std::wstring tip = SyncNowOnRunPage(day, "sync_run_page", "sync_run_page_checked");
         // Nothing waited to go up: the page tells nothing, or that it synchronised.
         EXPECT_TRUE(tip.empty() || tip == L"同步数据成功") << TwoPcUtf8(tip);
         EXPECT_TRUE(TwoPcPacketsIn(day.ProgramPath("CSDataDown")).empty()) << "立即同步 applied nothing";

@@ -29,8 +29,9 @@ CDataDoSyncDlg* OpenRunPage(ShopDayTest& pc);
 void CloseTabOfFunction(ShopDayTest& pc, const wchar_t* funcCode);
 // "立即同步" clicked on the run page and its end waited for (the upload and
 // the application of what was downloaded); the page pictured when a name is
-// given (before the click too, with the packets it lists, when that name is
-// given), then closed from its tab. The tip it showed ("" for none).
+// given; with a name for the picture before, "检查数据" is clicked first and
+// the page pictured with the packets it downloaded and lists. The page is
+// closed from its tab after. The tip 立即同步 showed ("" for none).
 std::wstring SyncNowOnRunPage(ShopDayTest& pc, const std::string& picture = "", const std::string& pictureBefore = "");
 // Bills, stock, customers, accounts, cards and receipts of a shop database,
 // section by section, one line a row.
