@@ -235,7 +235,7 @@ void Apply(DayBook& book, const BookBill& bill, int sign)
 
 bool IsSale(const BookBill& b)
 {
-    return b.kind == L"sale" || b.kind == L"cashier" || b.kind == L"touch cashier";
+    return b.kind == L"sale" || b.kind == L"cashier" || b.kind == L"touch cashier" || b.kind == L"extension cashier";
 }
 
 // What the windows do a moment after an open or a pick (a selector or an

@@ -255,6 +255,13 @@ public:
     // A picture of the window in the pictures folder ("shopday_<name>.png").
     static void Picture(HWND hWnd, const std::string& name);
 
+    // Runs when the test ends, after the main window went: what a step keeps
+    // beyond itself (servers, other processes) goes there.
+    void AtTearDown(std::function<void()> cleanUp) { m_atTearDown.push_back(std::move(cleanUp)); }
+    // The build's plug-ins, skin, pictures and templates linked into another
+    // program folder, as the fixture does into its own.
+    static void LinkBuildInto(const std::string& programFolder);
+
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -273,6 +280,7 @@ private:
     std::unique_ptr<ScriptedAnswers> m_answers;
     std::unique_ptr<KeptMainHooks> m_hooks;
     std::string m_oldHome;
+    std::vector<std::function<void()>> m_atTearDown;
 };
 
 // --- the steps, in the order the day plays them ----------------------------
@@ -292,5 +300,19 @@ void ScanAt(HWND code, const std::wstring& barcode);
 void CashierKey(HWND code, int vk);
 // Keys typed into a dialog's number edit once it selected its text.
 void TypeInDialog(HWND edit, const std::wstring& text);
+// The keyboard cashier's payment dialog filled and settled with F5: the part
+// paid from the member card (none when the card number is empty), the cash
+// received; a payment it refuses closes it with a failure.
+void PayAtCashier(HWND payment, const std::wstring& cardNo, const std::wstring& fromCard, const std::wstring& cash);
+
+// The second PC of the shop and the synchronisation of both: after the
+// selling, and at closing (the two databases compared).
+void StepSyncAfterSelling(ShopDayTest& day);
+void StepSyncAtClosing(ShopDayTest& day);
+namespace changes {
+// The customer's repayment of the amount from the receivables list
+// (the dialog must show the book's debt).
+void Repay(ShopDayTest& day, double amount);
+} // namespace changes
 
 } // namespace vel::testing::shopday

@@ -488,7 +488,15 @@ bool ShopDayChildProcess::Stop(int limitMs)
     m_pid = -1;
     if (m_socket >= 0) ::close(m_socket);
     m_socket = -1;
-    const bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    // LeakSanitizer's tracer now and then crashes at the exit after every
+    // test passed (scripts/run-test.sh runs a program again then): the
+    // child's run stands, its leak check did not run.
+    if (!clean) {
+        const std::string tail = OutputTail();
+        clean = tail.find("LeakSanitizer has encountered a fatal error") != std::string::npos &&
+                tail.find("[  PASSED  ]") != std::string::npos && tail.find("[  FAILED  ]") == std::string::npos;
+    }
     // A child whose commands failed said so in its replies already.
     if (!clean && m_errors == 0)
         ADD_FAILURE() << "the child ended with " << (WIFEXITED(status) ? "exit " : "signal ")

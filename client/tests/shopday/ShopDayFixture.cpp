@@ -125,21 +125,25 @@ void ShopDayTest::SetUp()
     m_answers = std::make_unique<ScriptedAnswers>();
 }
 
-void ShopDayTest::LinkBuild()
+void ShopDayTest::LinkBuild() { LinkBuildInto(m_folder); }
+
+void ShopDayTest::LinkBuildInto(const std::string& programFolder)
 {
     const std::string bin = BuildBinFolder();
     ASSERT_FALSE(bin.empty()) << "VEL_BIN_DIR names the program folder of the build";
+    const fs::path to(programFolder);
     // Plug-ins, skin and pictures are read only; the pictures' folders get
     // one level of their own, since product pictures are saved below them.
-    LinkEntries(bin + "/Plugin", Path("Plugin"));
+    LinkEntries(bin + "/Plugin", to / "Plugin");
     for (const char* folder : {"mainframe", "ImportTemplate"})
-        if (fs::exists(bin + "/" + folder)) fs::create_directory_symlink(bin + "/" + folder, Path(folder));
-    if (fs::exists(bin + "/images")) LinkEntries(bin + "/images", Path("images"), {"prod", "product"});
+        if (fs::exists(bin + "/" + folder) && !fs::exists(fs::symlink_status(to / folder)))
+            fs::create_directory_symlink(bin + "/" + folder, to / folder);
+    if (fs::exists(bin + "/images")) LinkEntries(bin + "/images", to / "images", {"prod", "product"});
     // Report and print templates are written by the template designer and the
     // printouts: copied files, so nothing reaches the build.
     for (const char* folder : {"Report"})
-        if (fs::exists(bin + "/" + folder))
-            fs::copy(bin + "/" + folder, Path(folder), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        if (fs::exists(bin + "/" + folder) && !fs::exists(to / folder))
+            fs::copy(bin + "/" + folder, to / folder, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
 }
 
 void ShopDayTest::TearDown()
@@ -156,6 +160,8 @@ void ShopDayTest::TearDown()
     for (HWND h : tops)
         if (::IsWindow(h)) ::DestroyWindow(h);
     Pump();
+    for (auto& cleanUp : m_atTearDown) cleanUp();
+    m_atTearDown.clear();
     m_answers.reset();
     m_hooks.reset();
     CDBAdapter::DestroyInstance();

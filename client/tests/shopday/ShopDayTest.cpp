@@ -11,8 +11,15 @@ TEST_F(ShopDayTest, AShopsDayThroughTheWindows)
         const char* name;
         void (*play)(ShopDayTest&);
     } steps[] = {
-        {"first start", StepFirstStart}, {"set-up", StepSetUp},   {"buying", StepBuying},
-        {"selling", StepSelling},        {"changes", StepChanges}, {"crash", StepCrash}, {"closing", StepClosing},
+        {"first start", StepFirstStart},
+        {"set-up", StepSetUp},
+        {"buying", StepBuying},
+        {"selling", StepSelling},
+        {"sync after selling", StepSyncAfterSelling},
+        {"changes", StepChanges},
+        {"crash", StepCrash},
+        {"closing", StepClosing},
+        {"sync at closing", StepSyncAtClosing},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
