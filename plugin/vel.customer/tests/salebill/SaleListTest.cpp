@@ -41,6 +41,9 @@ protected:
         m_page->EndDate().SetTime(COleDateTime(2024, 3, 31, 0, 0, 0));
         // The list fills itself (with these dates) a moment after it opens.
         ASSERT_TRUE(PumpUntilTimersFired(m_page->m_hWnd, {CSaleListDlg::TIMER_REFRESH, CSaleListDlg::TIMER_FOCUS}));
+        // On a busy machine that moment can come while the page is still
+        // being opened, before the dates above: fill it with them now.
+        m_page->Refresh();
     }
     void TearDown() override
     {
