@@ -13,6 +13,15 @@ namespace {
 
 class ProdAdvancedTest : public ProdWindowTest {
 protected:
+    // A new advanced product of the colour/size template, named, in the default category.
+    void NewAdvanced(const wchar_t* name)
+    {
+        UseTemplate(L"颜色|尺码");
+        OpenPage();
+        ClickButton(m_page.get(), CProdEditExDlg::IDC_KIND_ADVANCED);
+        Type(m_page->GetDlgItem(CProdEditExDlg::IDC_NAME), name);
+        Pick(m_page->TypeSelector(), L"默认类别");
+    }
     void TypeValues(const wchar_t* colour, const wchar_t* size)
     {
         Type(&Editor()->SkuField(0).GetEdit(), colour);
@@ -28,11 +37,7 @@ protected:
 
 TEST_F(ProdAdvancedTest, TwoItemsAreSavedListedAndWalkedThrough)
 {
-    UseTemplate(L"颜色|尺码");
-    OpenPage();
-    ClickButton(m_page.get(), CProdEditExDlg::IDC_KIND_ADVANCED);
-    Type(m_page->GetDlgItem(CProdEditExDlg::IDC_NAME), L"衬衫");
-    Pick(m_page->TypeSelector(), L"默认类别");
+    NewAdvanced(L"衬衫");
     TypeValues(L"  红 ", L"XL");
     TypeField(CProdItemDlg::IDC_CODE, L"A100");
     TypeField(CProdItemDlg::IDC_SALEPRICE, L"99");
@@ -166,11 +171,7 @@ TEST_F(ProdAdvancedTest, AValueWithAQuoteIsStoredAndReadBack)
 // tip comes up over the fields and buttons he is about to click.
 TEST_F(ProdAdvancedTest, TheNextItemsTipLeavesTheKeyboardWithOneAlreadyTyping)
 {
-    UseTemplate(L"颜色|尺码");
-    OpenPage();
-    ClickButton(m_page.get(), CProdEditExDlg::IDC_KIND_ADVANCED);
-    Type(m_page->GetDlgItem(CProdEditExDlg::IDC_NAME), L"T恤");
-    Pick(m_page->TypeSelector(), L"默认类别");
+    NewAdvanced(L"T恤");
     TypeValues(L"红", L"M");
     TypeField(CProdItemDlg::IDC_CODE, L"B100");
     ClickButton(Editor(), CProdItemDlg::IDC_SAVE_NEW);
