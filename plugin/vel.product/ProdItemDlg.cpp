@@ -665,7 +665,10 @@ void CProdItemDlg::OnTimer(UINT_PTR nIDEvent)
         return;
     case TIMER_SKU_TIP:
         KillTimer(TIMER_SKU_TIP);
-        if (!CUtil::GetTipsCodeSet(L"NEWPRODSKUTIPS") && m_arrTitles.GetSize() > 0) {
+        // Only for one still looking for where to start: taking the keyboard
+        // from a field being typed sends the rest of it into the first value,
+        // and the tip may lie over the save buttons as they are clicked.
+        if (!CUtil::GetTipsCodeSet(L"NEWPRODSKUTIPS") && m_arrTitles.GetSize() > 0 && !StartedNextItem()) {
             vel::product::PopupTip(&m_sku[0], 10, 0, L"请在这里填写货品明细属性！ <我知道了>", 1500, L"NEWPRODSKUTIPS");
             m_sku[0].SetEditFocus();
         }
@@ -678,6 +681,17 @@ void CProdItemDlg::OnTimer(UINT_PTR nIDEvent)
         return;
     default: CDialog::OnTimer(nIDEvent);
     }
+}
+
+BOOL CProdItemDlg::StartedNextItem()
+{
+    const HWND focus = ::GetFocus();
+    if (focus && focus != m_hFocusAtSaveNew) return TRUE;
+    for (int i = 0; i < MAX_TITLES; ++i)
+        if (m_sku[i].IsWindow() && !m_sku[i].GetEdit().GetWindowStr().IsEmpty()) return TRUE;
+    CString code;
+    GetDlgItemText(IDC_CODE, code);
+    return !code.IsEmpty();
 }
 
 LRESULT CProdItemDlg::OnSelectorPick(WPARAM, LPARAM) { return 0; }

@@ -107,6 +107,8 @@ public:
     int m_nPosition = 1;
     BOOL m_bRelayout = TRUE;
     int m_nAnimStep = 0;
+    // Where the keyboard was when "save and new" cleared the fields.
+    HWND m_hFocusAtSaveNew = nullptr;
     BOOL m_bAnimating = FALSE;
     CScrollBar m_vScroll;
     int m_nScrollY = 0;
@@ -151,6 +153,7 @@ private:
     void Show(int nID, BOOL bShow);
     void Enable(int nID, BOOL bEnable);
     BOOL IsAdvanced() const;
+    BOOL StartedNextItem();
     BOOL IsCard() const;
 
     CProdEditExDlg* m_pPage = nullptr;

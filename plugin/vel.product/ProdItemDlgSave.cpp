@@ -349,4 +349,5 @@ void CProdItemDlg::OnSaveAndNew()
     SetTimer(TIMER_ADDED, 15, nullptr);
     SetTimer((m_pPage->m_nTypeFlag & 0x8) ? TIMER_IMEI_TIP : TIMER_SKU_TIP, 2000, nullptr);
     ClearItemFields(FALSE);
+    m_hFocusAtSaveNew = ::GetFocus();
 }

@@ -5,12 +5,23 @@
 #include "SkuValText.h"
 #include "Util.h"
 
+#include <algorithm>
+
 using namespace vel::testing;
 
 namespace {
 
 class ProdAdvancedTest : public ProdWindowTest {
 protected:
+    // A new advanced product of the colour/size template, named, in the default category.
+    void NewAdvanced(const wchar_t* name)
+    {
+        UseTemplate(L"颜色|尺码");
+        OpenPage();
+        ClickButton(m_page.get(), CProdEditExDlg::IDC_KIND_ADVANCED);
+        Type(m_page->GetDlgItem(CProdEditExDlg::IDC_NAME), name);
+        Pick(m_page->TypeSelector(), L"默认类别");
+    }
     void TypeValues(const wchar_t* colour, const wchar_t* size)
     {
         Type(&Editor()->SkuField(0).GetEdit(), colour);
@@ -26,11 +37,7 @@ protected:
 
 TEST_F(ProdAdvancedTest, TwoItemsAreSavedListedAndWalkedThrough)
 {
-    UseTemplate(L"颜色|尺码");
-    OpenPage();
-    ClickButton(m_page.get(), CProdEditExDlg::IDC_KIND_ADVANCED);
-    Type(m_page->GetDlgItem(CProdEditExDlg::IDC_NAME), L"衬衫");
-    Pick(m_page->TypeSelector(), L"默认类别");
+    NewAdvanced(L"衬衫");
     TypeValues(L"  红 ", L"XL");
     TypeField(CProdItemDlg::IDC_CODE, L"A100");
     TypeField(CProdItemDlg::IDC_SALEPRICE, L"99");
@@ -157,6 +164,58 @@ TEST_F(ProdAdvancedTest, AValueWithAQuoteIsStoredAndReadBack)
     const CString stored = Scalar(L"SELECT SKUVal FROM T_ProdItem");
     EXPECT_EQ(L"12\"寸", CUtil::GetSKUValBySKUName(L"颜色", stored).str());
     EXPECT_EQ(L"O'Neil", CUtil::GetSKUValBySKUName(L"尺码", stored).str());
+}
+
+// "Save and new" points a newcomer at the first value a moment later; one who
+// has already begun the next item keeps the keyboard where he types, and no
+// tip comes up over the fields and buttons he is about to click.
+TEST_F(ProdAdvancedTest, TheNextItemsTipLeavesTheKeyboardWithOneAlreadyTyping)
+{
+    NewAdvanced(L"T恤");
+    TypeValues(L"红", L"M");
+    TypeField(CProdItemDlg::IDC_CODE, L"B100");
+    ClickButton(Editor(), CProdItemDlg::IDC_SAVE_NEW);
+    ASSERT_EQ(1, Rows(L"T_ProdItem")) << LastNotice();
+    // How often the tip pointing at the first value has come up.
+    auto tipsShown = [] {
+        const auto& n = vel::product::Notices();
+        return std::count(n.begin(), n.end(), CString(L"请在这里填写货品明细属性！ <我知道了>"));
+    };
+
+    // Where the user has got to when the moment comes: the first letter of
+    // the second value, or of the code, typed.
+    const struct {
+        const wchar_t* colour;
+        const wchar_t* size;
+        const wchar_t* code;
+        bool inCode;
+    } cases[] = {{L"蓝", L"XL", L"B101", false}, {L"蓝", L"XXL", L"B102", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.inCode ? "typing the code" : "typing the second value");
+        CWnd* at = c.inCode ? Editor()->GetDlgItem(CProdItemDlg::IDC_CODE) : &Editor()->SkuField(1).GetEdit();
+        const std::wstring text = c.inCode ? c.code : c.size;
+        Type(&Editor()->SkuField(0).GetEdit(), c.colour);
+        if (c.inCode) Type(&Editor()->SkuField(1).GetEdit(), c.size);
+        Type(at, text.substr(0, 1));
+        ASSERT_TRUE(PumpUntilTimersFired(Editor()->m_hWnd, {CProdItemDlg::TIMER_SKU_TIP}, 10000));
+        EXPECT_EQ(at->m_hWnd, ::GetFocus());
+        EXPECT_EQ(0, tipsShown());
+        // The rest of the field goes where the keyboard is, as a user's keys do.
+        TypeText(::GetFocus(), text.substr(1));
+        if (!c.inCode) TypeField(CProdItemDlg::IDC_CODE, c.code);
+        ClickButton(Editor(), CProdItemDlg::IDC_SAVE_NEW);
+        const std::wstring sku = std::wstring(L"{\"颜色\":\"") + c.colour + L"\",\"尺码\":\"" + c.size + L"\"}";
+        const std::wstring stored = L"SELECT COUNT(*) FROM T_ProdItem WHERE ProdItemCode='" + std::wstring(c.code) +
+                                    L"' AND SKUVal='" + sku + L"'";
+        EXPECT_EQ(1, Count(stored.c_str()))
+            << Scalar(L"SELECT group_concat(ProdItemCode||' '||SKUVal, '; ') FROM T_ProdItem").str();
+    }
+
+    // One who has not begun is still shown where to start.
+    ASSERT_TRUE(PumpUntilTimersFired(Editor()->m_hWnd, {CProdItemDlg::TIMER_SKU_TIP}, 10000));
+    EXPECT_EQ(Editor()->SkuField(0).GetEdit().m_hWnd, ::GetFocus());
+    EXPECT_EQ(1, tipsShown());
+    EXPECT_EQ(3, Rows(L"T_ProdItem"));
 }
 
 } // namespace
