@@ -141,6 +141,9 @@ protected:
         ::WritePrivateProfileString(L"SYSCONFIG", L"ServerHost", L"127.0.0.1", settings);
         ::WritePrivateProfileString(L"SYSCONFIG", L"ServerPort", CString(std::to_string(server.Port())), settings);
         ::WritePrivateProfileString(L"SYSCONFIG", L"VELPRODTYPE", L"STD", settings);
+        // A shop's settings were written long before: the updater reads them
+        // through the kept copy from its first moments (its globals' making).
+        fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::minutes(5));
     }
     std::string Stderr() const { return vel::testing::ReadFileBytes(m_root + "/stderr.txt"); }
     // The stand-in server offers `installer` as the full installer of 6.6.0.0.

@@ -368,8 +368,18 @@ struct ReadIni {
     }
 };
 
-std::mutex g_readLock;
-std::map<std::string, ReadIni> g_read;
+// Made at first use: programs read settings from the constructors of their
+// own globals, which may run before this file's.
+struct KeptFiles {
+    std::mutex lock;
+    std::map<std::string, ReadIni> read;
+};
+
+KeptFiles& Kept()
+{
+    static KeptFiles kept;
+    return kept;
+}
 
 std::shared_ptr<const IniFile> LoadKept(LPCTSTR fileName)
 {
@@ -378,10 +388,11 @@ std::shared_ptr<const IniFile> LoadKept(LPCTSTR fileName)
     const std::string native = NativePath(fileName);
     struct stat st;
     if (::stat(native.c_str(), &st) != 0) return none;
+    KeptFiles& kept = Kept();
     {
-        std::lock_guard<std::mutex> g(g_readLock);
-        const auto it = g_read.find(native);
-        if (it != g_read.end() && it->second.Same(st)) return it->second.ini;
+        std::lock_guard<std::mutex> g(kept.lock);
+        const auto it = kept.read.find(native);
+        if (it != kept.read.end() && it->second.Same(st)) return it->second.ini;
     }
     // Read through one descriptor, so the identity kept is the file read.
     auto ini = std::make_shared<IniFile>();
@@ -394,10 +405,10 @@ std::shared_ptr<const IniFile> LoadKept(LPCTSTR fileName)
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     if (now.tv_sec - st.st_mtim.tv_sec < 3) return ini;
-    ReadIni kept{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, ini};
-    std::lock_guard<std::mutex> g(g_readLock);
-    if (g_read.size() >= 16) g_read.clear();
-    g_read[native] = std::move(kept);
+    ReadIni entry{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, ini};
+    std::lock_guard<std::mutex> g(kept.lock);
+    if (kept.read.size() >= 16) kept.read.clear();
+    kept.read[native] = std::move(entry);
     return ini;
 }
 
