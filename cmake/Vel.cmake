@@ -97,6 +97,12 @@ function(vel_executable name)
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${VEL_BIN_DIR}
     INSTALL_RPATH "$ORIGIN")
+  # Named by the program itself, the allocator comes before the C library in
+  # the search order, so the libraries and plug-ins allocate through it too.
+  if(TARGET PkgConfig::JEMALLOC)
+    target_sources(${name} PRIVATE $<TARGET_OBJECTS:vel_malloc_conf>)
+    target_link_libraries(${name} PRIVATE PkgConfig::JEMALLOC)
+  endif()
   if(NOT CMAKE_CURRENT_SOURCE_DIR MATCHES "^${CMAKE_SOURCE_DIR}/tools/" OR name IN_LIST VEL_INSTALLED_TOOLS)
     install(TARGETS ${name} RUNTIME DESTINATION . COMPONENT programs)
   endif()

@@ -10,6 +10,8 @@ PACKAGES=(
   libcrypto++-dev
   zlib1g-dev libminizip-dev
   libjsoncpp-dev
+  # the programs' allocator
+  libjemalloc-dev
   uuid-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   # Qt's own texts (standard buttons, edit menus) in Chinese
