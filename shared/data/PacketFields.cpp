@@ -46,19 +46,21 @@ public:
     // The kept copy (NUL-terminated), or nullptr.
     const char* Keep(const char* b, size_t n)
     {
-        if (n == 0 || n > m_longest || std::memchr(b, 0, n) != nullptr) return nullptr;
-        const uint64_t h = Hash(b, n);
+        if (n == 0 || n > m_longest) return nullptr;
+        uint64_t h = 0;
+        if (!Hash(b, n, h)) return nullptr; // a NUL inside: jsoncpp would cut it off
+
         size_t i = h & (kSlots - 1);
-        for (const Name* e; (e = m_slots[i].load(std::memory_order_acquire)) != nullptr; i = (i + 1) & (kSlots - 1))
+        for (const Entry* e; (e = m_slots[i].load(std::memory_order_acquire)) != nullptr; i = (i + 1) & (kSlots - 1))
             if (e->hash == h && e->size == n && std::memcmp(e->text, b, n) == 0) return e->text;
         std::lock_guard<std::mutex> lock(m_mutex);
         // Another thread may have kept it meanwhile: look on from where the
         // search above ended.
-        for (const Name* e; (e = m_slots[i].load(std::memory_order_acquire)) != nullptr; i = (i + 1) & (kSlots - 1))
+        for (const Entry* e; (e = m_slots[i].load(std::memory_order_acquire)) != nullptr; i = (i + 1) & (kSlots - 1))
             if (e->hash == h && e->size == n && std::memcmp(e->text, b, n) == 0) return e->text;
         // At most half full, so that a search stays short.
         if (m_count >= kSlots / 2) return nullptr;
-        auto* e = static_cast<Name*>(std::malloc(sizeof(Name) + n + 1));
+        auto* e = static_cast<Entry*>(std::malloc(sizeof(Entry) + n + 1));
         if (e == nullptr) return nullptr;
         char* text = reinterpret_cast<char*>(e + 1);
         std::memcpy(text, b, n);
@@ -73,19 +75,37 @@ public:
 
 private:
     static constexpr size_t kSlots = 4096;
-    struct Name {
+    struct Entry {
         uint64_t hash;
         size_t size;
         const char* text; // just after the entry
     };
-    static uint64_t Hash(const char* b, size_t n)
+    // Eight bytes at a time; false when one of them is NUL.
+    static bool Hash(const char* b, size_t n, uint64_t& h)
     {
-        uint64_t h = 14695981039346656037ull;
-        for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(b[i])) * 1099511628211ull;
-        return h ^ (h >> 29);
+        constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+        uint64_t nul = 0;
+        h = n * 0x9E3779B97F4A7C15ull;
+        for (; n >= 8; b += 8, n -= 8) {
+            uint64_t w = 0;
+            std::memcpy(&w, b, 8);
+            nul |= (w - ones) & ~w & highs;
+            h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+            h ^= h >> 32;
+        }
+        if (n > 0) {
+            uint64_t w = 0;
+            for (size_t i = 0; i < n; ++i) {
+                nul |= b[i] == 0;
+                w |= uint64_t(static_cast<unsigned char>(b[i])) << (8 * i);
+            }
+            h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+            h ^= h >> 32;
+        }
+        return nul == 0;
     }
     const size_t m_longest;
-    std::atomic<const Name*> m_slots[kSlots] = {};
+    std::atomic<const Entry*> m_slots[kSlots] = {};
     std::mutex m_mutex;
     size_t m_count = 0;
 };
@@ -101,14 +121,6 @@ TextTable& ShortValues()
 {
     static TextTable* const table = new TextTable(4);
     return *table;
-}
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 // Standard JSON straight into the tree, each string copied once. It takes
@@ -128,7 +140,27 @@ public:
         return m_p == m_end;
     }
 
+    // After a text not taken: the members read so far are not kept until the
+    // next text.
+    void Drop()
+    {
+        for (std::vector<Member>& members : m_members) members.clear();
+    }
+
 private:
+    struct Member {
+        const char* kept = nullptr; // the kept name, else name
+        std::string name;
+        Json::Value value;
+    };
+
+    struct Shape {
+        std::vector<const char*> names; // kept names, in order
+        std::vector<size_t> sizes;      // their lengths
+        Json::Value object;             // with those members, each null
+    };
+    using Shapes = std::unordered_map<uint64_t, Shape>;
+
     void SkipSpace()
     {
         while (m_p != m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t')) ++m_p;
@@ -157,7 +189,7 @@ private:
             ++m_p;
             const char *b = nullptr, *e = nullptr;
             if (!String(b, e)) return false;
-            const char* kept = b == e ? "" : ShortValues().Keep(b, static_cast<size_t>(e - b));
+            const char* kept = ShortValue(b, static_cast<size_t>(e - b));
             Json::Value v = kept ? Json::Value(Json::StaticString(kept)) : Json::Value(b, e);
             out.swapPayload(v);
             return true;
@@ -184,6 +216,9 @@ private:
     {
         std::vector<Member>& members = m_members[static_cast<size_t>(depth - 1)];
         members.clear();
+        // Most likely the shape of the last object at this depth: its names
+        // are compared as they come, without a look in the table.
+        const Shape*& guess = LastShapes()[static_cast<size_t>(depth - 1)];
         SkipSpace();
         if (m_p != m_end && *m_p == '}') {
             ++m_p;
@@ -199,7 +234,11 @@ private:
             if (m_p == m_end || *m_p != ':') return false;
             ++m_p;
             Member& m = members.emplace_back();
-            m.kept = Names().Keep(b, static_cast<size_t>(e - b));
+            const size_t i = members.size() - 1, n = static_cast<size_t>(e - b);
+            if (guess && i < guess->names.size() && guess->sizes[i] == n && std::memcmp(guess->names[i], b, n) == 0)
+                m.kept = guess->names[i];
+            else
+                m.kept = Names().Keep(b, n);
             if (m.kept == nullptr) m.name.assign(b, e);
             SkipSpace();
             if (!Value(m.value, depth)) return false;
@@ -213,14 +252,8 @@ private:
             ++m_p;
             SkipSpace();
         }
-        return Make(members, out);
+        return Make(members, out, guess);
     }
-
-    struct Member {
-        const char* kept = nullptr; // the kept name, else name
-        std::string name;
-        Json::Value value;
-    };
 
     // jsoncpp's order of names: bytes, then length.
     static bool Before(const char* a, size_t an, const char* b, size_t bn)
@@ -229,7 +262,7 @@ private:
         return c < 0 || (c == 0 && an < bn);
     }
 
-    bool Make(std::vector<Member>& members, Json::Value& out)
+    bool Make(std::vector<Member>& members, Json::Value& out, const Shape*& guess)
     {
         bool ordered = true;
         size_t prevSize = 0;
@@ -249,22 +282,36 @@ private:
             }
             return true;
         }
-        Shapes& shapes = KnownShapes();
-        uint64_t h = members.size();
-        for (const Member& m : members) h = (h ^ reinterpret_cast<uintptr_t>(m.kept)) * 1099511628211ull;
-        auto found = shapes.find(h);
-        if (found != shapes.end() && found->second.names.size() == members.size() &&
-            std::equal(members.begin(), members.end(), found->second.names.begin(),
-                       [](const Member& m, const char* name) { return m.kept == name; })) {
-            Set(out, found->second.object);
+        const auto same = [&members](const Shape& shape) {
+            return shape.names.size() == members.size() &&
+                   std::equal(members.begin(), members.end(), shape.names.begin(),
+                              [](const Member& m, const char* name) { return m.kept == name; });
+        };
+        if (guess == nullptr || !same(*guess)) {
+            Shapes& shapes = KnownShapes();
+            uint64_t h = members.size();
+            for (const Member& m : members) h = (h ^ reinterpret_cast<uintptr_t>(m.kept)) * 1099511628211ull;
+            auto found = shapes.find(h);
+            if (found != shapes.end() && same(found->second)) {
+                guess = &found->second;
+            } else if (found == shapes.end() && shapes.size() < kShapes) {
+                Shape& shape = shapes[h];
+                shape.object = Json::Value(Json::objectValue);
+                for (const Member& m : members) {
+                    shape.object[Json::StaticString(m.kept)];
+                    shape.names.push_back(m.kept);
+                    shape.sizes.push_back(std::strlen(m.kept));
+                }
+                guess = &shape;
+            } else {
+                guess = nullptr;
+            }
+        }
+        if (guess) {
+            Set(out, guess->object);
         } else {
             Set(out, Json::objectValue);
             for (const Member& m : members) out[Json::StaticString(m.kept)];
-            if (found == shapes.end() && shapes.size() < kShapes) {
-                Shape& shape = shapes[h];
-                shape.object = out;
-                for (const Member& m : members) shape.names.push_back(m.kept);
-            }
         }
         auto slot = out.begin();
         for (Member& m : members) (*slot++).swapPayload(m.value);
@@ -368,10 +415,14 @@ private:
     bool Hex4(unsigned& cp)
     {
         if (m_end - m_p < 4) return false;
-        for (int i = 0; i < 4; ++i) {
-            const int d = HexDigit(*m_p++);
-            if (d < 0) return false;
-            cp = cp * 16 + static_cast<unsigned>(d);
+        for (const char* stop = m_p + 4; m_p != stop; ++m_p) {
+            const char c = *m_p, lower = static_cast<char>(c | 0x20);
+            if (c >= '0' && c <= '9')
+                cp = cp * 16 + static_cast<unsigned>(c - '0');
+            else if (lower >= 'a' && lower <= 'f')
+                cp = cp * 16 + static_cast<unsigned>(lower - 'a' + 10);
+            else
+                return false;
         }
         return true;
     }
@@ -462,17 +513,31 @@ private:
     // jsoncpp's own bound on a string.
     static constexpr size_t kLongestString = size_t(1) << 30;
 
-    struct Shape {
-        std::vector<const char*> names; // kept names, in order
-        Json::Value object;             // with those members, each null
-    };
-    using Shapes = std::unordered_map<uint64_t, Shape>;
     // Per thread, so that no lock is taken; a bound for odd peers.
     static constexpr size_t kShapes = 512;
     static Shapes& KnownShapes()
     {
         thread_local Shapes shapes;
         return shapes;
+    }
+    // The shape last made at each depth (one of the known shapes).
+    static std::array<const Shape*, kMaxDepth>& LastShapes()
+    {
+        thread_local std::array<const Shape*, kMaxDepth> last = {};
+        return last;
+    }
+
+    // A value of one byte, or a kept short one; nullptr for the others.
+    static const char* ShortValue(const char* b, size_t n)
+    {
+        static constexpr auto kBytes = [] {
+            std::array<std::array<char, 2>, 256> bytes = {};
+            for (size_t c = 0; c < 256; ++c) bytes[c][0] = static_cast<char>(c);
+            return bytes;
+        }();
+        if (n == 0) return "";
+        if (n == 1) return *b != '\0' ? kBytes[static_cast<unsigned char>(*b)].data() : nullptr;
+        return ShortValues().Keep(b, n);
     }
 
     const char* m_p;
@@ -526,7 +591,10 @@ Json::Value ParsePacketTextByJsoncpp(const std::string& utf8)
 
 bool ReadStandardJson(const std::string& utf8, Json::Value& out)
 {
-    return StandardReader(utf8.data(), utf8.data() + utf8.size()).Document(out);
+    StandardReader reader(utf8.data(), utf8.data() + utf8.size());
+    if (reader.Document(out)) return true;
+    reader.Drop();
+    return false;
 }
 
 Json::Value ParsePacketText(const std::string& utf8)
