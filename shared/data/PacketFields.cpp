@@ -159,7 +159,10 @@ private:
         std::vector<size_t> sizes;      // their lengths
         Json::Value object;             // with those members, each null
     };
-    using Shapes = std::unordered_map<uint64_t, Shape>;
+    struct Shapes {
+        std::unordered_map<uint64_t, Shape> byNames; // by a hash of the names
+        size_t members = 0;                           // in all of them
+    };
 
     void SkipSpace()
     {
@@ -291,11 +294,12 @@ private:
             Shapes& shapes = KnownShapes();
             uint64_t h = members.size();
             for (const Member& m : members) h = (h ^ reinterpret_cast<uintptr_t>(m.kept)) * 1099511628211ull;
-            auto found = shapes.find(h);
-            if (found != shapes.end() && same(found->second)) {
+            auto found = shapes.byNames.find(h);
+            if (found != shapes.byNames.end() && same(found->second)) {
                 guess = &found->second;
-            } else if (found == shapes.end() && shapes.size() < kShapes) {
-                Shape& shape = shapes[h];
+            } else if (found == shapes.byNames.end() && shapes.members + members.size() <= kShapeMembers) {
+                shapes.members += members.size();
+                Shape& shape = shapes.byNames[h];
                 shape.object = Json::Value(Json::objectValue);
                 for (const Member& m : members) {
                     shape.object[Json::StaticString(m.kept)];
@@ -513,8 +517,9 @@ private:
     // jsoncpp's own bound on a string.
     static constexpr size_t kLongestString = size_t(1) << 30;
 
-    // Per thread, so that no lock is taken; a bound for odd peers.
-    static constexpr size_t kShapes = 512;
+    // Per thread, so that no lock is taken; a bound for odd peers (the
+    // packets of every kind have fewer than a thousand in all).
+    static constexpr size_t kShapeMembers = 16384;
     static Shapes& KnownShapes()
     {
         thread_local Shapes shapes;

@@ -253,6 +253,26 @@ TEST(PacketTextTest, ThreadsReadingAtOnce)
     for (size_t t = 0; t < texts.size(); ++t) EXPECT_EQ(same[t], 5) << "thread " << t;
 }
 
+// More shapes of objects than are kept: the rest are made member by member.
+TEST(PacketTextTest, ManyShapes)
+{
+    std::string text = "[";
+    for (int i = 0; i < 4096; ++i) {
+        text += i ? ",{" : "{";
+        bool first = true;
+        for (int bit = 0; bit < 12; ++bit) {
+            if ((i & (1 << bit)) == 0) continue;
+            char member[32];
+            std::snprintf(member, sizeof member, "%s\"m%02d\":%d", first ? "" : ",", bit, i);
+            text += member;
+            first = false;
+        }
+        text += "}";
+    }
+    text += "]";
+    for (int round = 0; round < 2; ++round) ExpectSameAsJsoncpp(text, true);
+}
+
 // More distinct names than are kept: the rest are copied, the trees the same.
 TEST(PacketTextTest, ManyDistinctNames)
 {
