@@ -18,9 +18,20 @@ struct Refusal : std::runtime_error {
 };
 
 // The text as one JSON value: UTF-8, no comments, no trailing text, no
-// duplicate keys, nesting at most kMaxDepth deep. Refusal otherwise.
+// duplicate keys, nesting at most kMaxDepth deep. Refusal otherwise. The tree
+// and the refusals are those of jsoncpp's strict reader.
 constexpr int kMaxDepth = 16;
 Json::Value ParsePacketText(const std::string& utf8);
+// The same by jsoncpp's strict reader alone: the judge of every text the
+// quick reading below does not take.
+Json::Value ParsePacketTextByJsoncpp(const std::string& utf8);
+// The quick reading: standard JSON only (bytes inside strings as they are),
+// an object or array at the root, no duplicate key, within kMaxDepth, every
+// number finite; false for anything else (out is then to be dropped).
+bool ReadStandardJson(const std::string& utf8, Json::Value& out);
+// Exactly the same value: types, the bytes of strings and names, the bits of
+// reals (negative zero too), members in order.
+bool SameTree(const Json::Value& a, const Json::Value& b);
 
 // A member as text: a string as it is, an integer that fits an int as its
 // decimal text, a boolean "true"/"false", null "". A real number, a larger

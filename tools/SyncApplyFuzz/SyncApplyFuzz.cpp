@@ -1,5 +1,6 @@
 // Any bytes through the reader of received packets: it refuses or reads,
-// and never crashes, reads out of bounds or overflows. The packets of the
+// and never crashes, reads out of bounds or overflows; its quick reading
+// never differs from jsoncpp's strict reader. The packets of the
 // kinds below go on to their kind's parser, as the applier hands them over
 // (the parsed step, which writes, is not run).
 #include "DBAdapter.h"
@@ -105,6 +106,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
+    // What the quick reading takes, jsoncpp's strict reader reads to the
+    // same tree; anything else is left to jsoncpp anyway.
+    if (Json::Value quick; vel::packet::ReadStandardJson(text, quick)) {
+        try {
+            if (!vel::packet::SameTree(quick, vel::packet::ParsePacketTextByJsoncpp(text))) std::abort();
+        } catch (const Refusal&) {
+            std::abort();
+        }
+    }
     try {
         const Json::Value root = vel::packet::ParsePacketText(text);
         const Fields env(root, "packet");
