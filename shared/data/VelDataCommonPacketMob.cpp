@@ -177,12 +177,16 @@ public:
     }
 
     // Every member a string: the column's text, taken as the engine's UTF-8.
+    // The row's values are taken in one call: a whole number's text is then
+    // written without the engine's conversion (an allocation each), the same
+    // digits.
     void Copy(MobRecord& rec, CppSQLite3Query& q) const
     {
+        thread_local std::vector<std::string_view> values;
+        q.getRowBytes(values);
         for (const auto& [member, at] : m_at) {
-            int len = 0;
-            const unsigned char* text = at < 0 ? nullptr : q.getBlobField(at, len);
-            rec.Text(member, text ? reinterpret_cast<const char*>(text) : "", text ? static_cast<size_t>(len) : 0);
+            const std::string_view text = at < 0 ? std::string_view() : values[static_cast<size_t>(at)];
+            rec.Text(member, text.empty() ? "" : text.data(), text.size());
         }
     }
 
