@@ -154,6 +154,18 @@ Json::Value ParseRecord(const std::string& text)
     return v;
 }
 
+using RowValues = std::vector<std::string_view>;
+
+// The current row's values in one call: a whole number's text is written
+// without the engine's conversion (an allocation each), the same digits.
+// Valid until the next call on this thread.
+const RowValues& RowBytes(CppSQLite3Query& q)
+{
+    thread_local RowValues values;
+    q.getRowBytes(values);
+    return values;
+}
+
 // The map's columns found in the query once (a column it lacks gives ""), so
 // a bill's lines do not look every name up again on every row.
 class MobColumns {
@@ -176,19 +188,16 @@ public:
         }
     }
 
-    // Every member a string: the column's text, taken as the engine's UTF-8.
-    // The row's values are taken in one call: a whole number's text is then
-    // written without the engine's conversion (an allocation each), the same
-    // digits.
-    void Copy(MobRecord& rec, CppSQLite3Query& q) const
+    // Every member a string: the column's text, taken as the engine's UTF-8
+    // (RowBytes).
+    void Copy(MobRecord& rec, const RowValues& values) const
     {
-        thread_local std::vector<std::string_view> values;
-        q.getRowBytes(values);
         for (const auto& [member, at] : m_at) {
             const std::string_view text = at < 0 ? std::string_view() : values[static_cast<size_t>(at)];
             rec.Text(member, text.empty() ? "" : text.data(), text.size());
         }
     }
+    void Copy(MobRecord& rec, CppSQLite3Query& q) const { Copy(rec, RowBytes(q)); }
 
 private:
     std::vector<std::pair<const char*, int>> m_at;
@@ -424,13 +433,13 @@ std::string MobExtProp(CppSQLite3Query& q, int at) { return U8(CUtil::GetProdSKU
 
 // The record of the product row the query stands on; its columns are found
 // once per statement text.
-void FillMobProd(MobRecord& rec, CppSQLite3Query& q, const MobColumns& columns, const std::string& extProp,
+void FillMobProd(MobRecord& rec, const RowValues& row, const MobColumns& columns, const std::string& extProp,
                  const std::string& prodID, const std::string& itemID)
 {
     rec.Text("OperateType", "U", 1);
     rec.Text("ProdID", prodID);
     rec.Text("ProdItemID", itemID);
-    columns.Copy(rec, q);
+    columns.Copy(rec, row);
     rec.Text("ProdExtProp", extProp);
 }
 
@@ -473,7 +482,9 @@ void AddActiveProducts(MobArray& contents, CppSQLite3Query& q)
         bFirst = false;
         nLast = nLine;
         rec.Clear();
-        FillMobProd(rec, q, kColumns, MobExtProp(q, kSKUVal), KeyText(q, kLineProd), KeyText(q, kLineItem));
+        const std::string extProp = MobExtProp(q, kSKUVal), prodID = KeyText(q, kLineProd),
+                          itemID = KeyText(q, kLineItem);
+        FillMobProd(rec, RowBytes(q), kColumns, extProp, prodID, itemID);
         contents.Add(rec);
     }
     q.finalize();
@@ -531,12 +542,12 @@ private:
     std::vector<std::pair<std::string, std::string>> m_found;
 };
 
-// A sale line's record from the row the query stands on.
-void AddSaleLine(MobArray& items, MobRecord& item, CppSQLite3Query& q, const MobColumns& columns,
+// A sale line's record from the row's values.
+void AddSaleLine(MobArray& items, MobRecord& item, const RowValues& row, const MobColumns& columns,
                  const std::string& extProp)
 {
     item.Clear();
-    columns.Copy(item, q);
+    columns.Copy(item, row);
     item.Text("ProdExtProp", extProp);
     items.Add(item);
 }
@@ -594,7 +605,10 @@ SaleLinesText ReadSaleLinesApart(const CString& strBillCode)
     const int skuVal = q.fieldIndex(L"SKUVal");
     MobArray items;
     MobRecord item;
-    for (; !q.eof(); q.nextRow()) AddSaleLine(items, item, q, columns, MobExtProp(q, skuVal));
+    for (; !q.eof(); q.nextRow()) {
+        const std::string extProp = MobExtProp(q, skuVal);
+        AddSaleLine(items, item, RowBytes(q), columns, extProp);
+    }
     q.finalize();
     text.items = items.Take();
     return text;
@@ -660,7 +674,9 @@ SaleLinesText ReadSaleLines(const CString& strBillCode)
     for (; !q.eof(); q.nextRow()) {
         // The line's and its product's records show the same SKU values.
         const std::string extProp = MobExtProp(q, kSKUVal);
-        if (q.getIntField(kInBill, 0) != 0) AddSaleLine(items, item, q, kLineColumns, extProp);
+        // Both records of the line take its values from one call.
+        const RowValues& row = RowBytes(q);
+        if (q.getIntField(kInBill, 0) != 0) AddSaleLine(items, item, row, kLineColumns, extProp);
         // A line stands on several rows only when its shown unit does.
         const long long nLine = q.getInt64Field(kID, 0);
         if (!bFirst && nLine == nLast) continue;
@@ -669,7 +685,8 @@ SaleLinesText ReadSaleLines(const CString& strBillCode)
         const int kind = q.getIntField(kProdRecord, 0);
         if (kind == 1) {
             rec.Clear();
-            FillMobProd(rec, q, kProdColumns, extProp, KeyText(q, kSaleCode), KeyText(q, kSaleItem));
+            const std::string prodID = KeyText(q, kSaleCode), itemID = KeyText(q, kSaleItem);
+            FillMobProd(rec, row, kProdColumns, extProp, prodID, itemID);
             rec.Text("UnitName", units.Of(q, kUnitID));
             rec.Text("ProdTypeName", types.Of(q, kTypeID));
             products.Add(rec);
@@ -732,7 +749,8 @@ std::string ProdRecordText(const CString& strProdID, const CString& strProdItemI
     // The statement's columns are fixed: found once for every product.
     static const MobColumns kColumns = MobProdColumns(q);
     static const int kSKUVal = q.fieldIndex(L"SKUVal");
-    FillMobProd(rec, q, kColumns, MobExtProp(q, kSKUVal), U8(strProdID), U8(strProdItemID));
+    const std::string extProp = MobExtProp(q, kSKUVal);
+    FillMobProd(rec, RowBytes(q), kColumns, extProp, U8(strProdID), U8(strProdItemID));
     q.finalize();
     return rec.Object();
 }
