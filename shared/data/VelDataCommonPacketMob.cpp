@@ -59,13 +59,22 @@ public:
     void AppendTo(std::string& out)
     {
         SortNames();
-        out += '{';
+        // Sized once and copied into: a bill's lines make thousands of
+        // records, each of a score of pieces.
+        size_t size = 2;
+        for (const auto& [at, head] : m_written) size += head.size() + m_members[at].end - m_members[at].begin;
+        const size_t start = out.size();
+        out.resize(start + size);
+        char* to = out.data() + start;
+        *to++ = '{';
         for (const auto& [at, head] : m_written) {
             const Member& m = m_members[at];
-            out += head;
-            out.append(m_values, m.begin, m.end - m.begin);
+            std::memcpy(to, head.data(), head.size());
+            to += head.size();
+            std::memcpy(to, m_values.data() + m.begin, m.end - m.begin);
+            to += m.end - m.begin;
         }
-        out += '}';
+        *to = '}';
     }
     std::string Object()
     {
