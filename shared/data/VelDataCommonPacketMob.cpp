@@ -58,16 +58,16 @@ public:
     // value, as a tree would.
     void AppendTo(std::string& out)
     {
-        SortNames();
+        const Layout& layout = LayoutOf();
         // Sized once and copied into: a bill's lines make thousands of
         // records, each of a score of pieces.
         size_t size = 2;
-        for (const auto& [at, head] : m_written) size += head.size() + m_members[at].end - m_members[at].begin;
+        for (const auto& [at, head] : layout.written) size += head.size() + m_members[at].end - m_members[at].begin;
         const size_t start = out.size();
         out.resize(start + size);
         char* to = out.data() + start;
         *to++ = '{';
-        for (const auto& [at, head] : m_written) {
+        for (const auto& [at, head] : layout.written) {
             const Member& m = m_members[at];
             std::memcpy(to, head.data(), head.size());
             to += head.size();
@@ -89,43 +89,58 @@ private:
         size_t begin, end;
     };
     // The members written, in the order of their names, each with the text
-    // before its value. The records of a bill's lines name the same members
-    // in the same order, with the same texts of the program's: what is
-    // found for the first serves the others.
-    void SortNames()
+    // before its value, for one sequence of member names.
+    struct Layout {
+        std::vector<std::string_view> names;
+        std::vector<std::pair<size_t, std::string>> written;
+    };
+
+    bool Fits(const Layout& layout) const
     {
-        bool same = m_sortedNames.size() == m_members.size();
-        for (size_t i = 0; same && i < m_members.size(); ++i)
-            same = m_sortedNames[i].data() == m_members[i].name.data() &&
-                   m_sortedNames[i].size() == m_members[i].name.size();
-        if (same) return;
-        m_sortedNames.clear();
+        if (layout.names.size() != m_members.size()) return false;
+        for (size_t i = 0; i < m_members.size(); ++i)
+            if (layout.names[i].data() != m_members[i].name.data() || layout.names[i].size() != m_members[i].name.size())
+                return false;
+        return true;
+    }
+
+    // The layout of the members' names. Records of one kind name the same
+    // members in the same order, each name a text of the program's own
+    // (static, so the same name is the same address every time): a few
+    // layouts serve every record, found by the names' addresses.
+    const Layout& LayoutOf() const
+    {
+        constexpr size_t kKept = 32;
+        thread_local std::vector<std::unique_ptr<Layout>> kept;
+        for (const std::unique_ptr<Layout>& layout : kept)
+            if (Fits(*layout)) return *layout;
+        auto layout = std::make_unique<Layout>();
         // A record has a score of members: sorted by insertion, later ones
         // after earlier ones of the same name.
         std::vector<size_t> order;
         for (size_t i = 0; i < m_members.size(); ++i) {
-            m_sortedNames.push_back(m_members[i].name);
+            layout->names.push_back(m_members[i].name);
             size_t j = order.size();
             order.push_back(i);
             for (; j > 0 && m_members[i].name < m_members[order[j - 1]].name; --j) order[j] = order[j - 1];
             order[j] = i;
         }
-        m_written.clear();
         for (size_t k = 0; k < order.size(); ++k) {
             const std::string_view name = m_members[order[k]].name;
             if (k + 1 < order.size() && name == m_members[order[k + 1]].name) continue;
             // Member names are the program's own plain ASCII: nothing to escape.
-            std::string head = m_written.empty() ? "\"" : ",\r\n\"";
+            std::string head = layout->written.empty() ? "\"" : ",\r\n\"";
             head += name;
             head += "\":";
-            m_written.emplace_back(order[k], std::move(head));
+            layout->written.emplace_back(order[k], std::move(head));
         }
+        if (kept.size() == kKept) kept.erase(kept.begin());
+        kept.push_back(std::move(layout));
+        return *kept.back();
     }
 
     std::string m_values;
     std::vector<Member> m_members;
-    std::vector<std::string_view> m_sortedNames; // the names m_written was found for
-    std::vector<std::pair<size_t, std::string>> m_written;
 };
 
 // The records of a change file as its "contents" array, one record at a
