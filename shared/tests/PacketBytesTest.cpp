@@ -32,20 +32,21 @@ std::string Literal(const std::string& text)
 {
     std::string out = "\"";
     for (unsigned char c : text) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\r': out += "\\r"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20 || c >= 0x7f) {
-                char esc[8];
-                std::snprintf(esc, sizeof esc, "\\%03o", c);
-                out += esc;
-            } else {
-                out += static_cast<char>(c);
-            }
+        const char* named = c == '"'  ? "\\\""
+                            : c == '\\' ? "\\\\"
+                            : c == '\r' ? "\\r"
+                            : c == '\n' ? "\\n"
+                            : c == '\t' ? "\\t"
+                                        : nullptr;
+        if (named != nullptr) {
+            out += named;
+        } else if (c < 0x20 || c >= 0x7f) {
+            // Octal, three digits: a digit after it cannot join the escape.
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\%03o", c);
+            out += esc;
+        } else {
+            out += static_cast<char>(c);
         }
     }
     return out + "\"";
