@@ -155,10 +155,11 @@ void AppendCashierNumbers(LPCTSTR szBillNo, Json::Value& fees)
             L"select Num14,Num15,Num16,Num17,Num18,Num19,Num20 from T_BillExtend where BillID = ? limit 1;", {strBillNo});
         if (row.eof()) return;
         for (int i = 0; i < 7; ++i) {
-            CString key;
-            key.Format(L"Num%d", 14 + i);
+            // Mostly all zero: the field's key is made only for a value.
             const CString value = row.getStringField(i, L"");
             if (TextToNumber(value) == 0) continue;
+            CString key;
+            key.Format(L"Num%d", 14 + i);
             bool shown = false;
             for (const Json::Value& item : fees) shown = shown || JsonText(item, "FieldKey") == key;
             if (!shown) fees.append(Item(key, kCaptions[i], L"小数", L"2", L"0", value, L""));
@@ -190,9 +191,9 @@ BOOL CVelDataCommon::GetExtendOtherInfo(LPCTSTR szBillNo, CString& strCurID, CSt
     try {
         CppSQLite3Query q = CDBAdapter::GetInstance()->QueryBound(sql, {billNo});
         if (!q.eof()) {
-            strCurID = q.getStringField(L"CurID", L"");
-            strCurName = q.getStringField(L"CurName", L"");
-            strExRate = q.getStringField(L"ExRate", L"");
+            strCurID = q.getStringField(0, L"");
+            strCurName = q.getStringField(1, L"");
+            strExRate = q.getStringField(2, L"");
         }
         q.finalize();
     } catch (CppSQLite3Exception&) {

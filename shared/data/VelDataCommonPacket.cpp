@@ -103,15 +103,14 @@ const RowLayout& LayoutOf(CppSQLite3Query& q)
 {
     constexpr size_t kKept = 16;
     thread_local std::vector<RowLayout> kept;
-    std::vector<std::string> names = ColumnNames(q);
     for (size_t i = 0; i < kept.size(); ++i) {
-        if (kept[i].names != names) continue;
+        if (!q.fieldNamesUtf8Are(kept[i].names)) continue;
         // The most used stay at the front.
         if (i > 0) std::swap(kept[i], kept[i - 1]);
         return kept[i > 0 ? i - 1 : 0];
     }
     if (kept.size() == kKept) kept.pop_back();
-    kept.push_back(MakeRowLayout(std::move(names)));
+    kept.push_back(MakeRowLayout(ColumnNames(q)));
     return kept.back();
 }
 

@@ -7,6 +7,9 @@
 #include "SqlEscape.h"
 #include "VelDataCommon.h"
 
+#include <map>
+#include <string>
+
 using namespace vel::packet;
 
 namespace {
@@ -110,16 +113,24 @@ int CVelDataCommon::MakeProdFile(CString strProdID, CString strProdItemID, int i
 {
     CString failure;
     failure.Format(L"MakeProdFile ERROR ProdID=%s ProdItemID=%s", strProdID.GetString(), strProdItemID.GetString());
+    // MakeProdJson's rows written as text without the tree, in its members'
+    // order: every received product and every imported row writes one.
+    CDBAdapter& db = *CDBAdapter::GetInstance();
+    std::map<std::string, std::string> more;
+    if (!strProdItemID.IsEmpty()) {
+        const std::string item =
+            RowObjectText(db.QueryBound(L"SELECT * FROM T_ProdItem WHERE ProdItemID=? ", {strProdItemID}), {});
+        more["SKUVal"] = item.empty() ? "\"\"" : "[" + item + "]";
+    }
+    const std::string prod = RowObjectText(db.QueryBound(L"SELECT * FROM T_Prod  WHERE  ProdID =?", {strProdID}), more);
     // A product that is gone has nothing to send: the other machines learn
     // of it from the delete packet.
-    Json::Value data = MakeProdJson(strProdID, strProdItemID);
-    if (data.isNull()) {
+    if (prod.empty()) {
         Log(failure);
         return 0;
     }
-    // Moved into the packet: an import writes one for every row.
     const CString path =
-        WritePacket(L"PROD", L"U", L"BPROD", strProdID + strProdItemID, std::move(data), strDataKey, iNotify != 0);
+        WritePacketText(L"PROD", L"U", L"BPROD", strProdID + strProdItemID, "[" + prod + "]", strDataKey, iNotify != 0);
     return Finish(path, failure);
 }
 

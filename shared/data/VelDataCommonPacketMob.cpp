@@ -58,14 +58,23 @@ public:
     // value, as a tree would.
     void AppendTo(std::string& out)
     {
-        SortNames();
-        out += '{';
-        for (const auto& [at, head] : m_written) {
+        const Layout& layout = LayoutOf();
+        // Sized once and copied into: a bill's lines make thousands of
+        // records, each of a score of pieces.
+        size_t size = 2;
+        for (const auto& [at, head] : layout.written) size += head.size() + m_members[at].end - m_members[at].begin;
+        const size_t start = out.size();
+        out.resize(start + size);
+        char* to = out.data() + start;
+        *to++ = '{';
+        for (const auto& [at, head] : layout.written) {
             const Member& m = m_members[at];
-            out += head;
-            out.append(m_values, m.begin, m.end - m.begin);
+            std::memcpy(to, head.data(), head.size());
+            to += head.size();
+            std::memcpy(to, m_values.data() + m.begin, m.end - m.begin);
+            to += m.end - m.begin;
         }
-        out += '}';
+        *to = '}';
     }
     std::string Object()
     {
@@ -80,43 +89,58 @@ private:
         size_t begin, end;
     };
     // The members written, in the order of their names, each with the text
-    // before its value. The records of a bill's lines name the same members
-    // in the same order, with the same texts of the program's: what is
-    // found for the first serves the others.
-    void SortNames()
+    // before its value, for one sequence of member names.
+    struct Layout {
+        std::vector<std::string_view> names;
+        std::vector<std::pair<size_t, std::string>> written;
+    };
+
+    bool Fits(const Layout& layout) const
     {
-        bool same = m_sortedNames.size() == m_members.size();
-        for (size_t i = 0; same && i < m_members.size(); ++i)
-            same = m_sortedNames[i].data() == m_members[i].name.data() &&
-                   m_sortedNames[i].size() == m_members[i].name.size();
-        if (same) return;
-        m_sortedNames.clear();
+        if (layout.names.size() != m_members.size()) return false;
+        for (size_t i = 0; i < m_members.size(); ++i)
+            if (layout.names[i].data() != m_members[i].name.data() || layout.names[i].size() != m_members[i].name.size())
+                return false;
+        return true;
+    }
+
+    // The layout of the members' names. Records of one kind name the same
+    // members in the same order, each name a text of the program's own
+    // (static, so the same name is the same address every time): a few
+    // layouts serve every record, found by the names' addresses.
+    const Layout& LayoutOf() const
+    {
+        constexpr size_t kKept = 32;
+        thread_local std::vector<std::unique_ptr<Layout>> kept;
+        for (const std::unique_ptr<Layout>& layout : kept)
+            if (Fits(*layout)) return *layout;
+        auto layout = std::make_unique<Layout>();
         // A record has a score of members: sorted by insertion, later ones
         // after earlier ones of the same name.
         std::vector<size_t> order;
         for (size_t i = 0; i < m_members.size(); ++i) {
-            m_sortedNames.push_back(m_members[i].name);
+            layout->names.push_back(m_members[i].name);
             size_t j = order.size();
             order.push_back(i);
             for (; j > 0 && m_members[i].name < m_members[order[j - 1]].name; --j) order[j] = order[j - 1];
             order[j] = i;
         }
-        m_written.clear();
         for (size_t k = 0; k < order.size(); ++k) {
             const std::string_view name = m_members[order[k]].name;
             if (k + 1 < order.size() && name == m_members[order[k + 1]].name) continue;
             // Member names are the program's own plain ASCII: nothing to escape.
-            std::string head = m_written.empty() ? "\"" : ",\r\n\"";
+            std::string head = layout->written.empty() ? "\"" : ",\r\n\"";
             head += name;
             head += "\":";
-            m_written.emplace_back(order[k], std::move(head));
+            layout->written.emplace_back(order[k], std::move(head));
         }
+        if (kept.size() == kKept) kept.erase(kept.begin());
+        kept.push_back(std::move(layout));
+        return *kept.back();
     }
 
     std::string m_values;
     std::vector<Member> m_members;
-    std::vector<std::string_view> m_sortedNames; // the names m_written was found for
-    std::vector<std::pair<size_t, std::string>> m_written;
 };
 
 // The records of a change file as its "contents" array, one record at a
@@ -154,6 +178,18 @@ Json::Value ParseRecord(const std::string& text)
     return v;
 }
 
+using RowValues = std::vector<std::string_view>;
+
+// The current row's values in one call: a whole number's text is written
+// without the engine's conversion (an allocation each), the same digits.
+// Valid until the next call on this thread.
+const RowValues& RowBytes(CppSQLite3Query& q)
+{
+    thread_local RowValues values;
+    q.getRowBytes(values);
+    return values;
+}
+
 // The map's columns found in the query once (a column it lacks gives ""), so
 // a bill's lines do not look every name up again on every row.
 class MobColumns {
@@ -176,15 +212,16 @@ public:
         }
     }
 
-    // Every member a string: the column's text, taken as the engine's UTF-8.
-    void Copy(MobRecord& rec, CppSQLite3Query& q) const
+    // Every member a string: the column's text, taken as the engine's UTF-8
+    // (RowBytes).
+    void Copy(MobRecord& rec, const RowValues& values) const
     {
         for (const auto& [member, at] : m_at) {
-            int len = 0;
-            const unsigned char* text = at < 0 ? nullptr : q.getBlobField(at, len);
-            rec.Text(member, text ? reinterpret_cast<const char*>(text) : "", text ? static_cast<size_t>(len) : 0);
+            const std::string_view text = at < 0 ? std::string_view() : values[static_cast<size_t>(at)];
+            rec.Text(member, text.empty() ? "" : text.data(), text.size());
         }
     }
+    void Copy(MobRecord& rec, CppSQLite3Query& q) const { Copy(rec, RowBytes(q)); }
 
 private:
     std::vector<std::pair<const char*, int>> m_at;
@@ -420,13 +457,13 @@ std::string MobExtProp(CppSQLite3Query& q, int at) { return U8(CUtil::GetProdSKU
 
 // The record of the product row the query stands on; its columns are found
 // once per statement text.
-void FillMobProd(MobRecord& rec, CppSQLite3Query& q, const MobColumns& columns, const std::string& extProp,
+void FillMobProd(MobRecord& rec, const RowValues& row, const MobColumns& columns, const std::string& extProp,
                  const std::string& prodID, const std::string& itemID)
 {
     rec.Text("OperateType", "U", 1);
     rec.Text("ProdID", prodID);
     rec.Text("ProdItemID", itemID);
-    columns.Copy(rec, q);
+    columns.Copy(rec, row);
     rec.Text("ProdExtProp", extProp);
 }
 
@@ -469,7 +506,9 @@ void AddActiveProducts(MobArray& contents, CppSQLite3Query& q)
         bFirst = false;
         nLast = nLine;
         rec.Clear();
-        FillMobProd(rec, q, kColumns, MobExtProp(q, kSKUVal), KeyText(q, kLineProd), KeyText(q, kLineItem));
+        const std::string extProp = MobExtProp(q, kSKUVal), prodID = KeyText(q, kLineProd),
+                          itemID = KeyText(q, kLineItem);
+        FillMobProd(rec, RowBytes(q), kColumns, extProp, prodID, itemID);
         contents.Add(rec);
     }
     q.finalize();
@@ -527,12 +566,12 @@ private:
     std::vector<std::pair<std::string, std::string>> m_found;
 };
 
-// A sale line's record from the row the query stands on.
-void AddSaleLine(MobArray& items, MobRecord& item, CppSQLite3Query& q, const MobColumns& columns,
+// A sale line's record from the row's values.
+void AddSaleLine(MobArray& items, MobRecord& item, const RowValues& row, const MobColumns& columns,
                  const std::string& extProp)
 {
     item.Clear();
-    columns.Copy(item, q);
+    columns.Copy(item, row);
     item.Text("ProdExtProp", extProp);
     items.Add(item);
 }
@@ -590,7 +629,10 @@ SaleLinesText ReadSaleLinesApart(const CString& strBillCode)
     const int skuVal = q.fieldIndex(L"SKUVal");
     MobArray items;
     MobRecord item;
-    for (; !q.eof(); q.nextRow()) AddSaleLine(items, item, q, columns, MobExtProp(q, skuVal));
+    for (; !q.eof(); q.nextRow()) {
+        const std::string extProp = MobExtProp(q, skuVal);
+        AddSaleLine(items, item, RowBytes(q), columns, extProp);
+    }
     q.finalize();
     text.items = items.Take();
     return text;
@@ -656,7 +698,9 @@ SaleLinesText ReadSaleLines(const CString& strBillCode)
     for (; !q.eof(); q.nextRow()) {
         // The line's and its product's records show the same SKU values.
         const std::string extProp = MobExtProp(q, kSKUVal);
-        if (q.getIntField(kInBill, 0) != 0) AddSaleLine(items, item, q, kLineColumns, extProp);
+        // Both records of the line take its values from one call.
+        const RowValues& row = RowBytes(q);
+        if (q.getIntField(kInBill, 0) != 0) AddSaleLine(items, item, row, kLineColumns, extProp);
         // A line stands on several rows only when its shown unit does.
         const long long nLine = q.getInt64Field(kID, 0);
         if (!bFirst && nLine == nLast) continue;
@@ -665,7 +709,8 @@ SaleLinesText ReadSaleLines(const CString& strBillCode)
         const int kind = q.getIntField(kProdRecord, 0);
         if (kind == 1) {
             rec.Clear();
-            FillMobProd(rec, q, kProdColumns, extProp, KeyText(q, kSaleCode), KeyText(q, kSaleItem));
+            const std::string prodID = KeyText(q, kSaleCode), itemID = KeyText(q, kSaleItem);
+            FillMobProd(rec, row, kProdColumns, extProp, prodID, itemID);
             rec.Text("UnitName", units.Of(q, kUnitID));
             rec.Text("ProdTypeName", types.Of(q, kTypeID));
             products.Add(rec);
@@ -728,7 +773,8 @@ std::string ProdRecordText(const CString& strProdID, const CString& strProdItemI
     // The statement's columns are fixed: found once for every product.
     static const MobColumns kColumns = MobProdColumns(q);
     static const int kSKUVal = q.fieldIndex(L"SKUVal");
-    FillMobProd(rec, q, kColumns, MobExtProp(q, kSKUVal), U8(strProdID), U8(strProdItemID));
+    const std::string extProp = MobExtProp(q, kSKUVal);
+    FillMobProd(rec, RowBytes(q), kColumns, extProp, U8(strProdID), U8(strProdItemID));
     q.finalize();
     return rec.Object();
 }

@@ -113,6 +113,9 @@ public:
     // (never a null pointer). The views stay valid until the row changes or
     // the query ends.
     std::vector<std::string> fieldNamesUtf8() const;
+    // Whether the column names are these, in this order: fieldNamesUtf8()
+    // == names without copying the names.
+    bool fieldNamesUtf8Are(const std::vector<std::string>& names) const;
     void getRowBytes(std::vector<std::string_view>& out) const;
 
 private:

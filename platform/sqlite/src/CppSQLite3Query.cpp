@@ -214,6 +214,18 @@ std::vector<std::string> CppSQLite3Query::fieldNamesUtf8() const
     return names;
 }
 
+bool CppSQLite3Query::fieldNamesUtf8Are(const std::vector<std::string>& names) const
+{
+    sqlite3_stmt* s = statement();
+    DbLock lock(sqlite3_db_handle(s));
+    if (names.size() != static_cast<size_t>(numFields())) return false;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const char* name = sqlite3_column_name(s, static_cast<int>(i));
+        if (names[i] != (name ? name : "")) return false;
+    }
+    return true;
+}
+
 void CppSQLite3Query::getRowBytes(std::vector<std::string_view>& out) const
 {
     sqlite3_stmt* s = statement();

@@ -512,6 +512,20 @@ TEST_F(SQLiteTest, WholeRowsAreReadAsTheEngineWritesEachColumn)
     const std::vector<std::string> names = whole.fieldNamesUtf8();
     ASSERT_EQ(names.size(), static_cast<size_t>(each.numFields()));
     for (int c = 0; c < each.numFields(); ++c) EXPECT_EQ(names[static_cast<size_t>(c)], each.fieldName(c).ToUtf8());
+    // The names compared in place: every difference of a list tells.
+    EXPECT_TRUE(each.fieldNamesUtf8Are(names));
+    std::vector<std::string> other = names;
+    other.back() = "s";
+    EXPECT_FALSE(each.fieldNamesUtf8Are(other));
+    other = names;
+    other.pop_back();
+    EXPECT_FALSE(each.fieldNamesUtf8Are(other));
+    other = names;
+    other.push_back("S");
+    EXPECT_FALSE(each.fieldNamesUtf8Are(other));
+    std::swap(other[0], other[1]);
+    other.pop_back();
+    EXPECT_FALSE(each.fieldNamesUtf8Are(other));
 
     std::vector<std::string_view> views;
     for (size_t r = 0; r < std::size(rows); ++r, whole.nextRow(), each.nextRow()) {
