@@ -177,14 +177,11 @@ void OutboxAfterForkChild()
     s.lock.unlock();
 }
 
-// The files' data, then their folders (the names). The writing out of every
-// file of a batch is started before the first is waited for: the file
-// system then allocates them all in one journal transaction, which the
-// first fdatasync commits, and the others find nothing left to commit
-// (one journal commit per batch instead of one per file). A file or folder
-// no longer there was taken away whole by whoever sends the files: nothing
-// of it is left to lose.
-bool SyncFiles(const std::vector<std::string>& files)
+// The files' data, then their folders (the names), one by one: where the
+// file system cannot be synced whole. The writing out of every file of a
+// batch is started before the first is waited for, so that the file system
+// allocates them all in one journal transaction.
+bool SyncEachFile(const std::vector<std::string>& files)
 {
     std::set<std::string> folders;
     bool ok = true;
@@ -213,6 +210,44 @@ bool SyncFiles(const std::vector<std::string>& files)
         const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0 ? errno != ENOENT : ::fsync(fd) != 0 && errno != EINVAL) ok = false;
         if (fd >= 0) ::close(fd);
+    }
+    return ok;
+}
+
+// A batch's files are made durable by one sync of each file system that
+// holds their folders: data, names and folders in one journal commit and one
+// flush of the disk's cache, where a sync per file flushed the cache once for
+// each (a host relaying a day's packets flushed it some thirteen thousand
+// times). A file or folder no longer there was taken away whole by whoever
+// sends the files: nothing of it is left to lose.
+bool SyncFiles(const std::vector<std::string>& files)
+{
+    std::set<std::string> folders;
+    for (const std::string& f : files) folders.insert(FolderOf(f));
+    std::set<dev_t> synced;
+    bool ok = true;
+    for (const std::string& folder : folders) {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno != ENOENT) ok = false;
+            continue;
+        }
+        struct stat st;
+        if (::fstat(fd, &st) != 0) {
+            ok = false;
+        } else if (synced.insert(st.st_dev).second && ::syncfs(fd) != 0) {
+            if (errno != ENOSYS && errno != EINVAL) {
+                ok = false;
+            } else {
+                // This file system syncs only file by file.
+                std::vector<std::string> here;
+                for (const std::string& f : files)
+                    if (FolderOf(f) == folder) here.push_back(f);
+                synced.erase(st.st_dev);
+                ok = SyncEachFile(here) && ok;
+            }
+        }
+        ::close(fd);
     }
     return ok;
 }
