@@ -6,8 +6,10 @@
 // then the host applies them in sequence order as the synchronisation
 // worker does: in batches of 200 in one transaction (1: each packet in its
 // own), each packet under its savepoint with its journal row and its relay.
-// Prints the time per kind and in all. Exit code 1 when applying 10,000
-// packets takes 10 s or more (scaled for another count).
+// Prints the time per kind and in all, then applies the same packets again
+// in a folder in /dev/shm and prints the difference, the disk's share
+// (VEL_BENCH_NO_MEMORY=1: only the first run). Exit code 1 when applying
+// 10,000 packets takes 10 s or more (scaled for another count).
 // VEL_BENCH_PACKETS=<folder> keeps the client's packets and base data
 // between runs of the same count, so a run spends its time applying.
 // VEL_BENCH_TRACE=1 prints the statements that took most of the applying,
@@ -224,6 +226,74 @@ std::vector<Packet> TakePackets(const std::string& folder)
     return out;
 }
 
+struct Applied {
+    double ms = 0;
+    int failed = 0;
+};
+
+// Applies the packets as the worker does and, when `report`, prints the
+// time per kind, of the commits, the files and the settling.
+Applied ApplyAll(const std::vector<Packet>& all, std::size_t batch, bool report)
+{
+    std::map<std::string, std::pair<int, double>> perKind;
+    int failed = 0;
+    double commitMs = 0;
+    const bool trace = report && std::getenv("VEL_BENCH_TRACE") != nullptr;
+    std::unique_ptr<vel::bench::StatementTimer> timer;
+    if (trace) timer = std::make_unique<vel::bench::StatementTimer>(CDBAdapter::GetInstance()->m_db.getHandle(), true);
+    const auto start = Clock::now();
+    const std::clock_t cpuStart = std::clock();
+    for (std::size_t at = 0; at < all.size();) {
+        const bool batched = batch > 1 && CVelMainBLL::BeginSyncApplyBatch();
+        for (const std::size_t end = std::min(all.size(), at + (batched ? batch : 1)); at < end; ++at) {
+            const Packet& p = all[at];
+            const auto t = Clock::now();
+            bool databaseFailed = false;
+            // As the worker reads a packet file: its bytes.
+            if (!CVelMainBLL::ApplySyncFileUtf8(p.text, CString(p.name), databaseFailed)) ++failed;
+            auto& k = perKind[p.kind];
+            ++k.first;
+            k.second += std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+        }
+        const auto t = Clock::now();
+        if (batched && !CVelMainBLL::EndSyncApplyBatch(TRUE)) ++failed;
+        commitMs += std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+    }
+    const double appliedMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    // The outbox's thread writes the relays' and counters' files after each
+    // commit: the run ends when the last of them is under its name. Their
+    // sync is the thread's and the settling's, as it was before.
+    const auto filesStart = Clock::now();
+    vel::packet::AwaitOutboxFiles();
+    const double filesMs = std::chrono::duration<double, std::milli>(Clock::now() - filesStart).count();
+    const double ms = appliedMs + filesMs;
+    const auto settleStart = Clock::now();
+    const bool settled = vel::packet::SettleOutbox();
+    const double settleMs = std::chrono::duration<double, std::milli>(Clock::now() - settleStart).count();
+    const double cpuMs = 1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    if (!report) return {ms, failed + (settled ? 0 : 1)};
+    const double goal = 10000.0 * static_cast<double>(all.size()) / 10000.0;
+    std::printf("%-10s %8s %12s %10s\n", "kind", "packets", "total ms", "ms each");
+    for (const auto& [kind, v] : perKind)
+        std::printf("%-10s %8d %12.1f %10.3f\n", kind.c_str(), v.first, v.second, v.second / v.first);
+    if (batch > 1) std::printf("%-10s %8s %12.1f   (batches of %zu)\n", "commits", "", commitMs, batch);
+    std::printf("files      %8s %12.1f   (written after the last commit, in 'all')\n", "", filesMs);
+    std::printf("all        %8zu %12.1f %10.3f   goal under %.0f ms; %d failed\n", all.size(), ms,
+                ms / static_cast<double>(all.size()), goal, failed);
+    std::printf("settling  %8s %12.1f   (the files synced and their rows removed, not in 'all')%s\n", "", settleMs,
+                settled ? "" : " FAILED");
+    // The rest of the wall time is waiting for the disk: every packet is one
+    // committed transaction (and its relay a file and the counter file).
+    std::printf("cpu        %8s %12.1f %10.3f\n", "", cpuMs, cpuMs / static_cast<double>(all.size()));
+    if (timer) {
+        std::printf("statements %8d %12.1f\n", timer->Count(), timer->TotalMs());
+        timer->PrintTop(400, static_cast<int>(all.size()));
+        timer->PrintScans(30);
+        timer.reset();
+    }
+    return {ms, failed};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -267,61 +337,30 @@ int main(int argc, char** argv)
     const bool asClient = std::getenv("VEL_BENCH_RECEIVER") && std::string(std::getenv("VEL_BENCH_RECEIVER")) == "client";
     if (!OpenMachine(host, asClient ? L"M03" : L"M01", asClient ? L"1" : L"0", L"HOSTKEY")) return 2;
 
-    std::map<std::string, std::pair<int, double>> perKind;
-    int failed = 0;
-    double commitMs = 0;
-    const bool trace = std::getenv("VEL_BENCH_TRACE") != nullptr;
-    std::unique_ptr<vel::bench::StatementTimer> timer;
-    if (trace) timer = std::make_unique<vel::bench::StatementTimer>(CDBAdapter::GetInstance()->m_db.getHandle(), true);
-    const auto start = Clock::now();
-    const std::clock_t cpuStart = std::clock();
-    for (std::size_t at = 0; at < all.size();) {
-        const bool batched = batch > 1 && CVelMainBLL::BeginSyncApplyBatch();
-        for (const std::size_t end = std::min(all.size(), at + (batched ? batch : 1)); at < end; ++at) {
-            const Packet& p = all[at];
-            const auto t = Clock::now();
-            bool databaseFailed = false;
-            // As the worker reads a packet file: its bytes.
-            if (!CVelMainBLL::ApplySyncFileUtf8(p.text, CString(p.name), databaseFailed)) ++failed;
-            auto& k = perKind[p.kind];
-            ++k.first;
-            k.second += std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+    const Applied onDisk = ApplyAll(all, batch, true);
+    // The same packets applied again in a folder in memory: what the disk's
+    // files and syncs add is the difference.
+    double memoryMs = -1;
+    if (!std::getenv("VEL_BENCH_NO_MEMORY") && fs::is_directory("/dev/shm")) {
+        CDBAdapter::GetInstance()->CloseDB();
+        std::string memory = "/dev/shm/syncapplybench-XXXXXX";
+        if (mkdtemp(memory.data()) != nullptr) {
+            fs::copy_file(client + "/base.db", memory + "/VelDB.db");
+            if (OpenMachine(memory, asClient ? L"M03" : L"M01", asClient ? L"1" : L"0", L"HOSTKEY")) {
+                const Applied inMemory = ApplyAll(all, batch, false);
+                if (inMemory.failed == 0) memoryMs = inMemory.ms;
+            }
+            CDBAdapter::GetInstance()->CloseDB();
+            fs::remove_all(memory);
         }
-        const auto t = Clock::now();
-        if (batched && !CVelMainBLL::EndSyncApplyBatch(TRUE)) ++failed;
-        commitMs += std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+        if (memoryMs >= 0)
+            std::printf("in memory  %8zu %12.1f %10.3f   the same packets in a folder in /dev/shm; the disk's "
+                        "share %.1f ms\n",
+                        all.size(), memoryMs, memoryMs / static_cast<double>(all.size()), onDisk.ms - memoryMs);
     }
-    const double appliedMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    // The outbox's thread writes the relays' and counters' files after each
-    // commit: the run ends when the last of them is under its name. Their
-    // sync is the thread's and the settling's, as it was before.
-    const auto filesStart = Clock::now();
-    vel::packet::AwaitOutboxFiles();
-    const double filesMs = std::chrono::duration<double, std::milli>(Clock::now() - filesStart).count();
-    const double ms = appliedMs + filesMs;
-    const auto settleStart = Clock::now();
-    const bool settled = vel::packet::SettleOutbox();
-    const double settleMs = std::chrono::duration<double, std::milli>(Clock::now() - settleStart).count();
-    const double cpuMs = 1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
-    std::printf("%-10s %8s %12s %10s\n", "kind", "packets", "total ms", "ms each");
-    for (const auto& [kind, v] : perKind)
-        std::printf("%-10s %8d %12.1f %10.3f\n", kind.c_str(), v.first, v.second, v.second / v.first);
+    const int failed = onDisk.failed;
+    const double ms = onDisk.ms;
     const double goal = 10000.0 * static_cast<double>(all.size()) / 10000.0;
-    if (batch > 1) std::printf("%-10s %8s %12.1f   (batches of %zu)\n", "commits", "", commitMs, batch);
-    std::printf("files      %8s %12.1f   (written after the last commit, in 'all')\n", "", filesMs);
-    std::printf("all        %8zu %12.1f %10.3f   goal under %.0f ms; %d failed\n", all.size(), ms,
-                ms / static_cast<double>(all.size()), goal, failed);
-    std::printf("settling  %8s %12.1f   (the files synced and their rows removed, not in 'all')%s\n", "", settleMs,
-                settled ? "" : " FAILED");
-    // The rest of the wall time is waiting for the disk: every packet is one
-    // committed transaction (and its relay a file and the counter file).
-    std::printf("cpu        %8s %12.1f %10.3f\n", "", cpuMs, cpuMs / static_cast<double>(all.size()));
-    if (timer) {
-        std::printf("statements %8d %12.1f\n", timer->Count(), timer->TotalMs());
-        timer->PrintTop(400, static_cast<int>(all.size()));
-        timer->PrintScans(30);
-        timer.reset();
-    }
     CDBAdapter::GetInstance()->CloseDB();
     if (argc <= 1) fs::remove_all(root);
     const bool lean = vel::bench::ReportPeakResident();
