@@ -356,8 +356,11 @@ public:
                            LPCTSTR szEmpName, LPCTSTR szPaymentType, LPCTSTR szLogisticsName, double dBillAmount,
                            double dDiscountAmount, double dDiscountRate, double dGetAmount, double dRecBillGetAmount,
                            double dCopies, double dBalAmount, const SaleHeadTail* pTail = nullptr);
+    // The rows a bill's lines write, held to go in together (CustomerBLLSaleRows.h).
+    struct SaleRows;
     // One line with its stock movement (when bStock) and the delivered
-    // counts of the sale order it comes from; the line's ID, -1 on failure.
+    // counts of the sale order it comes from; the line's ID, -1 on failure
+    // (0 while SaveSaleBill holds its bill's rows to write them together).
     int InsertSaleItem(int nSaleID, LPCTSTR szBillCode, LPCTSTR szCustCode, LPCTSTR szCustName, LPCTSTR szProdID,
                        LPCTSTR szProdName, LPCTSTR szProdItemID, LPCTSTR szProperty, LPCTSTR szUnitName,
                        LPCTSTR szShowUnitName, LPCTSTR szBillDate, LPCTSTR szRemark, LPCTSTR szPicture,
@@ -879,4 +882,8 @@ private:
     // bill's lines mostly share a few units); set only while a save runs.
     std::vector<std::pair<CString, CString>>* m_pSaleUnits = nullptr;
     CString SaleUnitID(LPCTSTR szUnitName);
+    // The stock-ledger and line rows of the bill whose lines SaveSaleBill is
+    // writing, held to be written together once its lines are done; set
+    // only then.
+    SaleRows* m_pSaleRows = nullptr;
 };
