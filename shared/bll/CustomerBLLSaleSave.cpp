@@ -8,7 +8,6 @@
 
 #include "DBAdapter.h"
 #include "JsonHelper.h"
-#include "SqlEscape.h"
 #include "Util.h"
 #include "VelDataCommon.h"
 #include "VelDataCommonBillHelpers.h"
@@ -515,17 +514,17 @@ BOOL CCustomerBLL::UpdateCustCurrency(LPCTSTR szCustName, LPCTSTR szCurName, LPC
         strError = L"客户名或币种为空！";
         return FALSE;
     }
+    // Bound: every customer a received bill or order brings is set up here.
     CDBAdapter& db = *CDBAdapter::GetInstance();
-    CString sql;
-    sql.Format(L"select CurID from T_Currency where CurName= '%s' ;", SqlEscape(curName));
-    const CString curID = FirstText(db, sql);
+    const CString curID = db.ScalarBound(L"select CurID from T_Currency where CurName=?", {curName});
     if (curID.IsEmpty()) {
         strError = L"币种不存在！";
         return FALSE;
     }
-    sql.Format(L"Update T_Customer set CurID='%s',CurName='%s',InvoiceName='%s',TaxRate=%.02lf,PaymentTime=%d where "
-               L"CustName='%s' and CustType=1 ;",
-               SqlEscape(curID), SqlEscape(curName), SqlEscape(szInvoiceName), nTaxRate / 100.0, nPaymentTime,
-               SqlEscape(custName));
-    return db.ExecDML(sql) >= 0 ? TRUE : FALSE;
+    return db.ExecBound(L"Update T_Customer set CurID=?,CurName=?,InvoiceName=?,TaxRate=?,PaymentTime=? where "
+                        L"CustName=? and CustType=1",
+                        {curID, curName, szInvoiceName ? szInvoiceName : L"",
+                         CppSQLite3Value::Fixed(nTaxRate / 100.0, 2), nPaymentTime, custName}) >= 0
+               ? TRUE
+               : FALSE;
 }

@@ -2,7 +2,6 @@
 #include "DBAdapter.h"
 
 #include "DBAdapterLog.h"
-#include "SqlEscape.h"
 #include "Util.h"
 #include "VelDataCommonPacket.h"
 
@@ -105,16 +104,13 @@ static CString PeekBillCode(CDBAdapter& db, const Series& s)
         if (found) {
             if (strPre.IsEmpty()) strPre = s.key;
         } else {
-            const CString key = SqlEscape(s.key);
-            CString sql;
-            sql.Format(L"SELECT PreCode FROM T_BillCode WHERE BillType='%s' LIMIT 1;", key);
-            CppSQLite3Query qp = db.ExecQuery(sql);
-            if (!qp.eof()) strPre = qp.getStringField(0, L"");
-            qp.finalize();
+            // A series' first number of a month: each series and month of
+            // received bills comes here once.
+            strPre = db.ScalarBound(L"SELECT PreCode FROM T_BillCode WHERE BillType=? LIMIT 1", {s.key});
             if (strPre.IsEmpty()) strPre = s.key;
-            sql.Format(L"INSERT INTO T_BillCode(BillType,PreCode,YearMonth,LastNO) VALUES ('%s', '%s', '%s', %d) ; ", key,
-                       SqlEscape(strPre), SqlEscape(s.yearMonth), 0);
-            if (db.ExecDML(sql) < 0) return CString();
+            if (db.ExecBound(L"INSERT INTO T_BillCode(BillType,PreCode,YearMonth,LastNO) VALUES (?,?,?,0)",
+                             {s.key, strPre, s.yearMonth}) < 0)
+                return CString();
             nNo = 1;
         }
     } catch (CppSQLite3Exception& e) {
