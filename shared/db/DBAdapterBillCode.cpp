@@ -58,7 +58,9 @@ struct Series {
     CString yearMonth; // six digits
 };
 
-Series SeriesOf(int nBillType, LPCTSTR szDate, int nForceClient)
+// Without `numbered`, no suffix: moving a series on needs only its row,
+// and the suffix is read from the settings file.
+Series SeriesOf(int nBillType, LPCTSTR szDate, int nForceClient, bool numbered = true)
 {
     Series s;
     s.key = DBAdapterBillCodeKindOf(nBillType).code;
@@ -66,7 +68,7 @@ Series SeriesOf(int nBillType, LPCTSTR szDate, int nForceClient)
         s.key = L"L" + s.key;
         // Kept while the settings file is unchanged: read for every bill a
         // received packet numbers.
-        s.suffix = L"-" + vel::packet::SettingsValue(L"SYSCONFIG", L"LASTLOGINUSERNO", L"");
+        if (numbered) s.suffix = L"-" + vel::packet::SettingsValue(L"SYSCONFIG", L"LASTLOGINUSERNO", L"");
     }
     CString strDate(szDate ? szDate : L"");
     strDate.Remove(L'-');
@@ -168,7 +170,7 @@ CString CDBAdapter::GetNewBillCode(int nBillType, LPCTSTR szDate, int nForceClie
 
 int CDBAdapter::IncBillCodeNo(int nBillType, LPCTSTR szDate, int nForceClient)
 {
-    const Series s = SeriesOf(nBillType, szDate, nForceClient);
+    const Series s = SeriesOf(nBillType, szDate, nForceClient, false);
     return ExecBound(L"UPDATE T_BillCode SET LastNO=LastNO+1 WHERE BillType=? AND YearMonth=?;", {s.key, s.yearMonth});
 }
 
