@@ -73,6 +73,15 @@ public:
     // ---- Receipts, accounts and points used by every bill road ----
     // (shared/bll/CustomerBLLReceipt*.cpp)
 
+    // The sender's stamps of a received receipt (origin flag, machine,
+    // client number, file key): while set, its head and lines (those of
+    // that number) are written with them instead of this machine's, as the
+    // applier would otherwise write them over at once.
+    struct ReceiptOrigin {
+        CString recCode, clientNo, clientBillCode, fileKey;
+        int isClient = 1;
+    };
+    void SetReceiptOrigin(const ReceiptOrigin* pOrigin) { m_pReceiptOrigin = pOrigin; }
     // One receipt line; -1 when there is no amount and no balance to book,
     // else the new line's ID.
     int InsertReceiptItem(LPCTSTR szMainID, LPCTSTR szRecCode, LPCTSTR szBillID, LPCTSTR szBillCode, int nBillType,
@@ -886,4 +895,11 @@ private:
     // writing, held to be written together once its lines are done; set
     // only then.
     SaleRows* m_pSaleRows = nullptr;
+    const ReceiptOrigin* m_pReceiptOrigin = nullptr;
+    // The origin that stamps rows of that receipt number, or none.
+    const ReceiptOrigin* OriginOf(LPCTSTR szRecCode) const
+    {
+        return m_pReceiptOrigin && m_pReceiptOrigin->recCode == (szRecCode ? szRecCode : L"") ? m_pReceiptOrigin
+                                                                                               : nullptr;
+    }
 };
