@@ -73,6 +73,15 @@ public:
     // ---- Receipts, accounts and points used by every bill road ----
     // (shared/bll/CustomerBLLReceipt*.cpp)
 
+    // The sender's stamps of a received receipt (origin flag, machine,
+    // client number, file key): while set, its head and lines (those of
+    // that number) are written with them instead of this machine's, as the
+    // applier would otherwise write them over at once.
+    struct ReceiptOrigin {
+        CString recCode, clientNo, clientBillCode, fileKey;
+        int isClient = 1;
+    };
+    void SetReceiptOrigin(const ReceiptOrigin* pOrigin) { m_pReceiptOrigin = pOrigin; }
     // One receipt line; -1 when there is no amount and no balance to book,
     // else the new line's ID.
     int InsertReceiptItem(LPCTSTR szMainID, LPCTSTR szRecCode, LPCTSTR szBillID, LPCTSTR szBillCode, int nBillType,
@@ -356,8 +365,11 @@ public:
                            LPCTSTR szEmpName, LPCTSTR szPaymentType, LPCTSTR szLogisticsName, double dBillAmount,
                            double dDiscountAmount, double dDiscountRate, double dGetAmount, double dRecBillGetAmount,
                            double dCopies, double dBalAmount, const SaleHeadTail* pTail = nullptr);
+    // The rows a bill's lines write, held to go in together (CustomerBLLSaleRows.h).
+    struct SaleRows;
     // One line with its stock movement (when bStock) and the delivered
-    // counts of the sale order it comes from; the line's ID, -1 on failure.
+    // counts of the sale order it comes from; the line's ID, -1 on failure
+    // (0 while SaveSaleBill holds its bill's rows to write them together).
     int InsertSaleItem(int nSaleID, LPCTSTR szBillCode, LPCTSTR szCustCode, LPCTSTR szCustName, LPCTSTR szProdID,
                        LPCTSTR szProdName, LPCTSTR szProdItemID, LPCTSTR szProperty, LPCTSTR szUnitName,
                        LPCTSTR szShowUnitName, LPCTSTR szBillDate, LPCTSTR szRemark, LPCTSTR szPicture,
@@ -879,4 +891,15 @@ private:
     // bill's lines mostly share a few units); set only while a save runs.
     std::vector<std::pair<CString, CString>>* m_pSaleUnits = nullptr;
     CString SaleUnitID(LPCTSTR szUnitName);
+    // The stock-ledger and line rows of the bill whose lines SaveSaleBill is
+    // writing, held to be written together once its lines are done; set
+    // only then.
+    SaleRows* m_pSaleRows = nullptr;
+    const ReceiptOrigin* m_pReceiptOrigin = nullptr;
+    // The origin that stamps rows of that receipt number, or none.
+    const ReceiptOrigin* OriginOf(LPCTSTR szRecCode) const
+    {
+        return m_pReceiptOrigin && m_pReceiptOrigin->recCode == (szRecCode ? szRecCode : L"") ? m_pReceiptOrigin
+                                                                                               : nullptr;
+    }
 };

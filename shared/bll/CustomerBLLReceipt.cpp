@@ -53,6 +53,7 @@ int CCustomerBLL::InsertReceiptItem(LPCTSTR szMainID, LPCTSTR szRecCode, LPCTSTR
     const CString strSrc = SourceFileKey(*db, nBillType, szBillCode);
     const CString strNow = Now();
     using V = CppSQLite3Value;
+    const ReceiptOrigin* origin = OriginOf(szRecCode);
     auto hold = db->Lock();
     db->ExecBound(
         L"INSERT INTO T_Receipts(MainBillID,RecCode,BillID,BillCode,BillType,CompanyCode,CompanyName,AmountType,"
@@ -61,8 +62,9 @@ int CCustomerBLL::InsertReceiptItem(LPCTSTR szMainID, LPCTSTR szRecCode, LPCTSTR
         L"?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
         {szMainID, szRecCode, szBillID, szBillCode, nBillType, szCustCode, szCustName, nAmountType, szRecDate, szRemark,
          nAccountID, szAccountName, nProjectID, szProjectName, V::Fixed(dBillAmount, 2), V::Fixed(dRecAmount, 2),
-         V::Fixed(dOweAmount, 2), V::Fixed(dBalanceAmount, 2), V::Fixed(dFreeAmount, 2), IsClientValue(), szRecCode,
-         CUtil::GetMemoryValue(L"MACHNO"), strSrc, strNow, strNow});
+         V::Fixed(dOweAmount, 2), V::Fixed(dBalanceAmount, 2), V::Fixed(dFreeAmount, 2),
+         origin ? origin->isClient : IsClientValue(), origin ? V(origin->clientBillCode) : V(szRecCode),
+         origin ? origin->clientNo : CUtil::GetMemoryValue(L"MACHNO"), strSrc, strNow, strNow});
     return static_cast<int>(db->m_db.lastInsertRowId());
 }
 
@@ -77,6 +79,7 @@ CString CCustomerBLL::InsertReceiptMain(LPCTSTR szRecCode, LPCTSTR szBillID, LPC
         std::wcstol(db->ScalarBound(L"Select ID from T_User where UserName=?", {szUserName}).GetString(), nullptr, 10));
     const CString strNow = Now();
     using V = CppSQLite3Value;
+    const ReceiptOrigin* origin = OriginOf(szRecCode);
     try {
         auto hold = db->Lock();
         db->ExecBound(
@@ -85,8 +88,9 @@ CString CCustomerBLL::InsertReceiptMain(LPCTSTR szRecCode, LPCTSTR szBillID, LPC
             L"LastUpdateDate) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
             {szRecCode, szBillID, szBillCode, nBillType, szCustCode, szCustName, V::Fixed(dBillAmount, 2),
              V::Fixed(dRecAmount, 2), V::Fixed(dFreeAmount, 2), V::Fixed(dOweAmount, 2), szRecDate, szRemark, nUserID,
-             szUserName, CUtil::GetMiliSecondTime(), IsClientValue(), szRecCode, CUtil::GetMemoryValue(L"MACHNO"),
-             strNow, strNow});
+             szUserName, origin ? origin->fileKey : CUtil::GetMiliSecondTime(),
+             origin ? origin->isClient : IsClientValue(), origin ? V(origin->clientBillCode) : V(szRecCode),
+             origin ? origin->clientNo : CUtil::GetMemoryValue(L"MACHNO"), strNow, strNow});
         CString strID;
         strID.Format(L"%lld", db->m_db.lastInsertRowId());
         return strID;

@@ -4,10 +4,10 @@
 // the caller's transaction.
 #include "BillNumbers.h"
 #include "CustomerBLL.h"
+#include "CustomerBLLSaleRows.h"
 
 #include "DBAdapter.h"
 #include "JsonHelper.h"
-#include "SqlEscape.h"
 #include "Util.h"
 #include "VelDataCommon.h"
 #include "VelDataCommonBillHelpers.h"
@@ -380,17 +380,31 @@ CString CCustomerBLL::SaveSaleBill(CString& strError, const SaleBillMainFields& 
         using V = CppSQLite3Value;
         ExecFixed(db, L"Delete from T_SaleList where SaleID=?", {nSaleID});
 
+        // The lines' ledger and line rows go in together once all are
+        // worked out; their extensions and cards follow, by the lines' ids.
+        SaleRows held;
+        std::vector<size_t> written;
+        {
+            const SaleRowsScope holding(m_pSaleRows, held);
+            for (size_t i = 0; i < lines.size(); ++i) {
+                const std::vector<CString>& l = lines[i];
+                if (CustomerBLLSaleSaveField(l, SALELINE_NAME).IsEmpty()) continue;
+                InsertLine(*this, nSaleID, code, custCode, h.custName, h.billDate, l, numbers[written.size()], true);
+                written.push_back(i);
+            }
+        }
+        const std::vector<long long> lineIDs = held.Write(db);
+        if (lineIDs.size() != written.size()) Fail(L"保存销售明细失败!");
         const CString lineStamp = Now();
-        size_t next = 0;
-        for (size_t i = 0; i < lines.size(); ++i) {
-            const std::vector<CString>& l = lines[i];
-            if (CustomerBLLSaleSaveField(l, SALELINE_NAME).IsEmpty()) continue;
-            const LineNumbers& n = numbers[next++];
-            const int lineID = InsertLine(*this, nSaleID, code, custCode, h.custName, h.billDate, l, n, true);
+        for (size_t k = 0; k < written.size(); ++k) {
+            const size_t i = written[k];
             if (i >= lineExtends.size()) continue;
-            const CString exID = CVelDataCommon::SaveBillListEx(code, lineID, lineExtends[i], lineStamp);
+            const LineNumbers& n = numbers[k];
+            const CString exID =
+                CVelDataCommon::SaveBillListEx(code, static_cast<int>(lineIDs[k]), lineExtends[i], lineStamp);
             if (exID.IsEmpty()) Fail(L"保存销售明细失败!");
-            if (n.typeFlag >= kMemberCardFlag && !bApplying) SaveLineCard(exID, l, n, lineExtends[i], custCode, h);
+            if (n.typeFlag >= kMemberCardFlag && !bApplying)
+                SaveLineCard(exID, lines[i], n, lineExtends[i], custCode, h);
         }
 
         ExecFixed(db,
@@ -500,17 +514,17 @@ BOOL CCustomerBLL::UpdateCustCurrency(LPCTSTR szCustName, LPCTSTR szCurName, LPC
         strError = L"客户名或币种为空！";
         return FALSE;
     }
+    // Bound: every customer a received bill or order brings is set up here.
     CDBAdapter& db = *CDBAdapter::GetInstance();
-    CString sql;
-    sql.Format(L"select CurID from T_Currency where CurName= '%s' ;", SqlEscape(curName));
-    const CString curID = FirstText(db, sql);
+    const CString curID = db.ScalarBound(L"select CurID from T_Currency where CurName=?", {curName});
     if (curID.IsEmpty()) {
         strError = L"币种不存在！";
         return FALSE;
     }
-    sql.Format(L"Update T_Customer set CurID='%s',CurName='%s',InvoiceName='%s',TaxRate=%.02lf,PaymentTime=%d where "
-               L"CustName='%s' and CustType=1 ;",
-               SqlEscape(curID), SqlEscape(curName), SqlEscape(szInvoiceName), nTaxRate / 100.0, nPaymentTime,
-               SqlEscape(custName));
-    return db.ExecDML(sql) >= 0 ? TRUE : FALSE;
+    return db.ExecBound(L"Update T_Customer set CurID=?,CurName=?,InvoiceName=?,TaxRate=?,PaymentTime=? where "
+                        L"CustName=? and CustType=1",
+                        {curID, curName, szInvoiceName ? szInvoiceName : L"",
+                         CppSQLite3Value::Fixed(nTaxRate / 100.0, 2), nPaymentTime, custName}) >= 0
+               ? TRUE
+               : FALSE;
 }

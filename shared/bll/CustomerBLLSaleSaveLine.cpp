@@ -2,6 +2,7 @@
 // item with its ledger row, the product a line creates, the delivered counts
 // of the sale order it comes from, and giving all of it back.
 #include "CustomerBLL.h"
+#include "CustomerBLLSaleRows.h"
 
 #include "DBAdapter.h"
 #include "SqlEscape.h"
@@ -67,10 +68,24 @@ int DeliverOrderLine(CDBAdapter& db, const CString& strRowID, double dShowCount)
     return n;
 }
 
+// A ledger row of a sale line: held with its bill's rows while SaveSaleBill
+// writes the lines, else written at once.
+BOOL SaleLineStockRow(CDBAdapter& db, std::vector<CDBAdapter::ProdStockRow>* held, LPCTSTR szProdID,
+                      LPCTSTR szProdItemID, LPCTSTR szChangeType, LPCTSTR szBillCode, LPCTSTR szDate,
+                      LPCTSTR szRemark, double dCount, double dPrice)
+{
+    if (held == nullptr)
+        return db.InsertProdStock(szProdID, szProdItemID, szChangeType, szBillCode, szDate, szRemark, dCount, dPrice);
+    held->push_back(
+        CDBAdapter::MakeProdStockRow(szProdID, szProdItemID, szChangeType, szBillCode, szDate, szRemark, dCount, dPrice));
+    return TRUE;
+}
+
 // A product the line names that does not exist yet: made with one unit and
 // an opening ledger row, then sold into negative stock.
-CString CreateSoldProduct(CDBAdapter& db, const CString& strName, const CString& strUnitID, const CString& strBillCode,
-                          const CString& strBillDate, double dSalePrice, double dDiscountPrice, double dCount)
+CString CreateSoldProduct(CDBAdapter& db, std::vector<CDBAdapter::ProdStockRow>* held, const CString& strName,
+                          const CString& strUnitID, const CString& strBillCode, const CString& strBillDate,
+                          double dSalePrice, double dDiscountPrice, double dCount)
 {
     const CString strProdID = CUtil::GetMiliSecondTime();
     const CString strNow = CUtil::GetCurDateTimeString();
@@ -96,14 +111,14 @@ CString CreateSoldProduct(CDBAdapter& db, const CString& strName, const CString&
     }
     CString strRemark;
     strRemark.Format(L"由单据[%s]创建初始库存", strBillCode.GetString());
-    if (!db.InsertProdStock(strProdID, L"", L"手动调整", L"", strBillDate, strRemark, 0.0, dDiscountPrice))
+    if (!SaleLineStockRow(db, held, strProdID, L"", L"手动调整", L"", strBillDate, strRemark, 0.0, dDiscountPrice))
         return CString();
     sql.Format(L"UPDATE T_Prod SET CurStock=CurStock-(%0.8lf) WHERE ProdID='%s'", dCount, strProdID);
     if (db.ExecDML(sql) < 0) {
         CustomerBLLSaleSaveLineLogFailure(L"更新货品当前库存失败！", sql);
         return CString();
     }
-    if (!db.InsertProdStock(strProdID, L"", kSaleOut, strBillCode, strBillDate, L"", -dCount, dDiscountPrice))
+    if (!SaleLineStockRow(db, held, strProdID, L"", kSaleOut, strBillCode, strBillDate, L"", -dCount, dDiscountPrice))
         return CString();
     if (!strProdID.IsEmpty()) return strProdID;
     sql.Format(L"Select ProdID from T_Prod where ProdName='%s';", SqlEscape(strName));
@@ -126,6 +141,7 @@ CString CCustomerBLL::UpdateProdStockForSale(LPCTSTR szProdID, LPCTSTR szProdNam
     const LPCTSTR kSetProdStock = L"UPDATE T_Prod SET CurStock=? WHERE ProdID=?";
     // A row whose stock is written gets its first price in the same write.
     const bool bFirstPrice = dSalePrice > 0;
+    std::vector<CDBAdapter::ProdStockRow>* held = m_pSaleRows ? &m_pSaleRows->stock : nullptr;
 
     if (!strProdID.IsEmpty() && !strItemID.IsEmpty()) {
         if (bMoves) {
@@ -145,7 +161,8 @@ CString CCustomerBLL::UpdateProdStockForSale(LPCTSTR szProdID, LPCTSTR szProdNam
         const double dTotal = TextToNumber(db.ScalarBound(
             L" SELECT SUM(CurStock) AS CurStock FROM T_ProdItem WHERE ProdID=? AND Status='1'", {strProdID}, L"0"));
         db.ExecBound(kSetProdStock, {V::Fixed(dTotal, 8), strProdID});
-        if (!db.InsertProdStock(strProdID, strItemID, kSaleOut, szBillCode, szBillDate, L"", -dCount, dDiscountPrice))
+        if (!SaleLineStockRow(db, held, strProdID, strItemID, kSaleOut, szBillCode, szBillDate, L"", -dCount,
+                              dDiscountPrice))
             return CString();
         return strProdID;
     }
@@ -166,13 +183,13 @@ CString CCustomerBLL::UpdateProdStockForSale(LPCTSTR szProdID, LPCTSTR szProdNam
         if (bFirstPrice && !bWritten)
             db.ExecBound(L"UPDATE T_Prod SET SalePrice=? WHERE ProdID=? AND SalePrice<0.01",
                          {V::Fixed(dSalePrice, 8), strProdID});
-        if (bWritten &&
-            !db.InsertProdStock(strProdID, L"", kSaleOut, szBillCode, szBillDate, L"", -dCount, dDiscountPrice))
+        if (bWritten && !SaleLineStockRow(db, held, strProdID, L"", kSaleOut, szBillCode, szBillDate, L"", -dCount,
+                                          dDiscountPrice))
             return CString();
         return strProdID;
     }
 
-    return CreateSoldProduct(db, CustomerBLLSaleSaveLineText(szProdName), strUnitID, CustomerBLLSaleSaveLineText(szBillCode), CustomerBLLSaleSaveLineText(szBillDate), dSalePrice,
+    return CreateSoldProduct(db, held, CustomerBLLSaleSaveLineText(szProdName), strUnitID, CustomerBLLSaleSaveLineText(szBillCode), CustomerBLLSaleSaveLineText(szBillDate), dSalePrice,
                              dDiscountPrice, dCount);
 }
 
@@ -203,28 +220,53 @@ int CCustomerBLL::InsertSaleItem(int nSaleID, LPCTSTR szBillCode, LPCTSTR szCust
         if (strProdID.IsEmpty() || strProdID == L"0") return -1;
     }
     LPCTSTR szName = CustomerBLLSaleSaveLineOr(szProdName);
-    using V = CppSQLite3Value;
+    const auto text = [](LPCTSTR s) { return CString(CustomerBLLSaleSaveLineOr(s)); };
+    SaleRows::Line line{nSaleID,          nCopies,          text(szBillCode), text(szCustCode), text(szCustName),
+                        strProdID,        szItemID,         CUtil::GetFirstLetter(szName),      szName,
+                        text(szProperty), strUnitID,        strShowUnitID,    text(szBillDate), text(szRemark),
+                        text(szPicture),  text(szTypeFlag), text(szSNO),      text(szRowID),    dCoefficient,
+                        dCount,           dShowCount,       dPrice,           dShowPrice,       dAmount,
+                        dDiscountPrice,   dDiscountRate,    dCost,            dBonus,           dDeductCount};
     long long nLineID = 0;
-    {
-        auto hold = db.Lock();
-        db.ExecBound(
-            L"Insert into T_SaleList(SaleID,SaleBillCode,CompanyCode,CompanyName,SaleCode,SaleItemID,SaleSearchCode,"
-            L"SaleContent,SaleProperty,SaleUnitCode,SaleShowUnitCode,Coefficient,SaleCount,SaleShowCount,SalePrice,"
-            L"SaleShowPrice,SaleAmount,SaleDiscountPrice,SaleDiscountRate,SaleDate,Remark,SalePicture,Copies,SaleCost,"
-            L"Bonus,ProdSNOFlag,ProdSNO,RowID,DeductCount) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
-            L"?,?)",
-            {nSaleID, szBillCode, szCustCode, szCustName, strProdID, szItemID, CUtil::GetFirstLetter(szName), szName,
-             szProperty, strUnitID, strShowUnitID, V::Fixed(dCoefficient, 8), V::Fixed(dCount, 8),
-             V::Fixed(dShowCount, 8), V::Fixed(dPrice, 8), V::Fixed(dShowPrice, 8), V::Fixed(dAmount, 2),
-             V::Fixed(dDiscountPrice, 8), V::Fixed(dDiscountRate, 8), szBillDate, szRemark, szPicture, nCopies,
-             V::Fixed(dCost, 2), V::Fixed(dBonus, 2), szTypeFlag, szSNO, szRowID, V::Fixed(dDeductCount, 8)});
-        nLineID = db.m_db.lastInsertRowId();
+    if (m_pSaleRows != nullptr) {
+        m_pSaleRows->lines.push_back(std::move(line));
+    } else {
+        nLineID = SaleRows::WriteLines(db, {line}).front();
+        if (nLineID <= 0) return -1;
     }
-    if (nLineID <= 0) return -1;
 
     LPCTSTR szRow = CustomerBLLSaleSaveLineOr(szRowID);
     if (szRow[0] != L'\0' && szRow[1] != L'\0' && DeliverOrderLine(db, szRow, dShowCount) < 0) return -1;
     return static_cast<int>(nLineID);
+}
+
+std::vector<long long> CCustomerBLL::SaleRows::WriteLines(CDBAdapter& db, const std::vector<Line>& lines)
+{
+    using V = CppSQLite3Value;
+    std::vector<V> values;
+    values.reserve(lines.size() * 29);
+    for (const Line& l : lines) {
+        for (const V& v : {V(l.saleID), V(l.billCode), V(l.custCode), V(l.custName), V(l.prodID), V(l.itemID),
+                           V(l.searchCode), V(l.name), V(l.property), V(l.unitID), V(l.showUnitID),
+                           V::Fixed(l.coefficient, 8), V::Fixed(l.count, 8), V::Fixed(l.showCount, 8),
+                           V::Fixed(l.price, 8), V::Fixed(l.showPrice, 8), V::Fixed(l.amount, 2),
+                           V::Fixed(l.discountPrice, 8), V::Fixed(l.discountRate, 8), V(l.date), V(l.remark),
+                           V(l.picture), V(l.copies), V::Fixed(l.cost, 2), V::Fixed(l.bonus, 2), V(l.typeFlag),
+                           V(l.sno), V(l.rowID), V::Fixed(l.deduct, 8)})
+            values.push_back(v);
+    }
+    return db.InsertRows(
+        L"Insert into T_SaleList(SaleID,SaleBillCode,CompanyCode,CompanyName,SaleCode,SaleItemID,SaleSearchCode,"
+        L"SaleContent,SaleProperty,SaleUnitCode,SaleShowUnitCode,Coefficient,SaleCount,SaleShowCount,SalePrice,"
+        L"SaleShowPrice,SaleAmount,SaleDiscountPrice,SaleDiscountRate,SaleDate,Remark,SalePicture,Copies,SaleCost,"
+        L"Bonus,ProdSNOFlag,ProdSNO,RowID,DeductCount) values ",
+        29, values);
+}
+
+std::vector<long long> CCustomerBLL::SaleRows::Write(CDBAdapter& db)
+{
+    db.InsertProdStockRows(stock);
+    return WriteLines(db, lines);
 }
 
 CString CCustomerBLL::SaleUnitID(LPCTSTR szUnitName)

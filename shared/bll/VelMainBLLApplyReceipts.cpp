@@ -292,7 +292,12 @@ int SaveForeignReceipt(ReceiptPacket r, const Envelope& env)
 
     CString error;
     int saved = 0;
-    if (ReceiptKindIn(k, {1, 2, 9, 11})) {
+    // These kinds' rows (and the card lines below) are written with the
+    // sender's stamps at once; the other saves' rows are stamped after them.
+    const bool stampedAtOnce = ReceiptKindIn(k, {1, 2, 9, 11});
+    const CCustomerBLL::ReceiptOrigin origin{number, r.clientNo, r.clientBillCode, r.fileKey, r.isClient};
+    if (stampedAtOnce) {
+        cust.SetReceiptOrigin(&origin);
         if (k == 1 || k == 2) {
             const CString byKey = CVelDataCommon::GetFieldByFileKey(r.srcBillFileKey, k == 1 ? L"T_Sale" : L"T_Purchase",
                                                                     L"BillCode");
@@ -370,16 +375,19 @@ int SaveForeignReceipt(ReceiptPacket r, const Envelope& env)
                                        0) < 0)
                 return 0;
     }
+    cust.SetReceiptOrigin(nullptr);
     // A later payment's head names the bill paid, its amount and what it
     // still owed as the paying machine saw them; the save of paid-bill rows
     // leaves them empty.
     if (ReceiptKindIn(k, {3, 4, 10, 12}))
         db.ExecBound(L"Update T_ReceiptsMain set BillCode=?,BillAmount=?,OweAmount=? where RecCode=?",
                      {r.billCode, r.billAmount, r.oweAmount, number});
-    db.ExecBound(L"Update T_ReceiptsMain set IsClient=?,ClientNo=?,ClientBillCode=?,FileKey=? where RecCode=?",
-                 {r.isClient, r.clientNo, r.clientBillCode, r.fileKey, number});
-    db.ExecBound(L"Update T_Receipts set IsClient=?,ClientNo=?,ClientBillCode=? where RecCode=?",
-                 {r.isClient, r.clientNo, r.clientBillCode, number});
+    if (!stampedAtOnce) {
+        db.ExecBound(L"Update T_ReceiptsMain set IsClient=?,ClientNo=?,ClientBillCode=?,FileKey=? where RecCode=?",
+                     {r.isClient, r.clientNo, r.clientBillCode, r.fileKey, number});
+        db.ExecBound(L"Update T_Receipts set IsClient=?,ClientNo=?,ClientBillCode=? where RecCode=?",
+                     {r.isClient, r.clientNo, r.clientBillCode, number});
+    }
     // The uses of a replaced deposit, under the new copy and its number.
     if (!depositUses.empty()) {
         const int head = ReceiptHead(db, number);

@@ -9,6 +9,7 @@
 #include "VelDataCommon.h"
 
 #include <cmath>
+#include <utility>
 
 namespace vel::prodsync {
 
@@ -178,11 +179,13 @@ struct Run {
         }
         const double total = Sum(L" SELECT SUM(CurStock) AS CurStock FROM T_ProdItem WHERE ProdID=? AND Status='1'",
                                  {r.prodID});
-        // The product's own cost is the sender's, not its last item's.
+        // The product's own cost is the sender's, not its last item's. Its
+        // code is the one inserted above (and restated by an item brought
+        // up to date): left out, the update does not go through the search
+        // words' trigger.
         const Prices p = last ? last->p : Prices();
-        db.ExecBound(L"UPDATE T_Prod SET ProdCode=?,InPrice=?,SalePrice=?,WholeSalePrice=?,CostPrice=?,CurStock=? "
-                     L"WHERE ProdID=?",
-                     {r.prodCode, p.inPrice, p.salePrice, p.wholeSalePrice, r.p.costPrice, total, r.prodID});
+        db.ExecBound(L"UPDATE T_Prod SET InPrice=?,SalePrice=?,WholeSalePrice=?,CostPrice=?,CurStock=? WHERE ProdID=?",
+                     {p.inPrice, p.salePrice, p.wholeSalePrice, r.p.costPrice, total, r.prodID});
     }
 
     // The cost is stored as sent, 0 too: the sending shop keeps it so, and
@@ -257,14 +260,33 @@ struct Run {
         }
     }
 
+    // Whether the product is here, and whether its code, name, search code
+    // and status are already the sent ones (as texts; NULL is never).
+    std::pair<bool, bool> Held(const ProdRecord& r)
+    {
+        bool exists = false, same = true;
+        CppSQLite3Query q =
+            db.QueryBound(L"SELECT ProdCode,ProdName,SearchCode,Status FROM T_Prod WHERE ProdID=?", {r.prodID});
+        for (; !q.eof(); q.nextRow()) {
+            exists = true;
+            const CString* sent[] = {&r.prodCode, &r.prodName, &r.searchCode, &r.status};
+            for (int i = 0; i < 4; ++i) same = same && !q.fieldIsNull(i) && *sent[i] == q.getStringField(i, L"");
+        }
+        return {exists, exists && same};
+    }
+
     void Apply(const ProdRecord& r)
     {
-        db.ExecBound(L"UPDATE T_Prod SET ProdCode=?,ProdName=?,SearchCode=?,Status=? WHERE ProdID=?",
-                     {r.prodCode, r.prodName, r.searchCode, r.status, r.prodID});
+        // The update of a product not here, or of one that holds these texts
+        // already, changes nothing: left out, as it goes through the search
+        // words' trigger.
+        const auto [exists, same] = Held(r);
+        if (exists && !same)
+            db.ExecBound(L"UPDATE T_Prod SET ProdCode=?,ProdName=?,SearchCode=?,Status=? WHERE ProdID=?",
+                         {r.prodCode, r.prodName, r.searchCode, r.status, r.prodID});
         CString name = r.prodName;
         if (Count(L"SELECT COUNT(*) AS Count FROM T_Prod WHERE ProdName=? AND ProdID<>?", {r.prodName, r.prodID}) > 0)
             name = r.prodName + L"-" + r.clientNo;
-        const bool exists = Count(L"SELECT COUNT(*) AS Count FROM T_Prod WHERE ProdID=?", {r.prodID}) > 0;
         if (r.skuID.IsEmpty()) {
             if (exists)
                 ExistingPlain(r, name);

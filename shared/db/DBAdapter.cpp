@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cwctype>
 #include <iterator>
+#include <map>
 #include <thread>
 
 namespace {
@@ -443,6 +444,41 @@ int CDBAdapter::ExecBoundList(LPCTSTR sql, std::span<const CppSQLite3Value> valu
     } catch (CppSQLite3Exception& e) {
         LogAndRaise(sql, e);
     }
+}
+
+std::vector<long long> CDBAdapter::InsertRows(LPCTSTR head, int columns, std::span<const CppSQLite3Value> values)
+{
+    // Statements of 16, 8, 4, 2 and 1 rows: few texts to keep prepared, and
+    // any count of rows in at most one statement of each size.
+    constexpr size_t kMost = 16;
+    static std::mutex textsLock;
+    static std::map<std::pair<LPCTSTR, size_t>, std::wstring> texts;
+    const size_t width = static_cast<size_t>(std::max(columns, 1)), rows = values.size() / width;
+    std::vector<long long> ids;
+    ids.reserve(rows);
+    ConnectionHold g(*this);
+    for (size_t at = 0, chunk = kMost; at < rows; chunk /= 2) {
+        for (; rows - at >= chunk; at += chunk) {
+            LPCTSTR sql = nullptr;
+            {
+                std::lock_guard<std::mutex> lock(textsLock);
+                std::wstring& text = texts[{head, chunk}];
+                if (text.empty()) {
+                    std::wstring row = L"(?";
+                    for (size_t c = 1; c < width; ++c) row += L",?";
+                    row += L")";
+                    text = head;
+                    for (size_t r = 0; r < chunk; ++r) text += (r == 0 ? L"" : L",") + row;
+                }
+                sql = text.c_str();
+            }
+            ExecBoundList(sql, values.subspan(at * width, chunk * width));
+            // The engine numbers the rows of one insert one after another.
+            const long long last = m_db.lastInsertRowId();
+            for (size_t r = 0; r < chunk; ++r) ids.push_back(last - static_cast<long long>(chunk - 1 - r));
+        }
+    }
+    return ids;
 }
 
 CppSQLite3Query CDBAdapter::QueryBound(LPCTSTR sql, std::initializer_list<CppSQLite3Value> values)

@@ -96,6 +96,11 @@ public:
     // ExecBound for values counted only at run time (the columns a packet
     // names): the values' texts must outlive the call.
     int ExecBoundList(LPCTSTR sql, std::span<const CppSQLite3Value> values);
+    // Rows of one table written in their order a few to a statement (one
+    // statement per row cost a bill's lines more than the rows themselves):
+    // `head` is the fixed text up to and with "VALUES ", `columns` the values
+    // of a row, whose texts must outlive the call. The new row ids, in order.
+    std::vector<long long> InsertRows(LPCTSTR head, int columns, std::span<const CppSQLite3Value> values);
     // The first column of the first row as text; szNone without a row, the
     // empty text for NULL.
     CString ScalarBound(LPCTSTR sql, std::initializer_list<CppSQLite3Value> values, LPCTSTR szNone = L"");
@@ -163,6 +168,16 @@ public:
     BOOL SetProdCostPrice(LPCTSTR szMainProdID, LPCTSTR szMainProdItemID);
     BOOL InsertProdStock(LPCTSTR szProdID, LPCTSTR szProdItemID, LPCTSTR szChangeType, LPCTSTR szBillCode,
                          LPCTSTR szDate, LPCTSTR szRemark, double dCount, double dPrice);
+    // A stock journal row as InsertProdStock writes it, held to be written
+    // with others by InsertProdStockRows.
+    struct ProdStockRow {
+        CString prodID, itemID, changeType, billCode, date, remark, createDate;
+        double count = 0, price = 0;
+    };
+    static ProdStockRow MakeProdStockRow(LPCTSTR szProdID, LPCTSTR szProdItemID, LPCTSTR szChangeType,
+                                         LPCTSTR szBillCode, LPCTSTR szDate, LPCTSTR szRemark, double dCount,
+                                         double dPrice);
+    void InsertProdStockRows(std::span<const ProdStockRow> rows);
     BOOL InsertProdStockEx(LPCTSTR szFileKey, LPCTSTR szProdID, LPCTSTR szProdItemID, double dCount, double dPrice,
                            LPCTSTR szChangeType, LPCTSTR szBillCode, LPCTSTR szDate, LPCTSTR szRemark);
     BOOL InsertProdPriceLog(LPCTSTR szProdID, LPCTSTR szProdItemID, LPCTSTR szKind, LPCTSTR szOldPrice,

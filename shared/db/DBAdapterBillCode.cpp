@@ -2,7 +2,6 @@
 #include "DBAdapter.h"
 
 #include "DBAdapterLog.h"
-#include "SqlEscape.h"
 #include "Util.h"
 #include "VelDataCommonPacket.h"
 
@@ -59,7 +58,9 @@ struct Series {
     CString yearMonth; // six digits
 };
 
-Series SeriesOf(int nBillType, LPCTSTR szDate, int nForceClient)
+// Without `numbered`, no suffix: moving a series on needs only its row,
+// and the suffix is read from the settings file.
+Series SeriesOf(int nBillType, LPCTSTR szDate, int nForceClient, bool numbered = true)
 {
     Series s;
     s.key = DBAdapterBillCodeKindOf(nBillType).code;
@@ -67,7 +68,7 @@ Series SeriesOf(int nBillType, LPCTSTR szDate, int nForceClient)
         s.key = L"L" + s.key;
         // Kept while the settings file is unchanged: read for every bill a
         // received packet numbers.
-        s.suffix = L"-" + vel::packet::SettingsValue(L"SYSCONFIG", L"LASTLOGINUSERNO", L"");
+        if (numbered) s.suffix = L"-" + vel::packet::SettingsValue(L"SYSCONFIG", L"LASTLOGINUSERNO", L"");
     }
     CString strDate(szDate ? szDate : L"");
     strDate.Remove(L'-');
@@ -105,16 +106,13 @@ static CString PeekBillCode(CDBAdapter& db, const Series& s)
         if (found) {
             if (strPre.IsEmpty()) strPre = s.key;
         } else {
-            const CString key = SqlEscape(s.key);
-            CString sql;
-            sql.Format(L"SELECT PreCode FROM T_BillCode WHERE BillType='%s' LIMIT 1;", key);
-            CppSQLite3Query qp = db.ExecQuery(sql);
-            if (!qp.eof()) strPre = qp.getStringField(0, L"");
-            qp.finalize();
+            // A series' first number of a month: each series and month of
+            // received bills comes here once.
+            strPre = db.ScalarBound(L"SELECT PreCode FROM T_BillCode WHERE BillType=? LIMIT 1", {s.key});
             if (strPre.IsEmpty()) strPre = s.key;
-            sql.Format(L"INSERT INTO T_BillCode(BillType,PreCode,YearMonth,LastNO) VALUES ('%s', '%s', '%s', %d) ; ", key,
-                       SqlEscape(strPre), SqlEscape(s.yearMonth), 0);
-            if (db.ExecDML(sql) < 0) return CString();
+            if (db.ExecBound(L"INSERT INTO T_BillCode(BillType,PreCode,YearMonth,LastNO) VALUES (?,?,?,0)",
+                             {s.key, strPre, s.yearMonth}) < 0)
+                return CString();
             nNo = 1;
         }
     } catch (CppSQLite3Exception& e) {
@@ -172,7 +170,7 @@ CString CDBAdapter::GetNewBillCode(int nBillType, LPCTSTR szDate, int nForceClie
 
 int CDBAdapter::IncBillCodeNo(int nBillType, LPCTSTR szDate, int nForceClient)
 {
-    const Series s = SeriesOf(nBillType, szDate, nForceClient);
+    const Series s = SeriesOf(nBillType, szDate, nForceClient, false);
     return ExecBound(L"UPDATE T_BillCode SET LastNO=LastNO+1 WHERE BillType=? AND YearMonth=?;", {s.key, s.yearMonth});
 }
 

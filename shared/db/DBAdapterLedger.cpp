@@ -274,19 +274,41 @@ static BOOL InsertStockRow(CDBAdapter& db, LPCTSTR szFileKey, LPCTSTR szProdID, 
                            double dPrice)
 {
     using V = CppSQLite3Value;
-    const CString date = DatePart(szDate);
-    const CString& now = StockRowStamp();
     if (szFileKey != nullptr)
         db.ExecBound(L"INSERT INTO T_ProdStock(FileKey,ChangeDate,ChangeType,BillCode,ProdID,ProdItemID,Count,Price,"
                      L"Remark,CreateDate) VALUES (?,?,?,?,?,?,?,?,?,?)",
-                     {szFileKey, date, szChangeType, szBillCode, szProdID, szProdItemID, V::Fixed(dCount, 6),
-                      V::Fixed(dPrice, 6), szRemark, now});
-    else
-        db.ExecBound(L"INSERT INTO T_ProdStock(ChangeDate,ChangeType,BillCode,ProdID,ProdItemID,Count,Price,Remark,"
-                     L"CreateDate) VALUES (?,?,?,?,?,?,?,?,?)",
-                     {date, szChangeType, szBillCode, szProdID, szProdItemID, V::Fixed(dCount, 6), V::Fixed(dPrice, 6),
-                      szRemark, now});
+                     {szFileKey, DatePart(szDate), szChangeType, szBillCode, szProdID, szProdItemID,
+                      V::Fixed(dCount, 6), V::Fixed(dPrice, 6), szRemark, StockRowStamp()});
+    else {
+        const CDBAdapter::ProdStockRow row = CDBAdapter::MakeProdStockRow(szProdID, szProdItemID, szChangeType,
+                                                                          szBillCode, szDate, szRemark, dCount, dPrice);
+        db.InsertProdStockRows(std::span(&row, 1));
+    }
     return TRUE;
+}
+
+CDBAdapter::ProdStockRow CDBAdapter::MakeProdStockRow(LPCTSTR szProdID, LPCTSTR szProdItemID, LPCTSTR szChangeType,
+                                                      LPCTSTR szBillCode, LPCTSTR szDate, LPCTSTR szRemark,
+                                                      double dCount, double dPrice)
+{
+    const auto text = [](LPCTSTR s) { return CString(s ? s : L""); };
+    return {text(szProdID), text(szProdItemID), text(szChangeType), text(szBillCode), DatePart(szDate),
+            text(szRemark), StockRowStamp(), dCount, dPrice};
+}
+
+void CDBAdapter::InsertProdStockRows(std::span<const ProdStockRow> rows)
+{
+    using V = CppSQLite3Value;
+    std::vector<V> values;
+    values.reserve(rows.size() * 9);
+    for (const ProdStockRow& r : rows) {
+        for (const V& v : {V(r.date), V(r.changeType), V(r.billCode), V(r.prodID), V(r.itemID), V::Fixed(r.count, 6),
+                           V::Fixed(r.price, 6), V(r.remark), V(r.createDate)})
+            values.push_back(v);
+    }
+    InsertRows(L"INSERT INTO T_ProdStock(ChangeDate,ChangeType,BillCode,ProdID,ProdItemID,Count,Price,Remark,"
+               L"CreateDate) VALUES ",
+               9, values);
 }
 
 BOOL CDBAdapter::InsertProdStock(LPCTSTR szProdID, LPCTSTR szProdItemID, LPCTSTR szChangeType, LPCTSTR szBillCode,

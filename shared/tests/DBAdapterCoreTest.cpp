@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -27,6 +28,35 @@ TEST_F(CoreTest, ScalarTextIsTrimmedAndEmptyForNoRowOrNull)
         {L"SELECT 42", L"42"},
     };
     for (const Case& c : cases) EXPECT_EQ(db().ExecForScalarStr(c.sql), c.expected) << CString(c.sql);
+}
+
+TEST_F(CoreTest, RowsWrittenTogetherKeepTheirOrderAndAnswerTheirIds)
+{
+    Exec(L"CREATE TABLE T_Rows(ID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT, N INTEGER)");
+    Exec(L"INSERT INTO T_Rows(Name,N) VALUES ('before',0)");
+    // Counts that take each statement size alone and several together.
+    int written = 0;
+    for (int n : {0, 1, 2, 3, 16, 17, 31, 40}) {
+        std::vector<CString> names(static_cast<size_t>(n));
+        std::vector<CppSQLite3Value> values;
+        for (int i = 0; i < n; ++i) {
+            names[i].Format(L"r%d-%d", n, i);
+            values.emplace_back(names[i]);
+            values.emplace_back(i * 10);
+        }
+        const std::vector<long long> ids = db().InsertRows(L"INSERT INTO T_Rows(Name,N) VALUES ", 2, values);
+        ASSERT_EQ(ids.size(), static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            if (i > 0) EXPECT_GT(ids[i], ids[i - 1]);
+            CString sql, expected;
+            sql.Format(L"SELECT Name||'@'||N FROM T_Rows WHERE ID=%lld", ids[i]);
+            expected.Format(L"%s@%d", names[i].GetString(), i * 10);
+            EXPECT_EQ(Scalar(sql), expected) << n << " rows, row " << i;
+        }
+        written += n;
+    }
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Rows"), 1 + written);
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Rows WHERE ID<=1"), 1);
 }
 
 TEST_F(CoreTest, ScalarReadsAnswerNeutralValuesAndLogFailures)
