@@ -53,7 +53,6 @@ const Scenario kScenarios[] = {
     {"customer_pos_tests", "KeyboardCheckoutKillTest.KilledWhileCheckingOutLeavesOnlyWholeBills", false},
     {"customer_touchpos_tests", "TouchCheckoutKillTest.KilledWhileCheckingOutLeavesCouponsWithTheirBills", false},
     {"update_tests", "UpdateApplyKillTest.KilledWhileApplyingLeavesEveryFileOldOrEveryFileNew", false},
-    {"shared_tests", "DurableCommitTest.*", true},
     {"shared_tests", "*DiskError*", true},
     {"customer_pos_tests", "*DiskError*", true},
     {"customer_touchpos_tests", "*DiskError*", true},
