@@ -26,8 +26,19 @@ if [ -z "${VEL_UI_SMOKE_INNER:-}" ]; then
   VEL_RUN_BUILD_ONLY=1 bash scripts/run.sh
   echo "ui-smoke: program built in $((SECONDS - start)) s"
   # A display of its own (-a: the first free number); xvfb-run stops it.
-  exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" \
-    env VEL_UI_SMOKE_INNER=1 VEL_UI_SMOKE_DIR="$OUT" bash "$0"
+  # A display server that was gone before the program could reach it (seen
+  # once in many runs) is no fault of the program: the check runs once more
+  # on a new display.
+  for try in 1 2; do
+    rc=0
+    xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" \
+      env VEL_UI_SMOKE_INNER=1 VEL_UI_SMOKE_DIR="$OUT" bash "$0" || rc=$?
+    [ "$rc" -ne 0 ] && [ "$try" -eq 1 ] && grep -q "could not connect to display" "$OUT/program.log" 2>/dev/null ||
+      exit "$rc"
+    echo "ui-smoke: the virtual display could not be reached; once more on a new one" >&2
+    find "$OUT" -mindepth 1 -maxdepth 1 ! -name program.log -exec rm -rf {} +
+    mv "$OUT/program.log" "$OUT/program-first-try.log"
+  done
 fi
 
 OUT="$VEL_UI_SMOKE_DIR"
