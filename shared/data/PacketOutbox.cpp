@@ -224,7 +224,8 @@ bool SyncFiles(const std::vector<std::string>& files)
 {
     std::set<std::string> folders;
     for (const std::string& f : files) folders.insert(FolderOf(f));
-    std::set<dev_t> synced;
+    std::set<dev_t> synced, refused; // refused: syncs only file by file
+    std::vector<std::string> eachFile;
     bool ok = true;
     for (const std::string& folder : folders) {
         const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -235,21 +236,18 @@ bool SyncFiles(const std::vector<std::string>& files)
         struct stat st;
         if (::fstat(fd, &st) != 0) {
             ok = false;
-        } else if (synced.insert(st.st_dev).second && ::syncfs(fd) != 0) {
-            if (errno != ENOSYS && errno != EINVAL) {
-                ok = false;
-            } else {
-                // This file system syncs only file by file.
-                std::vector<std::string> here;
-                for (const std::string& f : files)
-                    if (FolderOf(f) == folder) here.push_back(f);
-                synced.erase(st.st_dev);
-                ok = SyncEachFile(here) && ok;
+        } else {
+            if (synced.insert(st.st_dev).second && ::syncfs(fd) != 0) {
+                if (errno != ENOSYS && errno != EINVAL) ok = false;
+                else refused.insert(st.st_dev);
             }
+            if (refused.count(st.st_dev) != 0)
+                for (const std::string& f : files)
+                    if (FolderOf(f) == folder) eachFile.push_back(f);
         }
         ::close(fd);
     }
-    return ok;
+    return (eachFile.empty() || SyncEachFile(eachFile)) && ok;
 }
 
 // Writes the committed rows' files, in batches, off the thread that
