@@ -4,6 +4,7 @@
 #include "UiTest.h"
 
 #include <cstdlib>
+#include <elf.h>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -15,14 +16,49 @@ namespace fs = std::filesystem;
 
 std::string StandInClient() { return VEL_STANDIN_CLIENT; }
 
+namespace {
+
+// The file offset of a 64-bit ELF file's "vel_version" section, or npos.
+size_t VersionSectionOffset(const std::string& bytes)
+{
+    Elf64_Ehdr header {};
+    if (bytes.size() < sizeof header) return std::string::npos;
+    std::memcpy(&header, bytes.data(), sizeof header);
+    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64 ||
+        header.e_shentsize != sizeof(Elf64_Shdr) || header.e_shstrndx >= header.e_shnum ||
+        header.e_shoff + size_t(header.e_shnum) * sizeof(Elf64_Shdr) > bytes.size())
+        return std::string::npos;
+    auto section = [&](size_t i) {
+        Elf64_Shdr s {};
+        std::memcpy(&s, bytes.data() + header.e_shoff + i * sizeof(Elf64_Shdr), sizeof s);
+        return s;
+    };
+    const Elf64_Shdr names = section(header.e_shstrndx);
+    size_t found = std::string::npos;
+    int count = 0;
+    for (size_t i = 0; i < header.e_shnum; ++i) {
+        const Elf64_Shdr s = section(i);
+        const size_t name = names.sh_offset + s.sh_name;
+        if (name >= bytes.size() || std::strcmp(bytes.c_str() + name, "vel_version") != 0) continue;
+        if (s.sh_size < 32 || s.sh_offset + 32 > bytes.size()) return std::string::npos;
+        found = s.sh_offset;
+        ++count;
+    }
+    return count == 1 ? found : std::string::npos;
+}
+
+} // namespace
+
 void CopyWithVersion(const std::string& from, const std::string& to, const std::string& version)
 {
     std::string bytes = vel::testing::ReadFileBytes(from);
-    // The mark's field: the section holds the version and zeros up to 32 bytes.
+    // The mark is the "vel_version" section: the version and zeros up to 32
+    // bytes. It is found by the section's name, not by its text, which an
+    // optimised build may also keep elsewhere (the version as a literal).
     const std::string own = VEL_PROJECT_VERSION;
-    std::string field = own + std::string(32 - own.size(), '\0');
-    const size_t at = bytes.find(field);
-    if (at == std::string::npos || bytes.find(field, at + 1) != std::string::npos)
+    const std::string field = own + std::string(32 - own.size(), '\0');
+    const size_t at = VersionSectionOffset(bytes);
+    if (at == std::string::npos || bytes.compare(at, 32, field) != 0)
         throw std::runtime_error("no single version mark in " + from);
     std::string replaced = version + std::string(32 - version.size(), '\0');
     bytes.replace(at, 32, replaced);

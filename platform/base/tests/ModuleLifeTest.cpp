@@ -1,6 +1,7 @@
 // A module started and stopped once for each LoadLibrary that maps it in and
 // each FreeLibrary that lets it go, also when the loader keeps it mapped.
 #include "Module.h"
+#include "AfxString.h"
 
 #include <gtest/gtest.h>
 
