@@ -7,6 +7,7 @@
 #include "MainBLLSupport.h"
 #include "Util.h"
 
+#include <cmath>
 #include <cwchar>
 #include <string>
 
@@ -24,7 +25,15 @@ bool ParseNumber(const CString& text, double& value)
     if (t.IsEmpty()) return false;
     wchar_t* end = nullptr;
     value = std::wcstod(t.GetString(), &end);
-    return end != nullptr && *end == L'\0';
+    // "1e999" reads as infinity and "nan" as no number: neither is stored.
+    return end != nullptr && *end == L'\0' && std::isfinite(value);
+}
+
+// A whole number binds as one (it is stored as the statement's text stored it).
+CppSQLite3Value NumberValue(double value)
+{
+    if (value == std::trunc(value) && std::fabs(value) < 9.0e15) return static_cast<long long>(value);
+    return value;
 }
 
 CString JsonText(const Json::Value& obj, const char* key, const wchar_t* def)
@@ -201,12 +210,11 @@ int CVelMainBLL::UpdateCloudUserByJson(const Json::Value& user)
     // that is not a number is refused rather than written into the statement.
     double dLevel = 0, dAmount = 0;
     if (!ParseNumber(strLevel, dLevel) || !ParseNumber(strAmount, dAmount)) return 0;
-    CString sql;
-    sql.Format(L"UPDATE T_CloudUser Set Password ='%s',Referrer='%s',\t\t\t\t\t  UserType='%s',UserTypeStatus='%s',"
-               L"Level=%s,Integral =%d,Amount = %s where UserName = '%s'; ",
-               Q(strPsw), Q(strReferrer), Q(strType), Q(strTypeStatus), strLevel, nIntegral, strAmount, Q(strName));
     try {
-        Db().ExecDML(sql);
+        Db().ExecBound(L"UPDATE T_CloudUser Set Password =?,Referrer=?,UserType=?,UserTypeStatus=?,Level=?,Integral =?,"
+                       L"Amount = ? where UserName = ?",
+                       {strPsw, strReferrer, strType, strTypeStatus, NumberValue(dLevel), nIntegral,
+                        NumberValue(dAmount), strName});
         return 1;
     } catch (CppSQLite3Exception&) {
         return 0;
