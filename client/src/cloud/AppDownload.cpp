@@ -267,7 +267,7 @@ int CAppDownloader::Reinstall(int nRow, const tagListItemInfo* pCard)
 void CAppDownloader::Run(CString strUrl, CString strFile)
 {
     CUtil::FreeIMEWindow();
-    const bool ok = CHttpHelper::HttpDownLoadFile(strUrl, strFile, m_pTask) == 1 && CUtil::FileIsExist(strFile);
+    const bool ok = CHttpHelper::HttpDownLoadFile(strUrl, strFile, m_pTask, CHttpHelper::kDataFileMax) == 1 && CUtil::FileIsExist(strFile);
     m_bOk = ok && !m_bStopping;
     // The page's window may be going: a posted message then simply finds none.
     if (!m_bStopping) ::PostMessage(m_pNotify->GetSafeHwnd(), WM_APP_DOWNLOADED, m_bOk ? 1 : 0, 0);

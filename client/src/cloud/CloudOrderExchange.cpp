@@ -7,6 +7,7 @@
 #include "DownLoadTask.h"
 #include "HttpHelper.h"
 #include "JsonHelper.h"
+#include "CloudOrderFile.h"
 #include "MD5Checksum.h"
 #include "ProductBLLTransferCommon.h"
 #include "SuperLog.h"
@@ -35,12 +36,9 @@ CString ExchangeMobUrl(const CString& pathAndQuery)
     return url;
 }
 
-// A text member of a listed entry; "" for one missing or of another kind.
 CString ExchangeText(const Json::Value& entry, const char* name)
 {
-    if (!entry.isObject()) return CString();
-    const Json::Value& v = entry[name];
-    return v.isString() ? CString(v.asString().c_str()) : CString();
+    return cloudorder::ListedText(entry, name);
 }
 
 // The listed status as a number, 0 for anything but the codes 1 to 4.
@@ -192,8 +190,8 @@ bool DownloadCloudOrderFile(const CloudShop& shop, const CString& strFileName, c
         return false;
     CString path;
     path.Format(U::m_VELSERVER_DOWNLOAD_CLOUDDATA.GetString(), CAESHelper::EncryptParam(plain).GetString());
-    const bool got = pTask ? CHttpHelper::HttpDownLoadFile(ExchangeMobUrl(path), target, pTask) != 0
-                           : CHttpHelper::HttpDownLoadFile(ExchangeMobUrl(path), target) != 0;
+    const bool got =
+        CHttpHelper::HttpDownLoadFile(ExchangeMobUrl(path), target, pTask, CHttpHelper::kDataFileMax) != 0;
     if (!got || !CUtil::FileIsExist(target)) {
         if (CUtil::FileIsExist(target)) DeleteFile(target);
         ExchangeLog(L">>>CLOUDORDER DATA FILE DOWNLOAD ERROR " + strFileName);
@@ -214,16 +212,16 @@ CloudOrderRun CollectCloudOrders(const CloudShop& shop, const std::atomic<bool>*
     CloudOrderRun run;
     const CString reply = CheckCloudOrders(shop);
     if (reply.IsEmpty()) return run;
-    Json::Value root;
-    if (!CJsonHelper::ParseJsonData(reply, root) || !root.isObject() || !root.isMember("contents") ||
-        !root.isMember("searchTime") || !root["contents"].isArray() || !root["searchTime"].isString()) {
+    cloudorder::OrderFileList list;
+    CString why;
+    if (!cloudorder::ReadCloudOrderList(reply, list, why)) {
         ExchangeLog(L"解析文件失败");
         ExchangeLog(reply);
         return run;
     }
     run.listed = true;
-    run.searchTime = CString(root["searchTime"].asString().c_str());
-    for (const Json::Value& entry : root["contents"]) {
+    run.searchTime = list.searchTime;
+    for (const Json::Value& entry : list.contents) {
         if (pStop && pStop->load()) break;
         // An own order nobody received yet has nothing new for this shop.
         if (ExchangeText(entry, "userName") == shop.account && ExchangeText(entry, "fromShopName") == shop.shop &&

@@ -393,6 +393,7 @@ TEST_F(OrderExcListTest, ListedNamesMustBePlainAndAFileThatDoesNotParseIsSetAsid
     // The unreadable file is set aside with its reason and the message, and
     // the order after it still goes in: the search time moves past both, so
     // the next check does not fetch the same bad bytes again.
+    Answer(1);
     Query(false);
     EXPECT_NE(Log().find(L"GetCloudDataFromFile ERROR FileName="), std::wstring::npos);
     EXPECT_NE(Log().find(L"GetCloudDataFromFile SET ASIDE K7.json"), std::wstring::npos);
