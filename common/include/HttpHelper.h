@@ -1,7 +1,9 @@
 // CHttpHelper: the one HTTP client of the suite (form POST, plain and timed
 // GET, downloads and uploads with progress) and the server requests that
 // several modules share. Every operation blocks its caller; failures end in
-// 0, an empty text or "Error", with a log line where it helps. Log lines
+// 0, an empty text or "Error", with a log line where it helps. A root set to
+// https in VelClient.ini is reached over TLS with its certificate and host
+// checked, whatever the caller's address or flag says. Log lines
 // carry addresses without their query, so no "param=" value, password or key
 // reaches the log.
 #pragma once
@@ -27,13 +29,25 @@ public:
                                  CString& strReply, int bSecure, int nPort);
     static int HttpsSendRequestByPost(LPCTSTR pszServer, int nPort, LPCTSTR pszObject, const char* pBody,
                                       DWORD dwLength, CString& strReply);
+    // Bounds of what a server may send. A text reply longer than its bound
+    // (or announcing more) is "Error"; a download passing its ceiling fails
+    // and its ".part" goes.
+    static constexpr long long kTextReplyMax = 4LL << 20;      // answers, lists, the catalogue
+    static constexpr long long kCardReplyMax = 32LL << 20;     // a shop's member cards and their moves
+    static constexpr long long kPictureMax = 16LL << 20;       // one product picture
+    static constexpr long long kDataFileMax = 256LL << 20;     // a packet archive, an order file, an app
+    static constexpr long long kDownloadMax = 1LL << 30;       // anything else (program packages)
+    static constexpr long long kBackupMax = 16LL << 30;        // a cloud backup of the database
+
     // The reply body, or "Error". iCodePage 0 reads it as UTF-8, else GBK.
-    CString SendRequestByGetAsync(LPCTSTR pszUrl, DWORD dwTimeoutMs, int iCodePage);
-    static CString SendRequestByGet(LPCTSTR pszUrl, int iCodePage);
+    CString SendRequestByGetAsync(LPCTSTR pszUrl, DWORD dwTimeoutMs, int iCodePage,
+                                  long long nMaxBytes = kTextReplyMax);
+    static CString SendRequestByGet(LPCTSTR pszUrl, int iCodePage, long long nMaxBytes = kTextReplyMax);
     // 1 when the whole body of a 200 answer is in the file. The file is only
     // replaced when the download succeeded.
     static int HttpDownLoadFile(LPCTSTR pszUrl, LPCTSTR pszFilePath);
-    static int HttpDownLoadFile(LPCTSTR pszUrl, LPCTSTR pszFilePath, CDownLoadTask* pTask);
+    static int HttpDownLoadFile(LPCTSTR pszUrl, LPCTSTR pszFilePath, CDownLoadTask* pTask,
+                                long long nMaxBytes = kDownloadMax);
     // Multipart upload of the file as the part "upload"; 1 when the server
     // answered "000" or "000|...".
     static int HttpUpLoadFile(LPCTSTR pszUrl, LPCTSTR pszFilePath, CString& strReply, CString strFileName);

@@ -7,6 +7,7 @@
 #include "afx.h"
 
 #include <initializer_list>
+#include <string>
 
 class CVelServerUrlEx {
 public:
@@ -18,9 +19,26 @@ public:
     // Puts back the delivered addresses, applies the brand switch of the
     // value "_VELCUSTVER" and then the settings of VelClient.ini:
     // ServerHost/ServerPort (main), MobServerHost/MobServerPort (mobile data),
-    // CloudServerHost/CloudServerPort (cloud backup). A host is given without
-    // scheme; the "_GET" members get "http://" in front.
+    // CloudServerHost/CloudServerPort (cloud backup). A host may carry its
+    // scheme ("https://h" or "http://h", none means http): the "_GET" members
+    // get it in front, the "_POST" members are the bare host. ServerCaFile
+    // names a certificate authority (PEM) trusted besides the system's, for a
+    // shop whose own server certificate it signed.
     static void LoadSettings();
+
+    // True when a configured root naming this host (bare, any case) has https.
+    static bool IsSecureHost(LPCTSTR pszHost);
+    // The address with "https://" for "http://" when its host is a root
+    // configured with https: the requests built from "http://%s:%s…"
+    // templates then never leave such a server's TLS.
+    static CString SecureUrl(LPCTSTR pszUrl);
+    // True when the address is http or https on the host of one of the three
+    // configured roots (any port), and https where that root names https.
+    // Whatever a reply tells the program to fetch must pass this: files come
+    // only from the servers the shop configured.
+    static bool IsConfiguredHostUrl(LPCTSTR pszUrl);
+    // The authority file of ServerCaFile (native path), empty for none.
+    static std::string CaFile();
 
     // Fills the %s and %d places of a "|" template with plain values (numbers
     // given as text). A value holding "|" would add or

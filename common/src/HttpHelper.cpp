@@ -6,6 +6,7 @@
 #include "NetClient.h"
 #include "SuperLog.h"
 #include "Sync.h"
+#include "VelServerUrlEx.h"
 
 #include <cstdio>
 #include <cstring>
@@ -17,7 +18,6 @@ namespace {
 const char* const kBrowser = "Mozilla/4.0 (Compatible; MSIE 6.0;)";
 const char* const kBoundary = "---------------------------7b4a6d158c9";
 constexpr std::size_t kPostReplyMax = 262144;
-constexpr long long kAssumedLength = 10485760;
 constexpr std::size_t kDownloadChunk = 51200;
 constexpr std::size_t kUploadChunk = 32768;
 constexpr DWORD kProgressPauseMs = 300;
@@ -55,6 +55,47 @@ CString DecodeText(const std::string& bytes, int iCodePage)
 {
     std::string_view upToZero(bytes.data(), strnlen(bytes.data(), bytes.size()));
     return iCodePage == 0 ? CString(vel::DecodeCodePage(CP_UTF8, upToZero)) : vel::FromGbk(upToZero);
+}
+
+// A request to one of the servers: a root set to https stays on TLS, and the
+// shop's own authority is trusted besides the system's.
+vel::net::Request ServerRequest(LPCTSTR url)
+{
+    vel::net::Request r;
+    r.url = Utf8(CVelServerUrlEx::SecureUrl(url));
+    r.caFile = CVelServerUrlEx::CaFile();
+    return r;
+}
+
+void LogTooLong(const char* who, long long bound, LPCTSTR url)
+{
+    CString line;
+    line.Format(L"%s: reply longer than %lld bytes, ", CString(who).GetString(), bound);
+    Log(line + LogUrl(url));
+}
+
+// The whole body up to the bound: false when it failed, was longer or
+// announced more (then nothing of it is read).
+bool ReadBounded(vel::net::Connection& c, long long bound, std::string& body, bool& tooLong)
+{
+    tooLong = false;
+    body.clear();
+    if (c.ContentLength() > bound) {
+        tooLong = true;
+        return false;
+    }
+    char chunk[4096];
+    for (;;) {
+        long n = c.Read(chunk, sizeof chunk);
+        if (n < 0) return false;
+        if (n == 0) return true;
+        if (static_cast<long long>(body.size()) + n > bound) {
+            tooLong = true;
+            body.clear();
+            return false;
+        }
+        body.append(chunk, static_cast<std::size_t>(n));
+    }
 }
 
 bool IsSet(HANDLE ev)
@@ -101,7 +142,8 @@ int CHttpHelper::SendRequestByPost(LPCTSTR pszServer, LPCTSTR pszObject, const c
 {
     vel::net::Request r;
     r.method = "POST";
-    std::string scheme = bSecure ? "https://" : "http://";
+    r.caFile = CVelServerUrlEx::CaFile();
+    std::string scheme = bSecure || CVelServerUrlEx::IsSecureHost(pszServer) ? "https://" : "http://";
     r.url = scheme + Utf8(pszServer) + ":" + std::to_string(nPort) + Utf8(pszObject);
     r.headers = {"Accept-Language: zh-cn,en-us;q=0.5",
                  "Content-Type: application/x-www-form-urlencoded; charset=UTF-8",
@@ -110,6 +152,10 @@ int CHttpHelper::SendRequestByPost(LPCTSTR pszServer, LPCTSTR pszObject, const c
     if (pBody && dwLength > 0) r.body.assign(pBody, dwLength);
     vel::net::Connection c(r);
     if (!c.Open() || c.Status() != 200) return 0;
+    if (c.ContentLength() > static_cast<long long>(kPostReplyMax)) {
+        LogTooLong("SendRequestByPost", kPostReplyMax, CString(r.url.c_str()));
+        return 0;
+    }
     strReply.Empty();
     std::string reply;
     char chunk[1024];
@@ -119,10 +165,7 @@ int CHttpHelper::SendRequestByPost(LPCTSTR pszServer, LPCTSTR pszObject, const c
         if (n == 0) break;
         // A reply that does not fit is not one the caller can use.
         if (reply.size() + static_cast<std::size_t>(n) > kPostReplyMax) {
-            CString line;
-            line.Format(L"SendRequestByPost: reply longer than %d bytes, %s", static_cast<int>(kPostReplyMax),
-                        LogUrl(CString(r.url.c_str())).GetString());
-            Log(line);
+            LogTooLong("SendRequestByPost", kPostReplyMax, CString(r.url.c_str()));
             return 0;
         }
         reply.append(chunk, static_cast<std::size_t>(n));
@@ -139,11 +182,10 @@ int CHttpHelper::HttpsSendRequestByPost(LPCTSTR pszServer, int nPort, LPCTSTR ps
 
 // ---------------------------------------------------------------- GET
 
-CString CHttpHelper::SendRequestByGetAsync(LPCTSTR pszUrl, DWORD dwTimeoutMs, int iCodePage)
+CString CHttpHelper::SendRequestByGetAsync(LPCTSTR pszUrl, DWORD dwTimeoutMs, int iCodePage, long long nMaxBytes)
 {
     CString result = L"Error";
-    vel::net::Request r;
-    r.url = Utf8(pszUrl);
+    vel::net::Request r = ServerRequest(pszUrl);
     r.userAgent = kBrowser;
     r.headers = {"Accept: */*", "Cache-Control: no-cache", "Pragma: no-cache"};
     r.connectTimeoutMs = static_cast<long>(dwTimeoutMs);
@@ -161,30 +203,25 @@ CString CHttpHelper::SendRequestByGetAsync(LPCTSTR pszUrl, DWORD dwTimeoutMs, in
         return result;
     }
     if (m_hEvent) SetEvent(m_hEvent);
-    long long length = c.ContentLength();
-    if (length < 0) length = kAssumedLength;
-    if (length == 0) return result;
+    if (c.ContentLength() == 0) return result;
     std::string body;
-    char chunk[1024];
-    while (static_cast<long long>(body.size()) < length) {
-        std::size_t want = static_cast<std::size_t>(std::min<long long>(sizeof chunk, length - body.size()));
-        long n = c.Read(chunk, want);
-        if (n < 0) {
+    bool tooLong = false;
+    if (!ReadBounded(c, nMaxBytes, body, tooLong)) {
+        if (tooLong) {
+            LogTooLong("SendRequestByGetAsync", nMaxBytes, pszUrl);
+        } else {
             CString line;
             line.Format(L"错误码=%d.", ErrorNumber(c.error()));
             Log(line + (c.error() == vel::net::Error::Timeout ? L"网络超时!" : L"网络读取数据出错!"));
-            return result;
         }
-        if (n == 0) break;
-        body.append(chunk, static_cast<std::size_t>(n));
+        return result;
     }
     return DecodeText(body, iCodePage);
 }
 
-CString CHttpHelper::SendRequestByGet(LPCTSTR pszUrl, int iCodePage)
+CString CHttpHelper::SendRequestByGet(LPCTSTR pszUrl, int iCodePage, long long nMaxBytes)
 {
-    vel::net::Request r;
-    r.url = Utf8(pszUrl);
+    vel::net::Request r = ServerRequest(pszUrl);
     r.userAgent = kBrowser;
     r.headers = {"Accept: */*", "Cache-Control: no-cache", "Pragma: no-cache"};
     r.connectTimeoutMs = 50000;
@@ -198,25 +235,22 @@ CString CHttpHelper::SendRequestByGet(LPCTSTR pszUrl, int iCodePage)
     }
     // The body of any answer is the result, whatever its status.
     std::string body;
-    char chunk[4096];
-    for (;;) {
-        long n = c.Read(chunk, sizeof chunk);
-        if (n < 0) {
+    bool tooLong = false;
+    if (!ReadBounded(c, nMaxBytes, body, tooLong)) {
+        if (tooLong)
+            LogTooLong("SendRequestByGet", nMaxBytes, pszUrl);
+        else
             Log(CString(L"SendRequestByGet发生异常.") + LogUrl(pszUrl));
-            return L"Error";
-        }
-        if (n == 0) break;
-        body.append(chunk, static_cast<std::size_t>(n));
+        return L"Error";
     }
     return DecodeText(body, iCodePage);
 }
 
 // ---------------------------------------------------------------- download
 
-static int DownLoad(LPCTSTR pszUrl, LPCTSTR pszFilePath, CDownLoadTask* pTask)
+static int DownLoad(LPCTSTR pszUrl, LPCTSTR pszFilePath, CDownLoadTask* pTask, long long maxBytes)
 {
-    vel::net::Request r;
-    r.url = Utf8(pszUrl);
+    vel::net::Request r = ServerRequest(pszUrl);
     r.headers = {"Accept: */*", "Cache-Control: no-cache", "Pragma: no-cache"};
     HANDLE stop = pTask ? pTask->m_hStopEvent : nullptr;
     if (stop) r.cancelled = [stop] { return IsSet(stop); };
@@ -224,6 +258,10 @@ static int DownLoad(LPCTSTR pszUrl, LPCTSTR pszFilePath, CDownLoadTask* pTask)
     if (!c.Open() || c.Status() != 200) return 0;
     long long length = c.ContentLength();
     if (length < 0) length = 0;
+    if (length > maxBytes) {
+        LogTooLong("HttpDownLoadFile", maxBytes, pszUrl);
+        return 0;
+    }
     if (pTask) {
         pTask->m_strUrl = pszUrl;
         pTask->m_strFilePath = pszFilePath;
@@ -246,6 +284,11 @@ static int DownLoad(LPCTSTR pszUrl, LPCTSTR pszFilePath, CDownLoadTask* pTask)
             break;
         }
         if (n == 0) break;
+        if (written + n > maxBytes) {
+            LogTooLong("HttpDownLoadFile", maxBytes, pszUrl);
+            ok = false;
+            break;
+        }
         if (std::fwrite(chunk.data(), 1, static_cast<std::size_t>(n), f) != static_cast<std::size_t>(n)) {
             ok = false;
             break;
@@ -273,12 +316,12 @@ static int DownLoad(LPCTSTR pszUrl, LPCTSTR pszFilePath, CDownLoadTask* pTask)
 
 int CHttpHelper::HttpDownLoadFile(LPCTSTR pszUrl, LPCTSTR pszFilePath)
 {
-    return DownLoad(pszUrl, pszFilePath, nullptr);
+    return DownLoad(pszUrl, pszFilePath, nullptr, kDownloadMax);
 }
 
-int CHttpHelper::HttpDownLoadFile(LPCTSTR pszUrl, LPCTSTR pszFilePath, CDownLoadTask* pTask)
+int CHttpHelper::HttpDownLoadFile(LPCTSTR pszUrl, LPCTSTR pszFilePath, CDownLoadTask* pTask, long long nMaxBytes)
 {
-    return DownLoad(pszUrl, pszFilePath, pTask);
+    return DownLoad(pszUrl, pszFilePath, pTask, nMaxBytes);
 }
 
 // ---------------------------------------------------------------- upload
@@ -306,9 +349,8 @@ static int UpLoad(LPCTSTR pszUrl, LPCTSTR pszFilePath, CString& strReply, CDownL
         pTask->m_dwTotalLen = static_cast<DWORD>(size);
     }
 
-    vel::net::Request r;
+    vel::net::Request r = ServerRequest(pszUrl);
     r.method = "POST";
-    r.url = Utf8(pszUrl);
     r.connectTimeoutMs = 5000;
     r.headers = {std::string("Content-Type: multipart/form-data; boundary=") + kBoundary};
     r.body = std::string("--") + kBoundary + "\r\n" + "Content-Disposition: form-data; name=\"upload\"; filename=\"" +
@@ -383,7 +425,9 @@ int CHttpHelper::HttpUpLoadFile(LPCTSTR pszServer, int nPort, LPCTSTR pszObject,
 {
     vel::net::Request r;
     r.method = "POST";
-    r.url = "http://" + Utf8(pszServer) + ":" + std::to_string(nPort) + Utf8(pszObject);
+    r.caFile = CVelServerUrlEx::CaFile();
+    r.url = (CVelServerUrlEx::IsSecureHost(pszServer) ? "https://" : "http://") + Utf8(pszServer) + ":" +
+            std::to_string(nPort) + Utf8(pszObject);
     r.userAgent = "mysession ";
     r.headers = {"Content-Type: application/octet-stream"};
     r.bodyFile = vel::NativePath(pszFilePath);

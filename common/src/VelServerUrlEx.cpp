@@ -1,6 +1,11 @@
 #include "VelServerUrlEx.h"
 
+#include "NetClient.h"
 #include "Util.h"
+
+#include <algorithm>
+#include <cwctype>
+#include <set>
 
 namespace {
 
@@ -8,6 +13,43 @@ namespace {
 const wchar_t* const kMainHost = L"server.brenmora.com";
 const wchar_t* const kMobHost = L"mob.brenmora.com";
 const wchar_t* const kBrandMobHost = L"mob.tamwerik.com";
+
+// Hosts (lower case) of the roots set to https, and the shop's authority file.
+std::set<std::wstring>& SecureHosts()
+{
+    static std::set<std::wstring> hosts;
+    return hosts;
+}
+
+std::string& CaFileSetting()
+{
+    static std::string file;
+    return file;
+}
+
+std::wstring Lower(CString text)
+{
+    std::wstring s(text.GetString());
+    std::transform(s.begin(), s.end(), s.begin(), [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
+    return s;
+}
+
+// "https://h/", "http://h" or "h" to its host and whether it names https.
+CString SplitRoot(CString value, bool& secure)
+{
+    value.Trim();
+    secure = false;
+    CString lower = value;
+    lower.MakeLower();
+    if (lower.Left(8) == L"https://") {
+        secure = true;
+        value = value.Mid(8);
+    } else if (lower.Left(7) == L"http://") {
+        value = value.Mid(7);
+    }
+    while (!value.IsEmpty() && value.Right(1) == L"/") value = value.Left(value.GetLength() - 1);
+    return value;
+}
 
 } // namespace
 
@@ -179,12 +221,14 @@ void CVelServerUrlEx::LoadSettings()
         m_VELCLOUD_ROOT_POST = kBrandMobHost;
     }
 
+    SecureHosts().clear();
     auto apply = [](const wchar_t* hostKey, const wchar_t* portKey, CString& get, CString& post, CString& port) {
-        CString host = CUtil::GetVelClientINIVal(L"SYSCONFIG", hostKey, L"");
-        host.Trim();
+        bool secure = false;
+        CString host = SplitRoot(CUtil::GetVelClientINIVal(L"SYSCONFIG", hostKey, L""), secure);
         if (!host.IsEmpty()) {
             post = host;
-            get = CString(L"http://") + host;
+            get = CString(secure ? L"https://" : L"http://") + host;
+            if (secure) SecureHosts().insert(Lower(host));
         }
         CString p = CUtil::GetVelClientINIVal(L"SYSCONFIG", portKey, L"");
         p.Trim();
@@ -193,6 +237,43 @@ void CVelServerUrlEx::LoadSettings()
     apply(L"ServerHost", L"ServerPort", m_VELSERVER_URL_ROOT_GET, m_VELSERVER_URL_ROOT_POST, m_VELSERVER_URL_POINT);
     apply(L"MobServerHost", L"MobServerPort", m_VELSERVER_URL_MOB_GET, m_VELSERVER_URL_MOB_POST, m_VELSERVER_MOB_PORT);
     apply(L"CloudServerHost", L"CloudServerPort", m_VELCLOUD_ROOT_GET, m_VELCLOUD_ROOT_POST, m_VELCLOUD_URL_POINT);
+    CString ca = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"ServerCaFile", L"");
+    ca.Trim();
+    CaFileSetting() = ca.IsEmpty() ? std::string() : ca.ToUtf8();
+}
+
+bool CVelServerUrlEx::IsSecureHost(LPCTSTR pszHost)
+{
+    return SecureHosts().count(Lower(pszHost ? pszHost : L"")) > 0;
+}
+
+CString CVelServerUrlEx::SecureUrl(LPCTSTR pszUrl)
+{
+    CString url = pszUrl ? pszUrl : L"";
+    vel::net::UrlParts parts;
+    if (SecureHosts().empty() || !vel::net::SplitUrl(url.ToUtf8(), parts) || parts.scheme != "http") return url;
+    if (!IsSecureHost(CString(parts.host.c_str()))) return url;
+    return L"https://" + url.Mid(7);
+}
+
+bool CVelServerUrlEx::IsConfiguredHostUrl(LPCTSTR pszUrl)
+{
+    vel::net::UrlParts parts;
+    if (!pszUrl || !vel::net::SplitUrl(CString(pszUrl).ToUtf8(), parts)) return false;
+    if (parts.scheme != "http" && parts.scheme != "https") return false;
+    // Userinfo ("user@host") or a bare IP in another spelling would make the
+    // host text unlike the one compared here: SplitUrl gives the real host.
+    const std::wstring host = Lower(CString(parts.host.c_str()));
+    for (const CString* root : {&m_VELSERVER_URL_ROOT_POST, &m_VELSERVER_URL_MOB_POST, &m_VELCLOUD_ROOT_POST}) {
+        if (Lower(*root) != host) continue;
+        return parts.scheme == "https" || !IsSecureHost(*root);
+    }
+    return false;
+}
+
+std::string CVelServerUrlEx::CaFile()
+{
+    return CaFileSetting();
 }
 
 bool CVelServerUrlEx::FillParam(CString& strOut, const wchar_t* pszTemplate, std::initializer_list<CString> values)

@@ -4,11 +4,13 @@
 
 #include "DownLoadTask.h"
 #include "ServerTestSupport.h"
+#include "TlsStandIn.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 using vel::testing::ReadFileBytes;
@@ -290,4 +292,107 @@ TEST_F(HttpTest, RawBodyUpload)
     EXPECT_EQ("mysession", seen.headers["User-Agent"]); // the server trims the trailing blank
     EXPECT_EQ(0, CHttpHelper::HttpUpLoadFile(L"127.0.0.1", server->Port(), L"/raw/upload", P("none.bin")));
     EXPECT_EQ(0, CHttpHelper::HttpUpLoadFile(L"127.0.0.1", 1, L"/raw/upload", P("raw.bin")));
+}
+
+// A server that never stops sending: each reader ends with its failure once
+// its bound is passed (or at once when the announced length passes it), and
+// so holds at most its bound, never what the server chose to send.
+TEST_F(HttpTest, EndlessBodiesEndAtEachReadersBound)
+{
+    constexpr long long kEndless = 64LL << 20;
+    // What the connection may hold in its buffers beyond what the reader took.
+    constexpr long long kInFlight = 16LL << 20;
+    const std::string piece = Pattern(65536);
+    server->SetAnswer("/announced", {.body = piece, .announce = 8LL << 30, .repeatTo = kEndless});
+    server->SetAnswer("/chunked", {.body = piece, .noLength = true, .repeatTo = kEndless});
+
+    struct Reader {
+        const char* name;
+        long long bound;
+        std::function<bool(const CString&)> fails; // true when the read ended with its failure
+    };
+    CHttpHelper http;
+    const Reader readers[] = {
+        {"timed get", CHttpHelper::kTextReplyMax,
+         [&http](const CString& url) { return http.SendRequestByGetAsync(url, 5000, 0) == L"Error"; }},
+        {"plain get", CHttpHelper::kTextReplyMax,
+         [](const CString& url) { return CHttpHelper::SendRequestByGet(url, 0) == L"Error"; }},
+        {"download", CHttpHelper::kPictureMax,
+         [this](const CString& url) {
+             return CHttpHelper::HttpDownLoadFile(url, P("pic.jpg"), nullptr, CHttpHelper::kPictureMax) == 0;
+         }},
+    };
+    for (const Reader& reader : readers) {
+        for (const char* path : {"/announced", "/chunked"}) {
+            const long long before = server->StreamedBytes();
+            EXPECT_TRUE(reader.fails(Url(path))) << reader.name << " " << path;
+            const long long sent = server->StreamedBytes() - before;
+            EXPECT_LT(sent, reader.bound + kInFlight) << reader.name << " " << path;
+            EXPECT_FALSE(std::filesystem::exists(Path("pic.jpg"))) << reader.name << " " << path;
+            EXPECT_FALSE(std::filesystem::exists(Path("pic.jpg.part"))) << reader.name << " " << path;
+        }
+    }
+    EXPECT_NE(std::string::npos, LogText().find("reply longer than 4194304 bytes, " + server->Url("/chunked")));
+}
+
+// A reply within its bound is read whole, a larger bound lets a larger reply through.
+TEST_F(HttpTest, RepliesUpToTheirBoundAreReadWhole)
+{
+    const std::string body = Pattern(300000);
+    server->SetAnswer("/list", {.body = body, .chunkSize = 40000, .noLength = true});
+    CHttpHelper http;
+    EXPECT_EQ(CString(body.c_str()), CHttpHelper::SendRequestByGet(Url("/list"), 0));
+    EXPECT_EQ(CString(L"Error"), CHttpHelper::SendRequestByGet(Url("/list"), 0, 299999));
+    EXPECT_EQ(CString(body.c_str()), http.SendRequestByGetAsync(Url("/list"), 5000, 0, 300000));
+    EXPECT_EQ(CString(L"Error"), http.SendRequestByGetAsync(Url("/list"), 5000, 0, 299999));
+    EXPECT_EQ(1, CHttpHelper::HttpDownLoadFile(Url("/list"), P("l.bin"), nullptr, 300000));
+    EXPECT_TRUE(body == ReadFileBytes(Path("l.bin")));
+    WriteFileBytes(Path("l.bin"), "kept");
+    EXPECT_EQ(0, CHttpHelper::HttpDownLoadFile(Url("/list"), P("l.bin"), nullptr, 299999));
+    EXPECT_EQ("kept", ReadFileBytes(Path("l.bin")));
+    EXPECT_FALSE(std::filesystem::exists(Path("l.bin.part")));
+}
+
+// A main server set to https is reached over TLS by every kind of request,
+// with its certificate checked against the shop's own authority.
+TEST_F(HttpTest, HttpsRootUsesTlsWithTheShopsAuthority)
+{
+    vel::testing::TlsStandIn tls("127.0.0.1");
+    CString port;
+    port.Format(L"%d", tls.Port());
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"ServerHost", L"https://127.0.0.1");
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"ServerPort", port);
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"ServerCaFile", CString(tls.CaFile().c_str()));
+    CVelServerUrlEx::LoadSettings();
+    using U = CVelServerUrlEx;
+    const int nPort = tls.Port();
+    // The templates of the requests name "http://": the root's scheme wins.
+    CString get;
+    get.Format(L"http://%s:%s/cloudServer/sc/ajax_queryUserInf?key=k", U::m_VELSERVER_URL_ROOT_POST.GetString(),
+               U::m_VELSERVER_URL_POINT.GetString());
+
+    auto all = [&](int& answers) {
+        answers = 0;
+        CString reply;
+        answers += CHttpHelper::SendRequestByPost(U::m_VELSERVER_URL_ROOT_POST, L"/dodirUV/funcOperate?", "a=1", 3,
+                                                  reply, 0, nPort) == 1 && reply == L"hello over tls";
+        answers += CHttpHelper::SendRequestByGet(get, 0) == L"hello over tls";
+        CHttpHelper http;
+        answers += http.SendRequestByGetAsync(U::m_VELSERVER_URL_ROOT_GET + L":" + port + L"/x", 5000, 0) ==
+                   L"hello over tls";
+        answers += CHttpHelper::HttpDownLoadFile(get, P("t.txt")) == 1 &&
+                   ReadFileBytes(Path("t.txt")) == "hello over tls";
+    };
+    int answers = 0;
+    all(answers);
+    EXPECT_EQ(4, answers);
+    EXPECT_EQ(4, tls.Answered());
+
+    // Without the shop's authority the certificate is unknown: nothing is sent.
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"ServerCaFile", L"");
+    CVelServerUrlEx::LoadSettings();
+    std::filesystem::remove(Path("t.txt"));
+    all(answers);
+    EXPECT_EQ(0, answers);
+    EXPECT_EQ(4, tls.Answered());
 }

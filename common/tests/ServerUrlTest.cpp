@@ -86,3 +86,44 @@ TEST(ServerUrl, FillParamFillsTextAndNumberPlacesAndRefusesBars)
     EXPECT_FALSE(U::FillParam(out, U::m_VELSERVER_LOGIN_PARAM, {L"u", L"p|userName=admin"}));
     EXPECT_TRUE(out.IsEmpty());
 }
+
+// A root may carry its scheme; files named by a reply come only from the
+// configured hosts, and never over plain HTTP from a root set to https.
+TEST_F(ServerUrlTest, ConfiguredHostRule)
+{
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"ServerHost", L" https://Shop.Example/ ");
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MobServerHost", L"10.0.0.5");
+    U::LoadSettings();
+    EXPECT_EQ(CString(L"https://Shop.Example"), U::m_VELSERVER_URL_ROOT_GET);
+    EXPECT_EQ(CString(L"Shop.Example"), U::m_VELSERVER_URL_ROOT_POST);
+    EXPECT_EQ(CString(L"http://10.0.0.5"), U::m_VELSERVER_URL_MOB_GET);
+    EXPECT_TRUE(U::IsSecureHost(L"shop.example"));
+    EXPECT_FALSE(U::IsSecureHost(L"10.0.0.5"));
+    struct Case {
+        const wchar_t* url;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {L"https://shop.example:8443/dodirUV/f.zip", true},
+        {L"HTTPS://SHOP.EXAMPLE/x", true},
+        {L"http://shop.example/x", false}, // the root names https
+        {L"http://10.0.0.5:81/app/a.zip", true},
+        {L"https://10.0.0.5/app/a.zip", true},
+        {L"http://mob.brenmora.com/x", true},     // the backup root as delivered
+        {L"http://server.brenmora.com/x", false}, // the main root was moved
+        {L"http://evil.example/x", false},
+        {L"http://shop.example.evil.example/x", false},
+        {L"http://evil.example/?h=10.0.0.5", false},
+        {L"http://10.0.0.5@evil.example/x", false},
+        {L"http://10.0.0.50/x", false},
+        {L"ftp://10.0.0.5/x", false},
+        {L"file:///etc/passwd", false},
+        {L"10.0.0.5/x", false},
+        {L"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.allowed, U::IsConfiguredHostUrl(c.url)) << CString(c.url).ToUtf8();
+    // Addresses built from the "http://%s:%s" templates stay on TLS for that root.
+    EXPECT_EQ(CString(L"https://Shop.Example:8080/a?b=1"), U::SecureUrl(L"http://Shop.Example:8080/a?b=1"));
+    EXPECT_EQ(CString(L"http://10.0.0.5:80/a"), U::SecureUrl(L"http://10.0.0.5:80/a"));
+    EXPECT_EQ(CString(L"http://evil.example/a"), U::SecureUrl(L"http://evil.example/a"));
+}

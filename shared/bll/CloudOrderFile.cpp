@@ -1,5 +1,6 @@
 #include "CloudOrderFile.h"
 
+#include "JsonHelper.h"
 #include "Util.h"
 
 #include <cmath>
@@ -213,6 +214,32 @@ bool ReadCloudOrderText(const std::string& bytes, ReceivedOrder& order, CString&
         return false;
     }
     return ReadCloudOrder(file, order, why);
+}
+
+bool ReadCloudOrderList(const CString& reply, OrderFileList& list, CString& why)
+{
+    list = OrderFileList();
+    Json::Value root;
+    if (!CJsonHelper::ParseJsonData(reply, root) || !root.isObject()) {
+        why = L"no JSON object";
+        return false;
+    }
+    const Json::Value& contents = root["contents"];
+    const Json::Value& searchTime = root["searchTime"];
+    if (!contents.isArray() || !searchTime.isString()) {
+        why = L"no contents array or searchTime text";
+        return false;
+    }
+    list.searchTime = CString(searchTime.asString().c_str());
+    list.contents = contents;
+    return true;
+}
+
+CString ListedText(const Json::Value& entry, const char* name)
+{
+    if (!entry.isObject()) return CString();
+    const Json::Value& v = entry[name];
+    return v.isString() ? CString(v.asString().c_str()) : CString();
 }
 
 } // namespace vel::cloudorder

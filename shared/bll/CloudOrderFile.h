@@ -47,4 +47,16 @@ bool ReadCloudOrder(const Json::Value& file, ReceivedOrder& order, CString& why)
 // The same from the file's bytes (UTF-8 JSON, a byte-order mark allowed).
 bool ReadCloudOrderText(const std::string& bytes, ReceivedOrder& order, CString& why);
 
+// The order service's list of changed files: an object with the text
+// "searchTime" and the array "contents", whose entries are kept as listed
+// (an entry that is no object stays, with no texts). False with the reason
+// for any other reply; nothing is given out then.
+struct OrderFileList {
+    CString searchTime;
+    Json::Value contents{Json::arrayValue};
+};
+bool ReadCloudOrderList(const CString& reply, OrderFileList& list, CString& why);
+// A text member of a listed entry; "" for one missing or of another kind.
+CString ListedText(const Json::Value& entry, const char* name);
+
 } // namespace vel::cloudorder

@@ -118,7 +118,7 @@ BOOL CCustomerBLL::GetVipCardBaseInfo(LPCTSTR szCardNo)
             MobServiceUrl(CVelServerUrlEx::m_VELVIPCARDOPT_BASEDOWNLOAD, L"userName=%s|fileKey=%s", {strAccount, strCardNo});
         if (strUrl.IsEmpty()) return FALSE;
         CHttpHelper http;
-        CString strReply = http.SendRequestByGetAsync(strUrl, 5000, 0);
+        CString strReply = http.SendRequestByGetAsync(strUrl, 5000, 0, CHttpHelper::kCardReplyMax);
         strReply.Trim();
         if (strReply == L"001") {
             vel::billdata::Log(L"账号密码错误或不存在。");
@@ -172,7 +172,7 @@ void CCustomerBLL::DeleteWebVipCard(LPCTSTR szCardKey)
         vel::billdata::Log(L"CCustomerBLL::DeleteWebVipCard 参数含有非法字符。");
         return;
     }
-    CString strReply = CHttpHelper::SendRequestByGet(strUrl, 0);
+    CString strReply = CHttpHelper::SendRequestByGet(strUrl, 0, CHttpHelper::kCardReplyMax);
     strReply.Trim();
     if (strReply == CVelServerUrlEx::m_VELSERVER_RESULT_SERERR ||
         strReply.Find(CVelServerUrlEx::m_VELSERVER_RESULT_ERROR) >= 0) {

@@ -14,16 +14,6 @@
 using namespace vel::stock;
 using namespace vel::transfer;
 
-namespace vel::transfer {
-
-bool IsPlainFileName(const CString& strName)
-{
-    return !strName.IsEmpty() && strName.Find(L'/') < 0 && strName.Find(L'\\') < 0 && strName.Find(L"..") < 0 &&
-           strName.Find(L':') < 0;
-}
-
-} // namespace vel::transfer
-
 namespace {
 
 struct StockLine {

@@ -5,8 +5,10 @@
 #include "JsonHelper.h"
 #include "DBTransaction.h"
 #include "MainBLLSupport.h"
+#include "ServerListReplies.h"
 #include "Util.h"
 
+#include <cmath>
 #include <cwchar>
 #include <string>
 
@@ -16,30 +18,11 @@ namespace {
 
 const wchar_t kCurRow[] = L"select * from T_CloudUser where IsCurrent = 1;";
 
-// A number as the server sends it; anything else is refused.
-bool ParseNumber(const CString& text, double& value)
+// A whole number binds as one (it is stored as the statement's text stored it).
+CppSQLite3Value NumberValue(double value)
 {
-    CString t(text);
-    t.Trim();
-    if (t.IsEmpty()) return false;
-    wchar_t* end = nullptr;
-    value = std::wcstod(t.GetString(), &end);
-    return end != nullptr && *end == L'\0';
-}
-
-CString JsonText(const Json::Value& obj, const char* key, const wchar_t* def)
-{
-    if (!obj.isMember(key) || obj[key].isNull()) return def;
-    const Json::Value& v = obj[key];
-    if (v.isString()) return CString(vel::Utf8ToWide(v.asString()).c_str());
-    if (v.isIntegral()) return CString(std::to_wstring(v.asLargestInt()).c_str());
-    if (v.isDouble()) {
-        CString s;
-        s.Format(L"%g", v.asDouble());
-        return s;
-    }
-    if (v.isBool()) return v.asBool() ? L"1" : L"0";
-    return def;
+    if (value == std::trunc(value) && std::fabs(value) < 9.0e15) return static_cast<long long>(value);
+    return value;
 }
 
 } // namespace
@@ -184,29 +167,17 @@ BOOL CVelMainBLL::SaveCloudUserCompany(CString strCompany, CString strAddress, C
 
 int CVelMainBLL::UpdateCloudUserByJson(const Json::Value& user)
 {
-    if (user.isNull() || !user.isObject()) return 0;
-    const CString strName = JsonText(user, "userName", L"");
-    CString strPsw = JsonText(user, "password", L"");
+    vel::replies::CloudAccountReply a;
+    if (!vel::replies::ReadCloudAccountReply(user, a)) return 0;
+    CString strPsw = a.password;
     if (!strPsw.IsEmpty()) strPsw = CEncode::EncodeBase64(strPsw, 0);
-    CString strReferrer = JsonText(user, "parentNo", L"");
+    CString strReferrer = a.referrer;
     if (strReferrer.IsEmpty()) strReferrer = GetCurCloudReferrer();
-    const CString strType = JsonText(user, "userType", L"");
-    const CString strTypeStatus = JsonText(user, "userTypeStatus", L"");
-    CString strLevel = JsonText(user, "userGrade", L"");
-    strLevel.Trim();
-    const int nIntegral = static_cast<int>(std::wcstol(JsonText(user, "totalInt", L"0").GetString(), nullptr, 10));
-    CString strAmount = JsonText(user, "balance", L"0");
-    strAmount.Trim();
-    // The grade and the balance are numeric columns: anything from the server
-    // that is not a number is refused rather than written into the statement.
-    double dLevel = 0, dAmount = 0;
-    if (!ParseNumber(strLevel, dLevel) || !ParseNumber(strAmount, dAmount)) return 0;
-    CString sql;
-    sql.Format(L"UPDATE T_CloudUser Set Password ='%s',Referrer='%s',\t\t\t\t\t  UserType='%s',UserTypeStatus='%s',"
-               L"Level=%s,Integral =%d,Amount = %s where UserName = '%s'; ",
-               Q(strPsw), Q(strReferrer), Q(strType), Q(strTypeStatus), strLevel, nIntegral, strAmount, Q(strName));
     try {
-        Db().ExecDML(sql);
+        Db().ExecBound(L"UPDATE T_CloudUser Set Password =?,Referrer=?,UserType=?,UserTypeStatus=?,Level=?,Integral =?,"
+                       L"Amount = ? where UserName = ?",
+                       {strPsw, strReferrer, a.userType, a.userTypeStatus, NumberValue(a.level), a.integral,
+                        NumberValue(a.amount), a.userName});
         return 1;
     } catch (CppSQLite3Exception&) {
         return 0;

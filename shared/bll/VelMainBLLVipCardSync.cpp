@@ -9,6 +9,7 @@
 #include "HttpHelper.h"
 #include "JsonHelper.h"
 #include "MainBLLSupport.h"
+#include "ServerListReplies.h"
 #include "Util.h"
 #include "VelDataCommon.h"
 #include "VelDataCommonPacket.h"
@@ -109,9 +110,9 @@ int GetCards(const CardDownload& d)
         CString reply;
         if (d.async) {
             CHttpHelper http;
-            reply = http.SendRequestByGetAsync(url, 60000, 0);
+            reply = http.SendRequestByGetAsync(url, 60000, 0, CHttpHelper::kCardReplyMax);
         } else {
-            reply = CHttpHelper::SendRequestByGet(url, 0);
+            reply = CHttpHelper::SendRequestByGet(url, 0, CHttpHelper::kCardReplyMax);
         }
         reply.Trim();
         if (reply == L"001") {
@@ -124,12 +125,12 @@ int GetCards(const CardDownload& d)
         }
         if (reply.IsEmpty()) return 0;
         const CString text = CCustomerBLL::DecodeMobReply(reply);
-        if (text.Find(CString(d.listMember)) < 1) {
-            Log(CString(d.missingLog) + reply);
+        Json::Value root;
+        CString next;
+        if (!vel::replies::ReadCardReply(text, d.listMember, root, next)) {
+            if (text.Find(CString(d.listMember)) < 1) Log(CString(d.missingLog) + reply);
             return 0;
         }
-        Json::Value root;
-        if (!CJsonHelper::ParseJsonData(text, root) || root.isNull()) return 0;
         const Json::Value envelope = CVelDataCommon::MakeSyncHeader(d.dataType, root, L"U", CString());
         CString path;
         path.Format(L"%s\\CSDataDown\\%s_%s_%s.json", CUtil::GetCurrentPath().GetString(),
@@ -141,9 +142,6 @@ int GetCards(const CardDownload& d)
             Log(L"WRITE C DATA ERROE");
             return 0;
         }
-        CString next;
-        if (root.isObject() && (root["searchTime"].isString() || root["searchTime"].isNumeric()))
-            next = CString(root["searchTime"].asString().c_str());
         if (next.IsEmpty()) next = CUtil::GetCurDateTimeString(1);
         CUtil::SetVelClientINIVal(L"SYSCONFIG", d.timeKey, next);
         return 1;

@@ -93,6 +93,35 @@ TEST_F(MainBLLCloudTest, ServerJsonIsQuotedAndNumbersChecked)
     EXPECT_EQ(CVelMainBLL::UpdateCloudUserByJson(Json::Value()), 0);
 }
 
+// Grade and balance are stored only as finite numbers, as the numbers they are.
+TEST_F(MainBLLCloudTest, AccountNumbersAreFiniteAndStoredAsNumbers)
+{
+    CVelMainBLL::SaveCloudUser(Texts({L"acct", L"", L"", L"OK|A|REF"}));
+    struct Case {
+        const char* grade;
+        const char* balance;
+        int result;
+        const wchar_t* stored; // Level|Amount and their types afterwards
+    } cases[] = {
+        {"2", "12.5", 1, L"2|12.5|integer|real"},
+        {"1e999", "1", 0, L"2|12.5|integer|real"},
+        {"3", "-1e999", 0, L"2|12.5|integer|real"},
+        {"3", "nan", 0, L"2|12.5|integer|real"},
+        {"inf", "1", 0, L"2|12.5|integer|real"},
+        {"4", " 7 ", 1, L"4|7|integer|integer"},
+    };
+    for (const Case& c : cases) {
+        Json::Value user(Json::objectValue);
+        user["userName"] = "acct";
+        user["userGrade"] = c.grade;
+        user["balance"] = c.balance;
+        EXPECT_EQ(CVelMainBLL::UpdateCloudUserByJson(user), c.result) << c.grade << " " << c.balance;
+        EXPECT_EQ(Scalar(L"SELECT Level||'|'||Amount||'|'||typeof(Level)||'|'||typeof(Amount) FROM T_CloudUser"),
+                  c.stored)
+            << c.grade << " " << c.balance;
+    }
+}
+
 TEST_F(MainBLLCloudTest, LogoutKeepsOnlyTheCurrentRowAndItsIdentity)
 {
     const CString guid = Scalar(L"SELECT SysGUID FROM T_CloudUser");

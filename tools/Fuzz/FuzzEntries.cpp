@@ -13,6 +13,7 @@
 #include "Profile.h"
 #include "ReportTemplate.h"
 #include "SMSHelper.h"
+#include "ServerListReplies.h"
 #include "SpreadsheetFile.h"
 #include "Util.h"
 #include "XZipHelper.h"
@@ -331,6 +332,103 @@ int AppCatalogue(const std::uint8_t* data, std::size_t size)
     return 0;
 }
 
+// The order service's list of changed files: every entry kept as listed,
+// its texts what the reply holds, or the whole list refused.
+int CloudOrderList(const std::uint8_t* data, std::size_t size)
+{
+    const CString reply(vel::DecodeCodePage(CP_UTF8, std::string_view(reinterpret_cast<const char*>(data), size)));
+    cloudorder::OrderFileList list;
+    CString why;
+    if (!cloudorder::ReadCloudOrderList(reply, list, why)) {
+        if (why.IsEmpty() || !list.searchTime.IsEmpty() || list.contents.size() != 0)
+            FuzzBroken("a refusal left a half-read list");
+        return 0;
+    }
+    if (!list.contents.isArray()) FuzzBroken("contents that are no list");
+    const Json::Value again = CJsonHelper::ParseJsonData(reply);
+    if (!again.isObject() || again["contents"].size() != list.contents.size())
+        FuzzBroken("an entry left out or made up");
+    for (const Json::Value& entry : list.contents) {
+        for (const char* name : {"fileKey", "fileName", "md5key", "fileStatus", "userName", "fromShopName"}) {
+            const CString text = cloudorder::ListedText(entry, name);
+            const bool isText = entry.isObject() && entry[name].isString();
+            if (!isText && !text.IsEmpty()) FuzzBroken("a text made up for a member that is none");
+        }
+    }
+    return 0;
+}
+
+// The picture store's list: every entry read, and a name that could lead
+// out of the picture folder never marked as one to fetch.
+int PictureList(const std::uint8_t* data, std::size_t size)
+{
+    const CString reply(vel::DecodeCodePage(CP_UTF8, std::string_view(reinterpret_cast<const char*>(data), size)));
+    CString next;
+    std::vector<replies::ListedPicture> pictures;
+    if (!replies::ReadPictureList(reply, next, pictures)) {
+        if (!next.IsEmpty() || !pictures.empty()) FuzzBroken("a refusal left a half-read list");
+        return 0;
+    }
+    const Json::Value again = CJsonHelper::ParseJsonData(reply);
+    const Json::Value& contents = again["contents"];
+    if (pictures.size() != (contents.isArray() ? contents.size() : 0u)) FuzzBroken("an entry left out or made up");
+    for (const replies::ListedPicture& p : pictures) {
+        if (!p.plain) continue;
+        const std::wstring name = p.name.GetString();
+        if (name.empty() || name.find_first_of(L"/\\:") != std::wstring::npos || name.find(L"..") != std::wstring::npos)
+            FuzzBroken("a name leading out of the folder marked to fetch");
+    }
+    return 0;
+}
+
+// A member-card reply as the server sends it (cipher text, or a plain reply
+// first encrypted): read whole or refused whole, for both kinds of list.
+int CardReply(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0) return 0;
+    const CString plain(vel::DecodeCodePage(
+        CP_UTF8, std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1)));
+    CString reply = plain;
+    if (data[0] & 1) {
+        // A plain reply reaches the decoder as the mobile service sends it.
+        const std::string utf8 = plain.ToUtf8();
+        const CString base64 =
+            CEncode::EncodeBase64(reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
+        CAESHelper aes;
+        reply = aes.AESEncryption(base64, CAESHelper::GetParamKey(), CAESHelper::GetParamIV(), 0);
+    }
+    const CString base64 = CAESHelper::DecryptReply(reply);
+    const CString text = base64.IsEmpty() ? CString() : CEncode::DecodeBase64Utf8(base64, base64.GetLength());
+    for (const char* member : {"cardOptList", "cardInfoList"}) {
+        Json::Value root;
+        CString next;
+        if (!replies::ReadCardReply(text, member, root, next)) {
+            if (!root.isNull() || !next.IsEmpty()) FuzzBroken("a refusal left a half-read reply");
+            continue;
+        }
+        if (root.isNull()) FuzzBroken("a reply read as nothing");
+        if (!root.isObject() && !next.IsEmpty()) FuzzBroken("a search time from no object");
+    }
+    return 0;
+}
+
+// The cloud account: refused whole, or every number finite and in range.
+int CloudAccount(const std::uint8_t* data, std::size_t size)
+{
+    const CString text(vel::DecodeCodePage(CP_UTF8, std::string_view(reinterpret_cast<const char*>(data), size)));
+    Json::Value user;
+    if (!CJsonHelper::ParseJsonData(text, user)) user = Json::Value();
+    replies::CloudAccountReply account;
+    if (!replies::ReadCloudAccountReply(user, account)) {
+        if (!account.userName.IsEmpty() || account.level != 0 || account.amount != 0 || account.integral != 0)
+            FuzzBroken("a refusal left a half-read account");
+        return 0;
+    }
+    if (!user.isObject()) FuzzBroken("an account read from no object");
+    if (!std::isfinite(account.level) || !std::isfinite(account.amount)) FuzzBroken("a number beyond any number");
+    return 0;
+}
+
 const std::vector<Entry>& Entries()
 {
     static const std::vector<Entry> all = {
@@ -339,7 +437,9 @@ const std::vector<Entry>& Entries()
         {"Gsm", Gsm},                 {"Broadcast", Broadcast},
         {"ReportTemplate", ReportTemplate}, {"TransferBill", TransferBill},
         {"BillSheet", BillSheet},           {"CloudOrder", CloudOrder},
-        {"AppCatalogue", AppCatalogue},
+        {"AppCatalogue", AppCatalogue},     {"CloudOrderList", CloudOrderList},
+        {"PictureList", PictureList},       {"CardReply", CardReply},
+        {"CloudAccount", CloudAccount},
     };
     return all;
 }

@@ -48,6 +48,16 @@ int CloudOrder(const std::uint8_t* data, std::size_t size);
 // row of the catalogue's width.
 int AppCatalogue(const std::uint8_t* data, std::size_t size);
 
+// The order service's list of changed order files (the check's reply).
+int CloudOrderList(const std::uint8_t* data, std::size_t size);
+// The picture store's list of pictures to fetch.
+int PictureList(const std::uint8_t* data, std::size_t size);
+// A member-card reply (the first byte picks a cipher text as received or a
+// plain reply that is first encrypted).
+int CardReply(const std::uint8_t* data, std::size_t size);
+// The cloud account the online report stores.
+int CloudAccount(const std::uint8_t* data, std::size_t size);
+
 const std::vector<Entry>& Entries();
 
 } // namespace vel::fuzz

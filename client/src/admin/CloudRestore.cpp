@@ -169,7 +169,7 @@ LRESULT CDBRestoreDlg::OnListClick(WPARAM wParam, LPARAM lParam)
     SetTimer(TIMER_DOWNLOAD, 50, nullptr);
     // The worker touches only the job and its result; the timer reads them.
     m_worker = std::thread([this, url, target] {
-        const int ok = CHttpHelper::HttpDownLoadFile(url, target, &m_task);
+        const int ok = CHttpHelper::HttpDownLoadFile(url, target, &m_task, CHttpHelper::kBackupMax);
         m_strDownloaded = target;
         m_nDownload = ok ? 1 : 2;
     });

@@ -16,7 +16,10 @@
 #include "XZipHelper.h"
 #include "sync/SyncRuns.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -44,6 +47,64 @@ bool StartInstaller(const CString& strFile, const std::vector<std::string>& args
     DWORD error = 0;
     const std::string folder = std::filesystem::path(path).parent_path().string();
     return vel::Processes().Start(path, args, folder, &error) != 0;
+}
+
+bool SameTemplateBytes(const CString& a, const CString& b)
+{
+    std::ifstream fa(vel::NativePath(a), std::ios::binary), fb(vel::NativePath(b), std::ios::binary);
+    if (!fa || !fb) return false;
+    return std::equal(std::istreambuf_iterator<char>(fa), std::istreambuf_iterator<char>(),
+                      std::istreambuf_iterator<char>(fb), std::istreambuf_iterator<char>());
+}
+
+// A free name beside an existing template: "<stem>_new<ext>", then
+// "_new2"… An existing one is the shop's, perhaps edited: never replaced.
+CString FreeNameBeside(const CString& strFolder, const CString& strName)
+{
+    const int dot = strName.ReverseFind(L'.');
+    const CString stem = dot < 0 ? strName : strName.Left(dot);
+    const CString ext = dot < 0 ? CString() : strName.Mid(dot);
+    for (int i = 1; i < 100; ++i) {
+        CString name = stem + L"_new";
+        if (i > 1) name.AppendFormat(L"%d", i);
+        name += ext;
+        if (!CUtil::FileIsExist(strFolder + L"\\" + name)) return name;
+    }
+    return CString();
+}
+
+// The pack goes into a copy of the help folder beside it, which replaces the
+// folder only when every entry unpacked: a bad entry leaves the help as it was.
+bool UnpackHelp(const CString& strZip, const CString& strProgramFolder)
+{
+    namespace fs = std::filesystem;
+    const fs::path images = vel::NativePath(strProgramFolder + L"\\images");
+    const fs::path help = images / "helpWnd";
+    const fs::path fresh = images / "helpWnd.unpacking";
+    const fs::path old = images / "helpWnd.replaced";
+    std::error_code ec;
+    fs::create_directories(images, ec);
+    fs::remove_all(fresh, ec);
+    fs::remove_all(old, ec);
+    ec.clear();
+    if (fs::is_directory(help)) fs::copy(help, fresh, fs::copy_options::recursive, ec);
+    else fs::create_directories(fresh, ec);
+    const CString target = CString(fresh.string().c_str()) + L"/";
+    if (ec || !CXZipHelper::UnzipFile(strZip, target)) {
+        fs::remove_all(fresh, ec);
+        return false;
+    }
+    if (fs::exists(help)) fs::rename(help, old, ec);
+    if (!ec) fs::rename(fresh, help, ec);
+    if (ec) {
+        // Put the old folder back where the swap stopped half way.
+        std::error_code back;
+        if (!fs::exists(help) && fs::exists(old)) fs::rename(old, help, back);
+        fs::remove_all(fresh, back);
+        return false;
+    }
+    fs::remove_all(old, ec);
+    return true;
 }
 
 } // namespace
@@ -144,6 +205,18 @@ int CAppDownloader::Download(int nRow, const tagListItemInfo* pCard)
         ShowTip(tip, 1000);
         return 0;
     }
+    // Apps come only from the servers the shop configured: an address on any
+    // other host is neither asked with the account nor fetched.
+    if (!CVelServerUrlEx::IsConfiguredHostUrl(pCard->strUrl)) {
+        const int query = pCard->strUrl.FindOneOf(L"?#");
+        CSuperLog::WriteLog(L"应用下载地址不在配置的服务器上：" +
+                                (query < 0 ? pCard->strUrl : pCard->strUrl.Left(query)),
+                            1, true);
+        CString tip;
+        tip.Format(L"[%s]下载地址不存在！", pCard->strAppName.GetString());
+        ShowTip(tip, 1000);
+        return 0;
+    }
     CString url = pCard->strUrl;
     if (target.bAccount) {
         CString user, password, shop;
@@ -194,7 +267,7 @@ int CAppDownloader::Reinstall(int nRow, const tagListItemInfo* pCard)
 void CAppDownloader::Run(CString strUrl, CString strFile)
 {
     CUtil::FreeIMEWindow();
-    const bool ok = CHttpHelper::HttpDownLoadFile(strUrl, strFile, m_pTask) == 1 && CUtil::FileIsExist(strFile);
+    const bool ok = CHttpHelper::HttpDownLoadFile(strUrl, strFile, m_pTask, CHttpHelper::kDataFileMax) == 1 && CUtil::FileIsExist(strFile);
     m_bOk = ok && !m_bStopping;
     // The page's window may be going: a posted message then simply finds none.
     if (!m_bStopping) ::PostMessage(m_pNotify->GetSafeHwnd(), WM_APP_DOWNLOADED, m_bOk ? 1 : 0, 0);
@@ -259,9 +332,7 @@ int CAppDownloader::Install(const CString& strAppCode, const CString& strFile)
         ShowTip(L"应用正在安装中。。。", 20000);
         return 1;
     case InstallKind::HelpPack: {
-        const CString target = folder + L"\\images\\helpWnd\\";
-        if (!CUtil::DirIsExist(target)) CUtil::DirIsExist(target, 1);
-        if (!CUtil::DirIsExist(target) || !CXZipHelper::UnzipFile(strFile, target)) {
+        if (!UnpackHelp(strFile, folder)) {
             ShowTip(L"帮助文件解压失败，未安装！", 2000);
             return 0;
         }
@@ -273,19 +344,28 @@ int CAppDownloader::Install(const CString& strAppCode, const CString& strFile)
         const int slash = strFile.ReverseFind(L'\\');
         const CString name = slash < 0 ? CString() : strFile.Mid(slash + 1);
         bool copied = false;
+        CString beside; // the name the new template got beside the shop's own
         if (!name.IsEmpty() && vel::transfer::IsPlainFileName(name)) {
             const CString report = folder + L"\\Report";
             if (!CUtil::DirIsExist(report)) CUtil::DirIsExist(report, 1);
-            const CString target = report + L"\\" + name;
-            if (CUtil::FileIsExist(target)) ::SetFileAttributes(target, FILE_ATTRIBUTE_NORMAL);
-            copied = ::CopyFile(strFile, target, FALSE) != FALSE;
+            CString target = report + L"\\" + name;
+            if (CUtil::FileIsExist(target) && !SameTemplateBytes(target, strFile)) {
+                beside = FreeNameBeside(report, name);
+                target = beside.IsEmpty() ? CString() : report + L"\\" + beside;
+            }
+            copied = !target.IsEmpty() && ::CopyFile(strFile, target, FALSE) != FALSE;
         }
         if (!copied) {
             ShowTip(L"打印模板下载安装失败，请稍后重试！", 2000);
             return 0;
         }
         CVelMainBLL::AddRptTemplate(strAppCode);
-        ShowTip(L"打印模板下载安装成功！", 2000);
+        if (beside.IsEmpty()) {
+            ShowTip(L"打印模板下载安装成功！", 2000);
+        } else {
+            CSuperLog::WriteLog(L"已有打印模板" + name + L"未被替换，新模板保存为" + beside, 1, true);
+            ShowTip(L"打印模板下载安装成功！已有的同名模板未被替换，新模板保存为Report\\" + beside, 4000);
+        }
         return 1;
     }
     case InstallKind::SilentInstaller:

@@ -7,6 +7,7 @@
 #include "DownLoadTask.h"
 #include "HttpHelper.h"
 #include "JsonHelper.h"
+#include "CloudOrderFile.h"
 #include "MD5Checksum.h"
 #include "ProductBLLTransferCommon.h"
 #include "SuperLog.h"
@@ -35,12 +36,9 @@ CString ExchangeMobUrl(const CString& pathAndQuery)
     return url;
 }
 
-// A text member of a listed entry; "" for one missing or of another kind.
 CString ExchangeText(const Json::Value& entry, const char* name)
 {
-    if (!entry.isObject()) return CString();
-    const Json::Value& v = entry[name];
-    return v.isString() ? CString(v.asString().c_str()) : CString();
+    return cloudorder::ListedText(entry, name);
 }
 
 // The listed status as a number, 0 for anything but the codes 1 to 4.
@@ -161,7 +159,9 @@ CString CheckCloudOrders(const CloudShop& shop)
     CString reply = CHttpHelper::SendRequestByGet(url, 0);
     reply.Trim();
     if (reply == L"Error" || reply == L"001" || reply == L"002" || reply.GetLength() < 10) {
-        ExchangeLog(url);
+        // The query carries the account and its password.
+        const int query = url.Find(L'?');
+        ExchangeLog(query < 0 ? url : url.Left(query));
         ExchangeLog(reply);
         return CString();
     }
@@ -190,8 +190,8 @@ bool DownloadCloudOrderFile(const CloudShop& shop, const CString& strFileName, c
         return false;
     CString path;
     path.Format(U::m_VELSERVER_DOWNLOAD_CLOUDDATA.GetString(), CAESHelper::EncryptParam(plain).GetString());
-    const bool got = pTask ? CHttpHelper::HttpDownLoadFile(ExchangeMobUrl(path), target, pTask) != 0
-                           : CHttpHelper::HttpDownLoadFile(ExchangeMobUrl(path), target) != 0;
+    const bool got =
+        CHttpHelper::HttpDownLoadFile(ExchangeMobUrl(path), target, pTask, CHttpHelper::kDataFileMax) != 0;
     if (!got || !CUtil::FileIsExist(target)) {
         if (CUtil::FileIsExist(target)) DeleteFile(target);
         ExchangeLog(L">>>CLOUDORDER DATA FILE DOWNLOAD ERROR " + strFileName);
@@ -212,16 +212,16 @@ CloudOrderRun CollectCloudOrders(const CloudShop& shop, const std::atomic<bool>*
     CloudOrderRun run;
     const CString reply = CheckCloudOrders(shop);
     if (reply.IsEmpty()) return run;
-    Json::Value root;
-    if (!CJsonHelper::ParseJsonData(reply, root) || !root.isObject() || !root.isMember("contents") ||
-        !root.isMember("searchTime") || !root["contents"].isArray() || !root["searchTime"].isString()) {
+    cloudorder::OrderFileList list;
+    CString why;
+    if (!cloudorder::ReadCloudOrderList(reply, list, why)) {
         ExchangeLog(L"解析文件失败");
         ExchangeLog(reply);
         return run;
     }
     run.listed = true;
-    run.searchTime = CString(root["searchTime"].asString().c_str());
-    for (const Json::Value& entry : root["contents"]) {
+    run.searchTime = list.searchTime;
+    for (const Json::Value& entry : list.contents) {
         if (pStop && pStop->load()) break;
         // An own order nobody received yet has nothing new for this shop.
         if (ExchangeText(entry, "userName") == shop.account && ExchangeText(entry, "fromShopName") == shop.shop &&
@@ -234,15 +234,35 @@ CloudOrderRun CollectCloudOrders(const CloudShop& shop, const std::atomic<bool>*
     return run;
 }
 
+namespace {
+
+// A received order file that can never be applied goes to CloudRec\Error
+// (as a refused packet goes to CSDataDown\Error): the next check lists it
+// again with the same digest, and it must not hold back the orders after it.
+void SetOrderFileAside(const CString& strPath, const CString& strName)
+{
+    const CString error = CloudRecFolder() + L"\\Error";
+    CUtil::CreateDirRecur(error + L"\\");
+    const CString target = error + L"\\" + strName;
+    if (!::MoveFileEx(strPath, target, MOVEFILE_REPLACE_EXISTING)) DeleteFile(strPath);
+    ExchangeLog(L"GetCloudDataFromFile SET ASIDE " + strName);
+}
+
+} // namespace
+
 ApplyResult ApplyCloudOrderFiles(const CloudOrderRun& run, int* pApplied)
 {
     int applied = 0;
+    int refused = 0; // entries that can never apply: logged, their files set aside
     if (pApplied) *pApplied = 0;
     for (const Json::Value& entry : run.files) {
         const CString key = ExchangeText(entry, "fileKey");
         const CString name = ExchangeText(entry, "fileName");
         const int listed = ExchangeStatus(ExchangeText(entry, "fileStatus"));
-        if (!vel::transfer::IsPlainFileName(name)) continue;
+        if (!vel::transfer::IsPlainFileName(name)) {
+            ++refused;
+            continue;
+        }
         CString path;
         path.Format(L"%s\\%s", CloudRecFolder().GetString(), name.GetString());
         if (!CUtil::FileIsExist(path)) continue;
@@ -251,11 +271,14 @@ ApplyResult ApplyCloudOrderFiles(const CloudOrderRun& run, int* pApplied)
             CString line;
             line.Format(L"GetCloudDataFromFile ERROR FileName=%s", path.GetString());
             ExchangeLog(line);
-            if (pApplied) *pApplied = applied;
-            return ApplyResult::BadFile;
+            SetOrderFileAside(path, name);
+            ++refused;
+            continue;
         }
         if (key.IsEmpty() || listed == 0) {
             ExchangeLog(L"GetCloudDataFromFile BAD ENTRY " + name);
+            SetOrderFileAside(path, name);
+            ++refused;
             continue;
         }
         if (CVelDataCommon::GetCloudOrderStatus(key) == listed) {
@@ -278,10 +301,11 @@ ApplyResult ApplyCloudOrderFiles(const CloudOrderRun& run, int* pApplied)
     }
     if (pApplied) *pApplied = applied;
     const int toFetch = static_cast<int>(run.files.size());
-    if (applied > 0 && applied == toFetch) {
+    // The search time moves past what was refused for good, but not past
+    // what may still apply on the next run (a failed download or save).
+    if (applied + refused > 0 && applied + refused == toFetch)
         CUtil::SetVelClientINIVal(L"SYSCONFIG", L"LASTRCLOUDORDERDATETIME", run.searchTime);
-        return ApplyResult::Complete;
-    }
+    if (applied > 0 && applied == toFetch) return ApplyResult::Complete;
     ExchangeLog(L"解析云订单数据有错误发生！");
     return ApplyResult::Incomplete;
 }

@@ -64,14 +64,15 @@ CloudOrderRun CollectCloudOrders(const CloudShop& shop, const std::atomic<bool>*
 
 enum class ApplyResult {
     Complete,   // every entry to fetch was applied; the search time moved on
-    Incomplete, // something was left for the next run (logged); the search time stays
-    BadFile,    // a file did not parse: the application stopped there (logged)
+    Incomplete, // something was left for the next run or refused (logged)
 };
 // Applies the run's downloaded files, each in a transaction of its own: a
 // file whose key is stored with its status is only deleted; any other is
-// stored (status 1 arrives as 2), its status reported, and deleted.
-// LASTRCLOUDORDERDATETIME takes the run's search time only when every entry
-// to fetch was applied.
+// stored (status 1 arrives as 2), its status reported, and deleted. A file
+// that does not parse, or an entry without key, status or plain name, is
+// refused: logged, its file moved to CloudRec\Error, and the files after it
+// still applied. LASTRCLOUDORDERDATETIME takes the run's search time when
+// every entry to fetch was applied or refused.
 ApplyResult ApplyCloudOrderFiles(const CloudOrderRun& run, int* pApplied = nullptr);
 
 // Where the order file of a sale (7) or purchase (8) order went and how it

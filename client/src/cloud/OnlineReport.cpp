@@ -107,6 +107,12 @@ void COnlineReport::ReportOnline()
     CString url = aes.AESDecryption(fields.GetAt(2), CAESHelper::GetParamKey(), CAESHelper::GetParamIV());
     // The reply names an address to visit; nothing but a web address is asked.
     if (url.IsEmpty() || !IsWebAddress(url)) return;
+    // Only the servers the shop configured are visited.
+    if (!U::IsConfiguredHostUrl(url)) {
+        const int query = url.FindOneOf(L"?#");
+        CSuperLog::WriteLog(L"上线回复的地址不在配置的服务器上，未访问：" + (query < 0 ? url : url.Left(query)), 1, true);
+        return;
+    }
     url += MillisecondStamp();
     CHttpHelper http;
     http.SendRequestByGetAsync(url, 5000, 0);

@@ -252,8 +252,6 @@ void COrderExcListDlg::OnQuery()
 void COrderExcListDlg::ApplyFiles()
 {
     const vel::cloud::ApplyResult result = vel::cloud::ApplyCloudOrderFiles(m_run);
-    // A file that does not parse keeps the run for the next query.
-    if (result == vel::cloud::ApplyResult::BadFile) return;
     m_run = vel::cloud::CloudOrderRun();
     if (result == vel::cloud::ApplyResult::Incomplete)
         ShowMessageBox(L"解析云订单数据有错误发生！请重试，或者请联系Brenmora客服人员！", 96, 0, this);

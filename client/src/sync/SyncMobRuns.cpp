@@ -10,12 +10,14 @@
 #include "JsonHelper.h"
 #include "MD5Checksum.h"
 #include "ProductBLLTransferCommon.h"
+#include "ServerListReplies.h"
 #include "SuperLog.h"
 #include "Util.h"
 #include "VelMainBLL.h"
 #include "VelServerUrlEx.h"
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -150,7 +152,7 @@ int CSyncRuns::DownloadPicture(const CString& strFileName, const CString& strMD5
     // leaves nothing half-written under the picture's name.
     const CString part = strLocalPath + L".part";
     ::DeleteFile(part);
-    if (!CHttpHelper::HttpDownLoadFile(url, part)) {
+    if (!CHttpHelper::HttpDownLoadFile(url, part, nullptr, CHttpHelper::kPictureMax)) {
         ::DeleteFile(part);
         Log(L">>>DownloadPic DATA FILE ERROR " + strFileName);
         return 0;
@@ -185,32 +187,25 @@ void CSyncRuns::PictureAutoSync()
         Log(L"CVelMainDlg::PictureAutoSync() 服务器异常。");
     else if (reply == U::m_VELSERVER_RESULT_OK) Log(L"没有数据需要更新。pic ");
 
-    Json::Value root;
-    CJsonHelper::ParseJsonData(reply, root);
+    CString next;
+    std::vector<vel::replies::ListedPicture> pictures;
     const CString picFolder = CUtil::GetCurrentPath() + L"\\userPicFolder";
     CUtil::CreateDirRecur(picFolder + L"\\");
-    if (root.isObject()) {
-        const Json::Value& stamp = root["searchTime"];
-        const CString next = stamp.isString() || stamp.isNumeric() ? CString(stamp.asString().c_str()) : CString();
+    if (vel::replies::ReadPictureList(reply, next, pictures)) {
         int received = 0;
         bool incomplete = false;
-        const Json::Value& contents = root["contents"];
-        if (contents.isArray()) {
-            for (const Json::Value& entry : contents) {
-                m_timers.Pause(100);
-                const CString name = entry["fileName"].isString() ? CString(entry["fileName"].asString().c_str()) : CString();
-                const CString md5 = entry["fileMd5"].isString() ? CString(entry["fileMd5"].asString().c_str()) : CString();
-                // A name from the server never leads out of the folder.
-                if (!vel::transfer::IsPlainFileName(name)) {
-                    Log(L"PictureAutoSync 文件名无效：" + name);
-                    incomplete = true;
-                    continue;
-                }
-                const CString local = picFolder + L"\\" + name;
-                if (CUtil::FileIsExist(local) && CMD5Checksum::GetMD5(local) == md5) continue;
-                if (DownloadPicture(name, md5, local) == 1) ++received;
-                else incomplete = true;
+        for (const vel::replies::ListedPicture& picture : pictures) {
+            m_timers.Pause(100);
+            // A name from the server never leads out of the folder.
+            if (!picture.plain) {
+                Log(L"PictureAutoSync 文件名无效：" + picture.name);
+                incomplete = true;
+                continue;
             }
+            const CString local = picFolder + L"\\" + picture.name;
+            if (CUtil::FileIsExist(local) && CMD5Checksum::GetMD5(local) == picture.md5) continue;
+            if (DownloadPicture(picture.name, picture.md5, local) == 1) ++received;
+            else incomplete = true;
         }
         if (received > 0 && !incomplete && !next.IsEmpty())
             CUtil::SetVelClientINIVal(L"SYSCONFIG", L"PICTUREUPDATETIME", next);

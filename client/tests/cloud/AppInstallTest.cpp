@@ -365,6 +365,108 @@ TEST_F(AppInstallTest, AnAccountDownloadAsksTheServerFirst)
     }
 }
 
+// An app on any host but the configured servers is neither asked for with
+// the account nor fetched.
+TEST_F(AppInstallTest, AnAppOnAnotherHostIsNeitherAskedForNorFetched)
+{
+    m_server.SetCloudAccount("shop@example.com", "pw1", "A100");
+    m_server.SetAppPackage("svc1", "svc1.exe", "account-package");
+    m_server.SetAppPackage("tool9", "tool9.exe", "plain-package");
+    Main()->SetCloudAccount(L"shop@example.com", L"pw1");
+    // The same stand-in under a name that is not a configured server.
+    const std::string other = "http://localhost:" + std::to_string(m_server.Port());
+    struct Case {
+        const wchar_t* code;
+        std::string url;
+        const wchar_t* expanPropt;
+    } cases[] = {
+        {L"svc1", other + "/dodirUV/appDownload?param=", L"file|svc1.exe"},
+        {L"tool9", other + "/app/tool9.exe", L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.code).ToUtf8());
+        ExecSql(L"DELETE FROM S_VelApp");
+        StoreApp({.code = c.code, .name = L"外站应用", .url = CString(c.url.c_str()), .expanPropt = c.expanPropt,
+                  .md5 = Md5("x")});
+        CRightChild* page = OpenMarket();
+        ASSERT_NE(page, nullptr);
+        vel::client::ShownToolTips().clear();
+        PressCardButton(page, c.code);
+        ASSERT_TRUE(DownloadEnded(page));
+        EXPECT_TRUE(TipShown(L"[外站应用]下载地址不存在！"));
+        CloseMarket();
+    }
+    EXPECT_EQ(m_server.Count("/dodirUV/appDownload"), 0);
+    EXPECT_EQ(m_server.Count("/app/tool9.exe"), 0);
+    EXPECT_FALSE(fs::exists(Path("install/svc1.exe")));
+    EXPECT_FALSE(fs::exists(Path("install/tool9.exe")));
+    const std::wstring log = ReadTextFile(Path("log1.txt"));
+    EXPECT_NE(log.find(std::wstring(L"应用下载地址不在配置的服务器上：") + CString(other.c_str()).GetString() +
+                       L"/dodirUV/appDownload"),
+              std::wstring::npos)
+        << CString(log.c_str()).ToUtf8();
+    EXPECT_EQ(log.find(L"appDownload?"), std::wstring::npos);
+}
+
+// A template the shop has (perhaps edited) stays; the new one goes beside it.
+// A help pack with one bad entry leaves the help folder as it was.
+TEST_F(AppInstallTest, TheShopsTemplateAndHelpStayWhenAnInstallWouldHarmThem)
+{
+    fs::create_directories(Path("Report"));
+    WriteFileBytes(Path("Report/xp58.grf"), "[Report]\nName=edited by the shop\n");
+    const std::string grf = "[Report]\nName=小票\n";
+    m_server.SetAppPackage("xs_printtmpl", "xp58.grf", grf);
+    StoreApp({.code = L"xs_printtmpl", .name = L"模板", .url = AppUrl("xp58.grf"),
+              .expanPropt = L"func|FXSD01;rpt|小票模板甲;tname|T_XP58;file|xp58.grf", .md5 = Md5(grf)});
+    CRightChild* page = OpenMarket();
+    ASSERT_NE(page, nullptr);
+    vel::client::ShownToolTips().clear();
+    PressCardButton(page, L"xs_printtmpl");
+    ASSERT_TRUE(DownloadEnded(page));
+    EXPECT_TRUE(TipShown(L"打印模板下载安装成功！已有的同名模板未被替换，新模板保存为Report\\xp58_new.grf"));
+    EXPECT_EQ(ReadFileBytes(Path("Report/xp58.grf")), "[Report]\nName=edited by the shop\n");
+    EXPECT_EQ(ReadFileBytes(Path("Report/xp58_new.grf")), grf);
+    CloseMarket();
+
+    // The help: one entry of the pack climbs out of the folder.
+    fs::create_directories(Path("images/helpWnd"));
+    WriteFileBytes(Path("images/helpWnd/h01.png"), "old help");
+    WriteFileBytes(Path("images/helpWnd/kept.png"), "kept");
+    std::string pack = HelpArchive();
+    for (size_t at = pack.find("h02.png"); at != std::string::npos; at = pack.find("h02.png", at + 1))
+        pack.replace(at, 7, "../h2.p");
+    ExecSql(L"DELETE FROM S_VelApp");
+    m_server.SetAppPackage("help", "helpWnd.zip", pack);
+    StoreApp({.code = L"help", .name = L"帮助", .url = AppUrl("helpWnd.zip"), .md5 = Md5(pack)});
+    page = OpenMarket();
+    ASSERT_NE(page, nullptr);
+    vel::client::ShownToolTips().clear();
+    PressCardButton(page, L"help");
+    ASSERT_TRUE(DownloadEnded(page));
+    EXPECT_TRUE(TipShown(L"帮助文件解压失败，未安装！"));
+    EXPECT_EQ(ReadFileBytes(Path("images/helpWnd/h01.png")), "old help");
+    EXPECT_EQ(ReadFileBytes(Path("images/helpWnd/kept.png")), "kept");
+    EXPECT_FALSE(fs::exists(Path("images/h2.p")));
+    for (const auto& e : fs::directory_iterator(Path("images")))
+        EXPECT_EQ(e.path().filename().string().rfind("helpWnd.", 0), std::string::npos) << e.path();
+    EXPECT_EQ(AppColumn(L"help", L"Installed"), CString(L"0"));
+    CloseMarket();
+
+    // A sound pack replaces what it holds and keeps the rest.
+    ExecSql(L"DELETE FROM S_VelApp");
+    const std::string good = HelpArchive();
+    m_server.SetAppPackage("help", "helpWnd.zip", good);
+    StoreApp({.code = L"help", .name = L"帮助", .url = AppUrl("helpWnd.zip"), .md5 = Md5(good)});
+    page = OpenMarket();
+    ASSERT_NE(page, nullptr);
+    PressCardButton(page, L"help");
+    ASSERT_TRUE(DownloadEnded(page));
+    EXPECT_EQ(ReadFileBytes(Path("images/helpWnd/h01.png")), std::string(300, 'h'));
+    EXPECT_EQ(ReadFileBytes(Path("images/helpWnd/kept.png")), "kept");
+    EXPECT_EQ(AppColumn(L"help", L"Installed"), CString(L"1"));
+    CloseMarket();
+}
+
 TEST_F(AppInstallTest, ReinstallingAsksFirst)
 {
     const std::string data = "again";

@@ -144,6 +144,8 @@ TEST_F(OnlineReportTest, OnlyAWebAddressInTheReplyIsVisited)
         {"no scheme", bare, false},
         {"file address", "file:///etc/hostname?", false},
         {"empty field", "", false},
+        // The same stand-in under a name that is not a configured server.
+        {"foreign host", "http://localhost:" + std::to_string(m_server.Port()) + "/visit?t=", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -152,6 +154,8 @@ TEST_F(OnlineReportTest, OnlyAWebAddressInTheReplyIsVisited)
         m_server.SetAnswerOnce(kReportPath, StandInAnswer{.body = "000|Y|" + field});
         RunReport();
         EXPECT_EQ(m_server.Count("/visit") - before, c.visited ? 1 : 0);
+        if (c.name == std::string("foreign host"))
+            EXPECT_EQ(1, LogLines(L"上线回复的地址不在配置的服务器上，未访问：http://localhost:"));
         if (c.visited) {
             // The time in milliseconds is appended to the address.
             const std::string stamp = m_server.Last("/visit").Query("t");

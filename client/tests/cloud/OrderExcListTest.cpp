@@ -364,7 +364,7 @@ TEST_F(OrderExcListTest, TheSearchTimeWaitsForAFileWhoseDownloadFailed)
     EXPECT_EQ(Since().GetLength(), 12);
 }
 
-TEST_F(OrderExcListTest, ListedNamesMustBePlainAndAFileThatDoesNotParseStopsTheApplication)
+TEST_F(OrderExcListTest, ListedNamesMustBePlainAndAFileThatDoesNotParseIsSetAside)
 {
     std::filesystem::create_directories(Path("CloudRec"));
     const std::string bad = "not an order", good = ExcOrderJson("K8", "XD8", "甲店", "乙店");
@@ -390,16 +390,43 @@ TEST_F(OrderExcListTest, ListedNamesMustBePlainAndAFileThatDoesNotParseStopsTheA
     EXPECT_NE(Log().find(L"BAD FILE NAME ../escaped.json"), std::wstring::npos);
     EXPECT_EQ(page.PendingCount(), 2);
 
-    // The unreadable file stops the application before the next one, without
-    // a message; both stay for the next query.
+    // The unreadable file is set aside with its reason and the message, and
+    // the order after it still goes in: the search time moves past both, so
+    // the next check does not fetch the same bad bytes again.
+    Answer(1);
     Query(false);
     EXPECT_NE(Log().find(L"GetCloudDataFromFile ERROR FileName="), std::wstring::npos);
-    EXPECT_EQ(Status(L"K8"), 0);
-    EXPECT_TRUE(InRec("K7.json"));
-    EXPECT_TRUE(InRec("K8.json"));
-    EXPECT_EQ(page.PendingCount(), 2);
-    EXPECT_EQ(Since(), L"");
-    EXPECT_TRUE(m_boxTexts.empty());
+    EXPECT_NE(Log().find(L"GetCloudDataFromFile SET ASIDE K7.json"), std::wstring::npos);
+    EXPECT_EQ(Status(L"K8"), 2);
+    EXPECT_EQ(Status(L"K7"), 0);
+    EXPECT_FALSE(InRec("K7.json"));
+    EXPECT_FALSE(InRec("K8.json"));
+    EXPECT_EQ(ReadFileBytes(Path("CloudRec/Error/K7.json")), bad);
+    EXPECT_EQ(page.PendingCount(), 0);
+    EXPECT_EQ(Since(), L"000000000099");
+    ASSERT_EQ(m_boxTexts.size(), 1u);
+    EXPECT_EQ(m_boxTexts.front(), CString(L"解析云订单数据有错误发生！请重试，或者请联系Brenmora客服人员！"));
+}
+
+// A check the server refused is logged by its address without the query,
+// whose "param" carries the account and its password.
+TEST_F(OrderExcListTest, ARefusedCheckIsLoggedWithoutItsQuery)
+{
+    for (const char* reply : {"001", "002", "short"}) {
+        SCOPED_TRACE(reply);
+        m_server.SetAnswerOnce(kCheck, StandInAnswer{.body = reply});
+        OpenPage();
+        m_page->DestroyWindow();
+        const std::string log = CString(Log().c_str()).ToUtf8();
+        const std::string address = m_server.Url(kCheck);
+        int lines = 0;
+        for (size_t at = log.find(address); at != std::string::npos; at = log.find(address, at + 1)) {
+            ++lines;
+            EXPECT_NE(log[at + address.size()], '?') << log;
+        }
+        EXPECT_GE(lines, 1) << log;
+        EXPECT_EQ(log.find("param="), std::string::npos) << log;
+    }
 }
 
 TEST_F(OrderExcListTest, ClosingThePageDuringADownloadStopsAndWaitsForTheWorker)

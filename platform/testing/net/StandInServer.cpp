@@ -16,6 +16,7 @@
 #define CRYPTOPP_ENABLE_NAMESPACE_WEAK 1
 #include <cryptopp/md5.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -545,7 +546,7 @@ void StandInServer::Handle(const void* request, void* response)
             if (!Sleep(10)) return;
     res.status = answer.status;
     if (!answer.location.empty()) res.set_header("Location", answer.location);
-    bool streamed = answer.chunkSize > 0 || answer.noLength || answer.announce >= 0;
+    bool streamed = answer.chunkSize > 0 || answer.noLength || answer.announce >= 0 || answer.repeatTo > 0;
     if (!streamed) {
         res.set_content(answer.body, answer.contentType.c_str());
         return;
@@ -553,24 +554,31 @@ void StandInServer::Handle(const void* request, void* response)
     auto body = std::make_shared<std::string>(answer.body);
     std::size_t piece = answer.chunkSize ? answer.chunkSize : std::max<std::size_t>(body->size(), 1);
     int pause = answer.chunkDelayMs;
+    // The bytes from offset on: the body, or the body over and over up to repeatTo.
+    const std::size_t total = answer.repeatTo > 0 && !body->empty() ? static_cast<std::size_t>(answer.repeatTo) : body->size();
+    auto write = [this, body, piece, total](std::size_t offset, httplib::DataSink& sink) {
+        std::size_t at = offset % std::max<std::size_t>(body->size(), 1);
+        std::size_t n = std::min({piece, total - offset, body->size() - at});
+        if (!sink.write(body->data() + at, n)) return false;
+        m_streamed += static_cast<long long>(n);
+        return true;
+    };
     if (answer.noLength) {
-        res.set_chunked_content_provider(answer.contentType, [this, body, piece, pause](std::size_t offset, httplib::DataSink& sink) {
-            if (offset >= body->size()) {
+        res.set_chunked_content_provider(answer.contentType, [this, total, pause, write](std::size_t offset, httplib::DataSink& sink) {
+            if (offset >= total) {
                 sink.done();
                 return true;
             }
             if (offset > 0 && pause > 0 && !Sleep(pause)) return false;
-            std::size_t n = std::min(piece, body->size() - offset);
-            return sink.write(body->data() + offset, n);
+            return write(offset, sink);
         });
         return;
     }
-    std::size_t announced = answer.announce >= 0 ? static_cast<std::size_t>(answer.announce) : body->size();
-    res.set_content_provider(announced, answer.contentType, [this, body, piece, pause](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-        if (offset >= body->size()) return false; // announced more than there is: cut the connection
+    std::size_t announced = answer.announce >= 0 ? static_cast<std::size_t>(answer.announce) : total;
+    res.set_content_provider(announced, answer.contentType, [this, total, pause, write](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+        if (offset >= total) return false; // announced more than there is: cut the connection
         if (offset > 0 && pause > 0 && !Sleep(pause)) return false;
-        std::size_t n = std::min(piece, body->size() - offset);
-        return sink.write(body->data() + offset, n);
+        return write(offset, sink);
     });
 }
 

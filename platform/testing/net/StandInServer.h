@@ -5,6 +5,7 @@
 // answer a test scripts (slow, truncated, oversized, redirected, failed).
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <future>
 #include <map>
@@ -37,6 +38,9 @@ struct StandInAnswer {
     long long announce = -1;    // announced length when not the body's (-1); a larger one truncates
     bool noLength = false;      // chunked body, no length announced
     std::string location;       // for a redirect
+    // The body repeated up to this many bytes (0: once), with "announce" or
+    // "noLength": to a reader with a smaller bound a body without end.
+    long long repeatTo = 0;
 };
 
 struct StandInRequest {
@@ -101,6 +105,8 @@ public:
     // before any answer set with SetAnswer).
     void SetAnswerOnce(const std::string& path, StandInAnswer answer);
     void ClearAnswers();
+    // Bytes of streamed answers handed to the connections so far.
+    long long StreamedBytes() const { return m_streamed.load(); }
 
     std::vector<StandInRequest> Requests() const;
     // The last request on a path; an empty record (method "") when none.
@@ -213,6 +219,7 @@ private:
     bool Sleep(int ms);
     StandInAnswer DefaultAnswer(const StandInRequest& req) const;
 
+    std::atomic<long long> m_streamed{0};
     std::unique_ptr<httplib::Server> m_server;
     std::unique_ptr<std::thread> m_thread;
     int m_port = 0;

@@ -57,7 +57,8 @@ bool CVipCardServer::QueryAndStore(const CString& strCardNo, Use use, const CStr
     const CString strUrl = CCustomerBLL::MobServiceUrl(CVelServerUrlEx::m_VELVIPCARDOPT_DOWNLOAD, L"userName=%s|fileKey=%s",
                                                        {CUtil::GetMemoryValue(L"APPACCOUNT"), strCardNo});
     if (strUrl.IsEmpty()) return false;
-    CString reply = fetch ? CHttpHelper().SendRequestByGetAsync(strUrl, 5000, 0) : CHttpHelper::SendRequestByGet(strUrl, 0);
+    CString reply = fetch ? CHttpHelper().SendRequestByGetAsync(strUrl, 5000, 0, CHttpHelper::kCardReplyMax)
+                                : CHttpHelper::SendRequestByGet(strUrl, 0, CHttpHelper::kCardReplyMax);
     reply.Trim();
     if (reply == L"001") {
         Log(L"账号密码错误或不存在。");
@@ -222,7 +223,7 @@ int CVipCardServer::DownloadMemberPhoto(const CString& strFileName)
     CString temp;
     temp.Format(L"%s%s.%u.part", folder.GetString(), strFileName.GetString(), ++g_downloadSerial);
     ::DeleteFile(temp);
-    if (CHttpHelper::HttpDownLoadFile(strUrl, temp) && vel::GetFileSize(temp) > 1) {
+    if (CHttpHelper::HttpDownLoadFile(strUrl, temp, nullptr, CHttpHelper::kPictureMax) && vel::GetFileSize(temp) > 1) {
         ::MoveFileEx(temp, folder + strFileName, MOVEFILE_REPLACE_EXISTING);
     }
     ::DeleteFile(temp);
