@@ -1,0 +1,20 @@
+// Texts a person may put into a number field of a window (typed, pasted or
+// set), and what a save makes of each: refused before any statement, or
+// stored as the number it is. The product windows' saves share the table.
+#pragma once
+
+namespace vel::testing {
+
+struct NumberInput {
+    const wchar_t* text;
+    bool refused;
+    double stored; // when taken
+};
+
+inline constexpr NumberInput kNumberInputs[] = {
+    {L"inf", true, 0},     {L"nan", true, 0},           {L"1e308", true, 0}, {L"-0", false, 0},
+    {L"1e-400", true, 0},  {L"abc", true, 0},           {L"12元", true, 0},  {L"1\n2", true, 0},
+    {L"0x10", true, 0},    {L"123456789012", true, 0},  {L"12.5", false, 12.5},
+};
+
+} // namespace vel::testing
