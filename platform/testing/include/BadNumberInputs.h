@@ -3,7 +3,18 @@
 // stored as the number it is. The product windows' saves share the table.
 #pragma once
 
+#include "NumberField.h"
+
 namespace vel::testing {
+
+// A number field of a window under test: its control, the caption its tip
+// names, its range and the T_Prod column a save stores it in.
+struct NumberFieldUnderTest {
+    int id;
+    const wchar_t* caption;
+    vel::NumberRange range;
+    const wchar_t* column;
+};
 
 struct NumberInput {
     const wchar_t* text;

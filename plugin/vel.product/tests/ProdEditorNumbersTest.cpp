@@ -18,12 +18,7 @@ class ProdEditorNumbersTest : public ProdWindowTest, public ::testing::WithParam
 TEST_P(ProdEditorNumbersTest, PastedIntoThePriceOrTheStock)
 {
     const NumberInput& in = GetParam();
-    struct Field {
-        int id;
-        const wchar_t* caption;
-        vel::NumberRange range;
-        const wchar_t* column;
-    };
+    using Field = NumberFieldUnderTest;
     const Field fields[] = {{CProdItemDlg::IDC_SALEPRICE, L"零售价", vel::kPriceRange, L"SalePrice"},
                             {CProdItemDlg::IDC_CURSTOCK, L"当前库存", vel::kStockRange, L"CurStock"}};
     int n = 0;

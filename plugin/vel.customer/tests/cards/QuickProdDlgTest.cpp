@@ -153,12 +153,7 @@ TEST_F(QuickProdDlgTest, OkCreatesTheProductAndHandsBackItsRecord)
 
 TEST_F(QuickProdDlgTest, NumbersThatAreNoneAreRefusedAtTheirField)
 {
-    struct Field {
-        UINT id;
-        const wchar_t* caption;
-        vel::NumberRange range;
-        const wchar_t* column;
-    };
+    using Field = NumberFieldUnderTest;
     const Field fields[] = {{CQuickAddProdDlg::IDC_SALEPRICE, L"销售价格", vel::kPriceRange, L"SalePrice"},
                             {CQuickAddProdDlg::IDC_STOCK, L"当前库存", vel::kStockRange, L"CurStock"}};
     int n = 0;
