@@ -23,6 +23,16 @@ if [ -e "$FOLDER" ] && { [ ! -d "$FOLDER" ] || [ ! -O "$FOLDER" ]; }; then
   exit 2
 fi
 
+# A running program keeps its files open and would be half replaced: said
+# plainly here, before any build, rather than as a failed install step.
+for exe in /proc/[0-9]*/exe; do
+  running="$(readlink "$exe" 2>/dev/null)" || continue
+  if [ "$running" = "$FOLDER/VelClient" ] || [ "$running" = "$FOLDER/VelClient (deleted)" ]; then
+    echo "Brenmora is running from $FOLDER. Close it (and wait until it has ended), then run this command again. Nothing was changed." >&2
+    exit 3
+  fi
+done
+
 BUILD="${VEL_INSTALL_BUILD_DIR:-}"
 if [ -z "$BUILD" ]; then
   bash scripts/install-deps.sh

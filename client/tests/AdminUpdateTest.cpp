@@ -59,7 +59,8 @@ TEST_F(AdminUpdateTest, PendingUpdateOffersToInstallIt)
 {
     const CString installed = CUpdateDlg().m_strInstalled;
     const CString start = L"您当前的版本是：" + installed + L"，";
-    EXPECT_EQ(Shown(), std::make_pair(static_cast<UINT>(CUpdateDlg::IDC_CHECK), start));
+    // Without an update the line ends with the version, not with a comma.
+    EXPECT_EQ(Shown(), std::make_pair(static_cast<UINT>(CUpdateDlg::IDC_CHECK), L"您当前的版本是：" + installed));
 
     std::filesystem::create_directories(Path("update"));
     WriteFileBytes(Path("update/VelPatch.exe"), "x");
@@ -92,14 +93,21 @@ TEST_F(AdminUpdateTest, WebCheckAsksOnlyForANewerVersion)
     newer.CheckWebVersion();
     ASSERT_EQ(m_boxTexts.size(), 1u);
     EXPECT_EQ(m_boxTexts[0], CString(L"官网有新版本V99.1.2，升级不影响数据，您确认要下载安装新版吗？"));
-    // A site that does not answer.
+    // A server that answers with a page that lists no version of the product,
+    // and a site that does not answer: neither is "up to date".
+    server.SetAnswer("/version.txt", {.status = 404, .body = "<html>Not Found</html>"});
+    CUpdateDlg notListed;
+    notListed.m_strInstalled = L"1.0.0";
+    notListed.CheckWebVersion();
+    EXPECT_EQ(vel::client::ShownToolTips().back(), CString(L"未能取得最新版本信息，请稍后重试！"));
     CUpdateDlg::WebSite() = L"http://127.0.0.1:9";
     CUpdateDlg failing;
     failing.m_strInstalled = L"1.0.0";
     failing.CheckWebVersion();
-    EXPECT_EQ(vel::client::ShownToolTips().size(), 2u);
-    EXPECT_EQ(vel::client::ShownToolTips().back(), CString(L"您已经是最新版本了！"));
-    EXPECT_EQ(server.Count("/version.txt"), 2);
+    EXPECT_EQ(vel::client::ShownToolTips().size(), 3u);
+    EXPECT_EQ(vel::client::ShownToolTips().back(), CString(L"无法连接升级服务器，请检查网络后重试！"));
+    EXPECT_EQ(m_boxTexts.size(), 1u);
+    EXPECT_EQ(server.Count("/version.txt"), 3);
     CUpdateDlg::WebSite() = oldSite;
 }
 

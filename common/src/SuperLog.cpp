@@ -94,8 +94,17 @@ bool OpenAt(LogState& s, bool truncate)
 {
     CString path = s.folder + L"/" + CSuperLog::LogFileNameFor(vel::GetModuleFilePath(), s.seq % 3);
     ++s.seq;
-    s.file = std::fopen(path.ToUtf8().c_str(), truncate ? "wb" : "ab");
-    if (!s.file) return false;
+    // The log holds statements with the shop's names and prices: its owner
+    // alone reads it, as the database, whatever the process's mask and
+    // however an older file was made.
+    const int fd = ::open(path.ToUtf8().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (truncate ? O_TRUNC : O_APPEND), 0600);
+    if (fd < 0) return false;
+    ::fchmod(fd, 0600);
+    s.file = ::fdopen(fd, truncate ? "wb" : "ab");
+    if (!s.file) {
+        ::close(fd);
+        return false;
+    }
     s.filePath = path;
     WriteMarkIfEmpty(s.file);
     return true;

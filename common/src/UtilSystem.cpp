@@ -43,7 +43,10 @@ void CUtil::StartProcess(CString strCommandLine)
     std::vector<std::string> args;
     for (size_t i = 1; i < parts.size(); ++i) args.push_back(parts[i].ToUtf8());
     DWORD error = 0;
-    vel::Processes().Start(vel::ProgramPathOnDisk(parts[0]), args, std::string(), &error);
+    const DWORD pid = vel::Processes().Start(vel::ProgramPathOnDisk(parts[0]), args, std::string(), &error);
+    // Nobody waits for a program started this way: its end is collected
+    // here, or it stays a defunct child for as long as this program runs.
+    if (pid) vel::Processes().WatchExit(pid, [](DWORD) {});
 }
 
 int CUtil::GetOSInfo(CString& /*strName*/, CString& strDetails)

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <regex>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -53,6 +54,29 @@ TEST_F(LogTest, LineLayoutPerLevel)
     ASSERT_GE(bytes.size(), 2u);
     EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
     EXPECT_EQ(bytes.find("\xFF\xFE", 2), std::string::npos) << "a second byte-order mark";
+}
+
+TEST_F(LogTest, OnlyItsOwnerReadsALogNewOrOlder)
+{
+    // Under the widest mask, and for a file left readable by an older run.
+    const mode_t mask = ::umask(0);
+    std::string other = vel::testing::MakeTempFolder("velprog-mode");
+    WriteFileBytes(other + "/log1.txt", "");
+    ::chmod((other + "/log1.txt").c_str(), 0666);
+    struct Case {
+        std::string folder;
+        const char* what;
+    } cases[] = {{Folder().ToUtf8(), "new"}, {other, "older"}};
+    for (const Case& c : cases) {
+        vel::SetProgramFolder(CString(c.folder.c_str()));
+        CSuperLog::WriteLog(L"SELECT * FROM T_Prod WHERE ProdName='绿茶'", 1, true);
+        struct stat st {};
+        ASSERT_EQ(0, ::stat((c.folder + "/log1.txt").c_str(), &st)) << c.what;
+        EXPECT_EQ(0600u, st.st_mode & 0777u) << c.what;
+    }
+    ::umask(mask);
+    vel::SetProgramFolder(Folder());
+    vel::testing::RemoveTree(other);
 }
 
 TEST_F(LogTest, NullTextIsRefusedAndEmptyTextOnlyFlushes)

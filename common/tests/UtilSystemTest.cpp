@@ -5,6 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
 using vel::testing::ProcessRecorder;
 using vel::testing::ProgramFolderTest;
 using vel::testing::WriteFileBytes;
@@ -63,6 +70,46 @@ TEST(SystemServices, StartsACommandLineWithoutAShell)
     EXPECT_NE(started[0].program.find("VelUpdate"), std::string::npos);
     EXPECT_EQ(started[0].args, std::vector<std::string>{"SLIENCE"});
     EXPECT_EQ(started[1].args, (std::vector<std::string>{"a b", "c;", "rm", "-rf", "/"}));
+}
+
+class StartedChildTest : public ProgramFolderTest {
+protected:
+    // The state letter of a child of this process whose command is `comm`
+    // (0 when there is none any more).
+    static char ChildState(const std::string& comm)
+    {
+        for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+            std::ifstream stat(e.path() / "stat");
+            std::string line;
+            if (!std::getline(stat, line)) continue;
+            const auto open = line.find('('), close = line.rfind(')');
+            if (open == std::string::npos || close == std::string::npos || close + 4 >= line.size()) continue;
+            if (line.substr(open + 1, close - open - 1) != comm) continue;
+            const char state = line[close + 2];
+            const long ppid = std::strtol(line.c_str() + close + 4, nullptr, 10);
+            if (ppid == static_cast<long>(getpid())) return state;
+        }
+        return 0;
+    }
+};
+
+TEST_F(StartedChildTest, AProgramStartedAndEndedLeavesNoDefunctChild)
+{
+    // A shell under a name of its own, which ends when told to.
+    const std::string comm = "velreap" + std::to_string(getpid() % 100000);
+    const std::string shell = Path(comm);
+    std::filesystem::copy_file("/bin/sh", shell);
+    const std::string go = Path("go");
+    CString line;
+    line.Format(L"%s -c \"while [ ! -e %s ]; do sleep 0.01; done\"", CString(shell.c_str()).GetString(),
+                CString(go.c_str()).GetString());
+    CUtil::StartProcess(line);
+    ASSERT_NE(0, ChildState(comm)) << "started as a child of this program";
+    WriteFileBytes(go, "");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (ChildState(comm) != 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(0, ChildState(comm)) << "still there in state " << ChildState(comm);
 }
 
 class DiskSerialTest : public ProgramFolderTest {};

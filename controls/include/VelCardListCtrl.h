@@ -67,6 +67,10 @@ public:
     int GetLinkZoneRow() const { return m_nLinkZoneRow; }
     int GetCheckLook() const { return m_nCheckLook; }
     const VelCardLook& GetLook() const { return m_look; }
+    // The text shown while the list is empty in place of the look's (empty:
+    // the look's again), for a list that knows why it is empty.
+    void SetEmptyText(const CString& text);
+    CString GetEmptyText() const { return m_strEmptyText.IsEmpty() ? CString(m_look.emptyText) : m_strEmptyText; }
 
 protected:
     // One link of a record: its id and where painting put it (card-local).
@@ -122,6 +126,7 @@ protected:
     virtual void OnClick(NMHDR* pNMHDR, LRESULT* pResult);
 
     const VelCardLook& m_look;
+    CString m_strEmptyText;
     CFont m_fontTitle;
     CFont m_fontLink;
     CFont m_fontBody;

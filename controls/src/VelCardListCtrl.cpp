@@ -281,8 +281,15 @@ void CVelCardListCtrl::OnPaint()
     CFont* old = dc.SelectObject(&m_fontBody);
     dc.SetTextColor(m_crText);
     dc.SetBkColor(m_look.emptyFill);
-    dc.DrawText(m_look.emptyText, &text, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX | DT_NOCLIP);
+    dc.DrawText(GetEmptyText(), &text, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX | DT_NOCLIP);
     dc.SelectObject(old);
+}
+
+void CVelCardListCtrl::SetEmptyText(const CString& text)
+{
+    if (text == m_strEmptyText) return;
+    m_strEmptyText = text;
+    if (m_hWnd && GetItemCount() == 0) Invalidate();
 }
 
 void CVelCardListCtrl::OnSize(UINT nType, int cx, int cy)

@@ -5,6 +5,7 @@
 
 #include "BackgroundCopy.h"
 #include "EditFrame.h"
+#include "NumberField.h"
 #include "SkinLook.h"
 
 namespace {
@@ -17,6 +18,16 @@ bool IsOperator(wchar_t c)
 double VelNumberEditNumber(const CString& text)
 {
     return std::wcstod(text.GetString(), nullptr);
+}
+
+// A text that reads as a number (or nothing): what the field may rewrite as
+// a formatted value. Other text (pasted past the typing filter) stays as it
+// is for the owner to refuse, rather than turning into 0 or 309 digits.
+bool VelNumberEditPlain(const CString& text)
+{
+    double value = 0;
+    const vel::NumberRead read = vel::ReadNumberField(text, {-1e300, 1e300}, value);
+    return read == vel::NumberRead::Ok || read == vel::NumberRead::Empty;
 }
 
 // The last c in the text that stands after its first character; -1 for none.
@@ -185,6 +196,7 @@ void CVelNumberEdit::Evaluate()
     CString text;
     GetWindowText(text);
     double value = VelNumberEditNumber(text);
+    bool plain = VelNumberEditPlain(text);
     if (m_bCalc) {
         int p = -1;
         wchar_t op = 0;
@@ -194,6 +206,7 @@ void CVelNumberEdit::Evaluate()
                 break;
             }
         if (op) {
+            plain = VelNumberEditPlain(text.Left(p)) && VelNumberEditPlain(text.Mid(p + 1));
             const double a = VelNumberEditNumber(text.Left(p)), b = VelNumberEditNumber(text.Mid(p + 1));
             value = op == L'+' ? a + b : op == L'-' ? a - b : op == L'*' ? a * b : (b == 0 ? 0 : a / b);
             // A negative result in a positive-only field is refused: the
@@ -201,6 +214,7 @@ void CVelNumberEdit::Evaluate()
             if (m_bPositive && value < 0) value = a;
         }
     }
+    if (!plain || !std::isfinite(value)) return;
     CString format, shown;
     format.Format(L"%%.0%df", m_nDecimal);
     shown.Format(format, value);

@@ -188,6 +188,13 @@ TEST_F(VelNumberEditTest, LeavingFormatsTheValueAndTellsTheParent)
         {L"12+3", true, false, L"15.00"},
         // A second operand with fewer decimals than the field's is left alone.
         {L"1+2.5", true, false, L"1+2.5"},
+        // Pasted text that is no number stays for the owner to refuse, rather
+        // than turning into 0 or into 309 digits.
+        {L"abc", false, false, L"abc"},
+        {L"inf", false, false, L"inf"},
+        {L"1e308", false, false, L"1e308"},
+        {L"12元", false, false, L"12元"},
+        {L"2x+3", true, false, L"2x+3"},
     };
     RecordingParent parent;
     ASSERT_TRUE(parent.Make());

@@ -157,6 +157,20 @@ BOOL CProdItemDlg::OnInitDialog()
     m_btnPicture.SubclassDlgItem(IDC_PICTURE, this);
     m_btnSave.SubclassDlgItem(IDC_SAVE, this);
     m_btnSave.SetRedBtn(1);
+    {
+        int n = 0;
+        for (int id : kPriceFields) {
+            CVelNumberEdit& e = m_numbers[n++];
+            e.SubclassDlgItem(id, this);
+            e.SetPositiveNumber(1);
+            e.SetDecimalDigits(static_cast<unsigned>(std::max(0, CUtil::GetPriceDecimalDot())));
+        }
+        for (int id : kStockFields) {
+            CVelNumberEdit& e = m_numbers[n++];
+            e.SubclassDlgItem(id, this);
+            e.SetDecimalDigits(static_cast<unsigned>(std::max(0, CUtil::GetCountDecimalDot())));
+        }
+    }
     m_pPicWnd.reset();
     ShowPicture();
     LoadSKUTemplate();

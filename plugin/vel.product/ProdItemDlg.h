@@ -146,6 +146,9 @@ private:
     void ShowAsNewStock();
     void MovePicture(const CString& strNewKey);
     void WriteSaveLog(const CString& strSKUVal);
+    // Each price and stock field holds a plain number inside its range; the
+    // first that does not gets the tip and the focus.
+    BOOL CheckNumberFields();
     void Layout();
     void ScrollTo(int nPos);
     void ShiftChildren(int dy);
@@ -162,6 +165,8 @@ private:
     CVelDateTime m_dateMade, m_dateValid;
     CProdPicButton m_btnPicture;
     CVelBtn m_btnSave;
+    // The price and stock fields take only what can form a number.
+    CVelNumberEdit m_numbers[8];
     CFont m_font;
     std::unique_ptr<CProdPicShowDlg> m_pPicWnd;
     CProductBLL m_bll;

@@ -5,12 +5,14 @@
 
 #include "DBAdapter.h"
 #include "DBTransaction.h"
+#include "NumberField.h"
 #include "PluginMain.h"
 #include "ProdEditExDlg.h"
 #include "ProdItemListDlg.h"
 #include "ProdSaveQuestionDlg.h"
 #include "ProdUi.h"
 #include "SkuValText.h"
+#include "SuperLog.h"
 #include "Util.h"
 #include "VelDataCommon.h"
 #include "VelGetSelData.h"
@@ -27,6 +29,18 @@ using vel::product::kNoRight;
 namespace {
 
 double Number(const CString& text) { return std::wcstod(text.GetString(), nullptr); }
+
+struct NumberFieldOfEditor {
+    int id;
+    const wchar_t* caption;
+    vel::NumberRange range;
+};
+const NumberFieldOfEditor kNumberFields[] = {
+    {CProdItemDlg::IDC_SALEPRICE, L"零售价", vel::kPriceRange},  {CProdItemDlg::IDC_WHOLESALE, L"批发价", vel::kPriceRange},
+    {CProdItemDlg::IDC_INPRICE, L"进货价", vel::kPriceRange},    {CProdItemDlg::IDC_COST, L"成本价", vel::kPriceRange},
+    {CProdItemDlg::IDC_LOWSALE, L"最低售价", vel::kPriceRange},  {CProdItemDlg::IDC_CURSTOCK, L"当前库存", vel::kStockRange},
+    {CProdItemDlg::IDC_HIGHSTOCK, L"最高库存", vel::kStockRange}, {CProdItemDlg::IDC_LOWSTOCK, L"最低库存", vel::kStockRange},
+};
 
 std::filesystem::path FilePath(const CString& path)
 {
@@ -122,6 +136,20 @@ void CProdItemDlg::WriteSaveLog(const CString& strSKUVal)
     CDBAdapter::GetInstance()->WriteOperateLog(L"货品", L"新建货品", L"修改", remark);
 }
 
+BOOL CProdItemDlg::CheckNumberFields()
+{
+    for (const NumberFieldOfEditor& f : kNumberFields) {
+        double value = 0;
+        const vel::NumberRead read = vel::ReadNumberField(FieldText(f.id), f.range, value);
+        if (read == vel::NumberRead::Ok || read == vel::NumberRead::Empty) continue;
+        CWnd* field = Item(f.id);
+        PopupTip(field && field->IsWindowVisible() ? field : this, 10, 0, vel::NumberFieldTip(f.caption, f.range), 2000);
+        if (field && field->IsWindowVisible() && field->IsWindowEnabled()) field->SetFocus();
+        return FALSE;
+    }
+    return TRUE;
+}
+
 BOOL CProdItemDlg::SaveProdItem()
 {
     if (!m_pPage || !m_pPage->IsWindow() || !m_pPage->CheckProdHead()) return FALSE;
@@ -143,6 +171,7 @@ BOOL CProdItemDlg::SaveProdItem()
         ToolTip(this, kNoRight);
         return FALSE;
     }
+    if (!CheckNumberFields()) return FALSE;
     CString skuVal;
     if (!BuildSKUVal(skuVal)) return FALSE;
     if (!m_pPage->m_strProdID.IsEmpty() && m_bll.ExistsSKUVal(m_pPage->m_strProdID, m_strProdItemID, skuVal)) {
@@ -220,7 +249,9 @@ BOOL CProdItemDlg::SaveProdItem()
     SetDlgItemText(IDC_WHOLESALE, CUtil::GetFormatString(info->WholeSalePrice, CUtil::GetPriceDecimalDot()));
 
     const BOOL isNew = info->ProdID.IsEmpty();
-    CString error;
+    // The business step's own refusal is shown; the engine's text of a
+    // failed statement goes to the log only.
+    CString error, engineError;
     bool badTemplate = false;
     // The product, its item, the remembered values, the log row and the
     // packet and mobile record that tell the other machines go with one
@@ -249,7 +280,7 @@ BOOL CProdItemDlg::SaveProdItem()
             CVelDataCommon::MakeMobProdFile(info->ProdID, info->ProdItemID, 0);
             return true;
         },
-        &error);
+        &engineError);
     if (badTemplate) {
         ToolTip(this, L"高级货品模版选择错误，请重新选择！");
         if (isNew) m_pPage->m_strProdID.Empty();
@@ -260,6 +291,7 @@ BOOL CProdItemDlg::SaveProdItem()
         // packets were never named: nothing is purged, and no deletion is
         // announced for a product no other machine has seen.
         if (isNew) m_pPage->m_strProdID.Empty();
+        if (!engineError.IsEmpty()) CSuperLog::WriteLog(L"货品资料保存失败：" + engineError, 1, true);
         ToolTip(this, L"货品资料保存失败！" + error);
         try {
             WriteSaveLog(skuVal);

@@ -12,7 +12,6 @@
 #include <exception>
 
 using vel::cust::NowText;
-using vel::cust::TodayText;
 
 namespace {
 
@@ -127,7 +126,9 @@ int CCustomerBLL::SaveCustomer(CString& strCustCode, CString& strError, const CS
         if (contactPhone.IsEmpty()) return 1;
 
         const CString tel = CustomerBLLCustMasterField(f, 2);
-        const CString today = TodayText();
+        // The contact's birthday is not known from the customer's card: none
+        // is set (the day of the save would greet the contact every year on
+        // it), and an adopted contact keeps its own.
         // Only contacts that belong to no partner are taken over: a phone
         // number shared with another partner's contact does not move it.
         int adopted = 0;
@@ -141,14 +142,14 @@ int CCustomerBLL::SaveCustomer(CString& strCustCode, CString& strError, const CS
             db->ExecBound(L"UPDATE T_Communicate SET CompanyCode=?,CompanyName=? WHERE ContactTel=? AND "
                           L"(IFNULL(CompanyCode,'')='' OR CompanyCode NOT IN (SELECT CustCode FROM T_Customer))",
                           {code, name, tel});
-            db->ExecBound(L"UPDATE T_Contact SET CompanyCode=?,CompanyName=?,ContactBirth=?,ContactQQ='' WHERE "
+            db->ExecBound(L"UPDATE T_Contact SET CompanyCode=?,CompanyName=?,ContactQQ='' WHERE "
                           L"ContactPhone=? AND (IFNULL(CompanyCode,'')='' OR CompanyCode NOT IN (SELECT CustCode FROM "
                           L"T_Customer))",
-                          {code, name, today, tel});
+                          {code, name, tel});
         } else {
             db->ExecBound(L"INSERT INTO T_Contact(ContactName,SearchCode,CompanyCode,CompanyName,ContactPhone,"
-                          L"ContactBirth,ContactQQ) VALUES (?,?,?,?,?,?,'')",
-                          {name, search, code, name, contactPhone, today});
+                          L"ContactBirth,ContactQQ) VALUES (?,?,?,?,?,'','')",
+                          {name, search, code, name, contactPhone});
         }
         const int contactID = vel::cust::ToInt(
             db->ScalarBound(L"SELECT ID FROM T_Contact WHERE CompanyCode=? ORDER BY ID DESC LIMIT 1", {code}, L"0"));

@@ -16,6 +16,21 @@ void ProductBLLProdSaveFail(CString& strError, const wchar_t* text)
     Log(strError);
 }
 
+using V = CppSQLite3Value;
+
+// A number of the product as the statements wrote it with "%0.8lf".
+V N(double d) { return V::Fixed(d, 8); }
+
+// Numbers that are no number (not finite) are never stored: the windows
+// refuse them, and a caller that did not is refused here.
+bool NumbersFinite(const ProdInfo& info)
+{
+    for (double d : {info.InPrice, info.SalePrice, info.CostPrice, info.WholeSalePrice, info.LowSalePrice,
+                     info.InitStock, info.CurStock, info.HightStock, info.LowStock})
+        if (!std::isfinite(d)) return false;
+    return true;
+}
+
 void PriceFallback(ProdInfo& info)
 {
     if (info.SalePrice < 0.0001 && info.WholeSalePrice > 0.00001) info.SalePrice = info.WholeSalePrice;
@@ -37,11 +52,10 @@ void EnsureBaseUnitRow(const ProdInfo& info, const CString& now)
     if (DB().ExecForScalarInt(sql) > 0) return;
     sql.Format(L"SELECT COUNT(*) FROM T_MultiUnit WHERE ProdID='%s' AND IsShowStock=1", Q(info.ProdID));
     const int show = DB().ExecForScalarInt(sql) > 0 ? 0 : 1;
-    sql.Format(L"INSERT INTO T_MultiUnit(ProdID,UnitID,MuUnitID,ExRate,SalePrice,InPrice,WholeSalePrice,IsShowStock,"
-               L"CreateDate,UpdateDate)VALUES('%s','%s','%s',1,%lf,%lf,%lf,%d,'%s','%s')",
-               Q(info.ProdID), Q(info.UnitID), Q(info.UnitID), info.SalePrice, info.InPrice, info.WholeSalePrice, show,
-               now, now);
-    DB().ExecDML(sql);
+    DB().ExecBound(L"INSERT INTO T_MultiUnit(ProdID,UnitID,MuUnitID,ExRate,SalePrice,InPrice,WholeSalePrice,IsShowStock,"
+                   L"CreateDate,UpdateDate)VALUES(?,?,?,1,?,?,?,?,?,?)",
+                   {info.ProdID, info.UnitID, info.UnitID, V::Fixed(info.SalePrice, 6), V::Fixed(info.InPrice, 6),
+                    V::Fixed(info.WholeSalePrice, 6), show, now, now});
 }
 
 BOOL LogPrice(const CString& prod, const CString& item, const wchar_t* kind, double dOld, double dNew,
@@ -75,11 +89,10 @@ BOOL UpdateProdTotals(const ProdInfo& info, CString& strError)
     CString sql;
     sql.Format(L" SELECT SUM(CurStock) AS CurStock FROM T_ProdItem WHERE ProdID='%s' AND Status='1'", Q(info.ProdID));
     const double dStock = ScalarDouble(sql);
-    sql.Format(L"UPDATE T_Prod SET InPrice=%0.8lf,SalePrice=%0.8lf,WholeSalePrice=%0.8lf,CostPrice=%0.8lf,"
-               L"CurStock=%0.8lf,LowSalePrice=%0.8lf,Img='%s' WHERE ProdID='%s'",
-               info.InPrice, info.SalePrice, info.WholeSalePrice, info.CostPrice, dStock, info.LowSalePrice,
-               Q(info.Img), Q(info.ProdID));
-    if (DB().ExecDML(sql) < 0) {
+    if (DB().ExecBound(L"UPDATE T_Prod SET InPrice=?,SalePrice=?,WholeSalePrice=?,CostPrice=?,CurStock=?,LowSalePrice=?,"
+                       L"Img=? WHERE ProdID=?",
+                       {N(info.InPrice), N(info.SalePrice), N(info.WholeSalePrice), N(info.CostPrice), N(dStock),
+                        N(info.LowSalePrice), info.Img, info.ProdID}) < 0) {
         ProductBLLProdSaveFail(strError, L"更新主货品资料失败！");
         return FALSE;
     }
@@ -117,6 +130,10 @@ StoredRow ReadStoredRow(const CString& sql, const wchar_t* textColumn)
 BOOL CProductBLL::SaveProd(ProdInfo& info, CString& strError)
 {
     strError.Empty();
+    if (!NumbersFinite(info)) {
+        ProductBLLProdSaveFail(strError, L"货品资料的数值无效，无法保存！");
+        return FALSE;
+    }
     const CString now = Now();
     const CString user = Operator();
     PriceFallback(info);
@@ -144,15 +161,13 @@ BOOL CProductBLL::SaveProd(ProdInfo& info, CString& strError)
         if (oldCost < 1e-7 && info.CostPrice < 1e-7) info.CostPrice = info.InPrice;
         if (!info.Img.IsEmpty()) info.Img = info.ProdID;
 
-        sql.Format(L"UPDATE T_Prod SET ProdCode='%s',ProdName='%s',SearchCode='%s',UnitID='%s',TypeFlag=%d,TypeID='%s',"
-                   L"SKUID='%s',InPrice=%0.8lf,SalePrice=%0.8lf,CostPrice=%0.8lf,WholeSalePrice=%0.8lf,"
-                   L"LowSalePrice=%0.8lf,InitStock=%0.8lf,HightStock=%0.8lf,LowStock=%0.8lf,CheckStock='%s',Remark='%s',"
-                   L"Status='%s',Img='%s',UpdateDate='%s',ProdSup='%s' WHERE ProdID='%s'",
-                   Q(info.ProdCode), Q(info.ProdName), Q(search), Q(info.UnitID), info.TypeFlag, Q(info.TypeID),
-                   Q(info.SKUID), info.InPrice, info.SalePrice, info.CostPrice, info.WholeSalePrice, info.LowSalePrice,
-                   info.InitStock, info.HightStock, info.LowStock, Q(info.CheckStock), Q(remark), Q(info.Status),
-                   Q(info.Img), now, Q(info.ProdSup), Q(info.ProdID));
-        if (DB().ExecDML(sql) < 0) {
+        if (DB().ExecBound(L"UPDATE T_Prod SET ProdCode=?,ProdName=?,SearchCode=?,UnitID=?,TypeFlag=?,TypeID=?,SKUID=?,"
+                           L"InPrice=?,SalePrice=?,CostPrice=?,WholeSalePrice=?,LowSalePrice=?,InitStock=?,HightStock=?,"
+                           L"LowStock=?,CheckStock=?,Remark=?,Status=?,Img=?,UpdateDate=?,ProdSup=? WHERE ProdID=?",
+                           {info.ProdCode, info.ProdName, search, info.UnitID, info.TypeFlag, info.TypeID, info.SKUID,
+                            N(info.InPrice), N(info.SalePrice), N(info.CostPrice), N(info.WholeSalePrice),
+                            N(info.LowSalePrice), N(info.InitStock), N(info.HightStock), N(info.LowStock),
+                            info.CheckStock, remark, info.Status, info.Img, now, info.ProdSup, info.ProdID}) < 0) {
             ProductBLLProdSaveFail(strError, L"更新货品资料失败！");
             return FALSE;
         }
@@ -186,26 +201,23 @@ BOOL CProductBLL::SaveProd(ProdInfo& info, CString& strError)
             r.Format(L"从[%s]调整为[%s]  操作:%s", PriceText(p.dOld), PriceText(p.dNew), user);
             if (!LogPrice(info.ProdID, L"", p.kind, p.dOld, p.dNew, r)) return FALSE;
         }
-        sql.Format(L"UPDATE T_MultiUnit SET SalePrice=%0.8lf,InPrice=%0.8lf,WholeSalePrice=%0.8lf WHERE ProdID='%s' AND "
-                   L"MuUnitID='%s'",
-                   info.SalePrice, info.InPrice, info.WholeSalePrice, Q(info.ProdID), Q(info.UnitID));
-        DB().ExecDML(sql);
+        DB().ExecBound(L"UPDATE T_MultiUnit SET SalePrice=?,InPrice=?,WholeSalePrice=? WHERE ProdID=? AND MuUnitID=?",
+                       {N(info.SalePrice), N(info.InPrice), N(info.WholeSalePrice), info.ProdID, info.UnitID});
         return TRUE;
     }
 
     info.ProdID = NewId();
     if (!info.Img.IsEmpty()) info.Img = info.ProdID;
-    sql.Format(L"INSERT INTO T_Prod(ProdID,ProdCode,ProdName,SearchCode,TypeID,UnitID,TypeFlag,SKUID,InPrice,SalePrice,"
-               L"CostPrice,WholeSalePrice,InitStock,CurStock,HightStock,LowStock,LowSalePrice,CheckStock,Remark,Status,"
-               L"Img,CreateDate,UpdateDate,IsClient,ClientNo,ProdSup)VALUES('%s','%s','%s','%s','%s','%s',%d,'%s',"
-               L"%0.8lf,%0.8lf,%0.8lf,%0.8lf,%0.8lf,%0.8lf,%0.8lf,%0.8lf,%0.8lf,'%s','%s','%s','%s','%s','%s',%d,'%s',"
-               L"'%s')",
-               Q(info.ProdID), Q(info.ProdCode), Q(info.ProdName), Q(search), Q(info.TypeID), Q(info.UnitID),
-               info.TypeFlag, Q(info.SKUID), info.InPrice, info.SalePrice, info.CostPrice, info.WholeSalePrice,
-               info.InitStock, info.CurStock, info.HightStock, info.LowStock, info.LowSalePrice, Q(info.CheckStock),
-               Q(remark), Q(info.Status), Q(info.Img), now, now, IsClientNumber(),
-               Q(CUtil::GetMemoryValue(L"MACHNO")), Q(info.ProdSup));
-    if (DB().ExecDML(sql) < 0) {
+    const CString machine = CUtil::GetMemoryValue(L"MACHNO");
+    if (DB().ExecBound(L"INSERT INTO T_Prod(ProdID,ProdCode,ProdName,SearchCode,TypeID,UnitID,TypeFlag,SKUID,InPrice,"
+                       L"SalePrice,CostPrice,WholeSalePrice,InitStock,CurStock,HightStock,LowStock,LowSalePrice,CheckStock,"
+                       L"Remark,Status,Img,CreateDate,UpdateDate,IsClient,ClientNo,ProdSup)VALUES(?,?,?,?,?,?,?,?,?,?,?,?,"
+                       L"?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                       {info.ProdID, info.ProdCode, info.ProdName, search, info.TypeID, info.UnitID, info.TypeFlag,
+                        info.SKUID, N(info.InPrice), N(info.SalePrice), N(info.CostPrice), N(info.WholeSalePrice),
+                        N(info.InitStock), N(info.CurStock), N(info.HightStock), N(info.LowStock), N(info.LowSalePrice),
+                        info.CheckStock, remark, info.Status, info.Img, now, now, IsClientNumber(), machine,
+                        info.ProdSup}) < 0) {
         ProductBLLProdSaveFail(strError, L"新增货品资料失败！");
         return FALSE;
     }
@@ -230,6 +242,10 @@ BOOL CProductBLL::SaveProd(ProdInfo& info, CString& strError)
 BOOL CProductBLL::SaveProdItem(ProdInfo& info, CString& strError)
 {
     strError.Empty();
+    if (!NumbersFinite(info)) {
+        ProductBLLProdSaveFail(strError, L"货品资料的数值无效，无法保存！");
+        return FALSE;
+    }
     if (info.ProdID.IsEmpty() || info.ProdID == L"0") {
         if (info.ProdID == L"0") info.ProdID.Empty();
         if (!SaveProd(info, strError)) {
@@ -261,15 +277,13 @@ BOOL CProductBLL::SaveProdItem(ProdInfo& info, CString& strError)
         }
         if (oldCost < 1e-7 && info.CostPrice < 1e-6) info.CostPrice = info.InPrice;
         if (!info.Img.IsEmpty()) info.Img = info.ProdItemID;
-        sql.Format(L"UPDATE T_ProdItem SET ProdItemCode='%s',ProdItemName='%s',SearchCode='%s',SKUID='%s',SKUVal='%s',"
-                   L"InPrice=%0.8lf,SalePrice=%0.8lf,CostPrice=%0.8lf,WholeSalePrice=%0.8lf,LowSalePrice=%0.8lf,"
-                   L"InitStock=%0.8lf,HightStock=%0.8lf,LowStock=%0.8lf,CheckStock='%s',Remark='%s',Status='%s',"
-                   L"Img='%s',UpdateDate='%s',ProdSup='%s' WHERE ProdID='%s' AND ProdItemID='%s'",
-                   Q(info.ProdItemCode), Q(info.ProdName), Q(info.SearchCode), Q(info.SKUID), Q(info.SKUVal),
-                   info.InPrice, info.SalePrice, info.CostPrice, info.WholeSalePrice, info.LowSalePrice,
-                   info.InitStock, info.HightStock, info.LowStock, Q(info.CheckStock), Q(info.Remark),
-                   Q(info.Status), Q(info.Img), now, Q(info.ProdSup), prod, Q(info.ProdItemID));
-        if (DB().ExecDML(sql) < 0) {
+        if (DB().ExecBound(L"UPDATE T_ProdItem SET ProdItemCode=?,ProdItemName=?,SearchCode=?,SKUID=?,SKUVal=?,InPrice=?,"
+                           L"SalePrice=?,CostPrice=?,WholeSalePrice=?,LowSalePrice=?,InitStock=?,HightStock=?,LowStock=?,"
+                           L"CheckStock=?,Remark=?,Status=?,Img=?,UpdateDate=?,ProdSup=? WHERE ProdID=? AND ProdItemID=?",
+                           {info.ProdItemCode, info.ProdName, info.SearchCode, info.SKUID, info.SKUVal, N(info.InPrice),
+                            N(info.SalePrice), N(info.CostPrice), N(info.WholeSalePrice), N(info.LowSalePrice),
+                            N(info.InitStock), N(info.HightStock), N(info.LowStock), info.CheckStock, info.Remark,
+                            info.Status, info.Img, now, info.ProdSup, info.ProdID, info.ProdItemID}) < 0) {
             ProductBLLProdSaveFail(strError, L"更新货品资料失败！");
             return FALSE;
         }
@@ -298,16 +312,16 @@ BOOL CProductBLL::SaveProdItem(ProdInfo& info, CString& strError)
 
     info.ProdItemID = NewId();
     if (!info.Img.IsEmpty()) info.Img = info.ProdItemID;
-    sql.Format(L"INSERT INTO T_ProdItem(ProdID,ProdItemID,ProdItemCode,ProdItemName,SearchCode,SKUID,SKUVal,InPrice,"
-               L"SalePrice,WholeSalePrice,LowSalePrice,CostPrice,InitStock,CurStock,HightStock,LowStock,CheckStock,"
-               L"Remark,Status,Img,CreateDate,UpdateDate,IsClient,ClientNo,ProdSup)VALUES('%s','%s','%s','%s','','%s',"
-               L"'%s',%0.8lf,%0.8lf,%0.8lf,%0.8lf,%0.8lf,%0.8lf,%0.8lf,%0.8lf,%0.8lf,'%s','%s','%s','%s','%s','%s',"
-               L"%d,'%s','%s')",
-               prod, Q(info.ProdItemID), Q(info.ProdItemCode), Q(info.ProdItemName), Q(info.SKUID), Q(info.SKUVal),
-               info.InPrice, info.SalePrice, info.WholeSalePrice, info.LowSalePrice, info.CostPrice, info.InitStock,
-               info.CurStock, info.HightStock, info.LowStock, Q(info.CheckStock), Q(info.Remark), Q(info.Status),
-               Q(info.Img), now, now, IsClientNumber(), Q(CUtil::GetMemoryValue(L"MACHNO")), Q(info.ProdSup));
-    if (DB().ExecDML(sql) < 0) {
+    const CString machine = CUtil::GetMemoryValue(L"MACHNO");
+    if (DB().ExecBound(L"INSERT INTO T_ProdItem(ProdID,ProdItemID,ProdItemCode,ProdItemName,SearchCode,SKUID,SKUVal,"
+                       L"InPrice,SalePrice,WholeSalePrice,LowSalePrice,CostPrice,InitStock,CurStock,HightStock,LowStock,"
+                       L"CheckStock,Remark,Status,Img,CreateDate,UpdateDate,IsClient,ClientNo,ProdSup)VALUES(?,?,?,?,'',?,"
+                       L"?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                       {info.ProdID, info.ProdItemID, info.ProdItemCode, info.ProdItemName, info.SKUID, info.SKUVal,
+                        N(info.InPrice), N(info.SalePrice), N(info.WholeSalePrice), N(info.LowSalePrice),
+                        N(info.CostPrice), N(info.InitStock), N(info.CurStock), N(info.HightStock), N(info.LowStock),
+                        info.CheckStock, info.Remark, info.Status, info.Img, now, now, IsClientNumber(), machine,
+                        info.ProdSup}) < 0) {
         ProductBLLProdSaveFail(strError, L"新增货品资料失败！");
         return FALSE;
     }

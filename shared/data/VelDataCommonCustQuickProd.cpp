@@ -2,7 +2,7 @@
 #include "VelDataCommon.h"
 
 #include "DBAdapter.h"
-#include "SqlEscape.h"
+#include "NumberField.h"
 #include "SuperLog.h"
 #include "Util.h"
 #include "VelMainBLL.h"
@@ -18,7 +18,7 @@ CString VelDataCommonCustQuickProdField(const std::vector<CString>& f, size_t i)
 // Ends the creation with the message; rows written so far stay for the
 // caller's rollback.
 struct Stop : std::runtime_error {
-    explicit Stop(LPCTSTR message) : std::runtime_error("stop"), text(message) {}
+    explicit Stop(const CString& message) : std::runtime_error("stop"), text(message) {}
     CString text;
 };
 
@@ -27,6 +27,20 @@ void Check(BOOL ok, LPCTSTR message)
     if (!ok) throw Stop(message);
 }
 
+// A number of the quick product's fields: plain, finite and in its range,
+// or the creation stops with the field's tip before any statement.
+double QuickProdNumber(const CString& text, const wchar_t* caption, vel::NumberRange range)
+{
+    double value = 0;
+    const vel::NumberRead read = vel::ReadNumberField(text, range, value);
+    if (read != vel::NumberRead::Ok && read != vel::NumberRead::Empty)
+        throw Stop(vel::NumberFieldTip(caption, range));
+    return value;
+}
+
+// Bound as the statement's "%0.8lf" wrote them, so what is stored stays the same.
+CppSQLite3Value Price(double d) { return CppSQLite3Value::Fixed(d, 8); }
+
 } // namespace
 
 CString CVelDataCommon::AddProduct(CString& strError, CString strSKUID, std::vector<CString> fields)
@@ -34,6 +48,11 @@ CString CVelDataCommon::AddProduct(CString& strError, CString strSKUID, std::vec
     strError.Empty();
     CDBAdapter* db = VelDataCommonCustQuickProdDB();
     try {
+        const double inPrice = QuickProdNumber(VelDataCommonCustQuickProdField(fields, 2), L"进货价格", vel::kPriceRange);
+        const double wholePrice =
+            QuickProdNumber(VelDataCommonCustQuickProdField(fields, 3), L"批发价格", vel::kPriceRange);
+        const double salePrice = QuickProdNumber(VelDataCommonCustQuickProdField(fields, 4), L"销售价格", vel::kPriceRange);
+        const double stock = QuickProdNumber(VelDataCommonCustQuickProdField(fields, 6), L"当前库存", vel::kStockRange);
         const CString name = VelDataCommonCustQuickProdField(fields, 0);
         const CString code = VelDataCommonCustQuickProdField(fields, 1);
         const CString skuFlag = VelDataCommonCustQuickProdField(fields, 9);
@@ -50,30 +69,26 @@ CString CVelDataCommon::AddProduct(CString& strError, CString strSKUID, std::vec
 
         const CString typeID = CVelMainBLL::GetProdTypeID(VelDataCommonCustQuickProdField(fields, 11), 0);
         const CString unitID = CVelMainBLL::GetUnitID(VelDataCommonCustQuickProdField(fields, 5));
-        const double inPrice = wcstod(VelDataCommonCustQuickProdField(fields, 2), nullptr);
-        const double wholePrice = wcstod(VelDataCommonCustQuickProdField(fields, 3), nullptr);
-        const double salePrice = wcstod(VelDataCommonCustQuickProdField(fields, 4), nullptr);
-        const double stock = wcstod(VelDataCommonCustQuickProdField(fields, 6), nullptr);
         const CString now = CUtil::GetCurDateTimeString(1);
         const CString search = CUtil::GetFirstLetter(name);
         const bool isNew = prodID.IsEmpty();
         if (isNew) prodID = CUtil::GetMiliSecondTime();
 
-        CString sql;
+        const CString remark = VelDataCommonCustQuickProdField(fields, 12);
         if (!skuMode || isNew) {
-            sql.Format(L"INSERT INTO T_Prod(ProdID,ProdCode,ProdName,SearchCode,TypeID,UnitID,TypeFlag,SKUID,InPrice,SalePrice,"
-                       L"CostPrice,WholeSalePrice,InitStock,CurStock,HightStock,LowStock,LowSalePrice,CheckStock,Remark,Status,"
-                       L"Img,CreateDate,UpdateDate) VALUES ('%s','%s','%s','%s','%s','%s',%d,'%s',%0.8lf,%0.8lf,%0.8lf,%0.8lf,"
-                       L"%0.8lf,%0.8lf,%0.8lf,%0.8lf,%0.8lf,'','%s','1','','%s','%s');",
-                       prodID, SqlEscape(code), SqlEscape(name), SqlEscape(search), SqlEscape(typeID), SqlEscape(unitID),
-                       typeFlag, SqlEscape(strSKUID), inPrice, salePrice, inPrice, wholePrice, 0.0, stock, 0.0, 0.0,
-                       inPrice, SqlEscape(VelDataCommonCustQuickProdField(fields, 12)), now, now);
-            Check(db->ExecDML(sql) > 0, L"新增货品资料失败！");
+            Check(db->ExecBound(L"INSERT INTO T_Prod(ProdID,ProdCode,ProdName,SearchCode,TypeID,UnitID,TypeFlag,SKUID,InPrice,"
+                                L"SalePrice,CostPrice,WholeSalePrice,InitStock,CurStock,HightStock,LowStock,LowSalePrice,"
+                                L"CheckStock,Remark,Status,Img,CreateDate,UpdateDate) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
+                                L"'',?,'1','',?,?);",
+                                {prodID, code, name, search, typeID, unitID, typeFlag, strSKUID, Price(inPrice),
+                                 Price(salePrice), Price(inPrice), Price(wholePrice), Price(0.0), Price(stock), Price(0.0),
+                                 Price(0.0), Price(inPrice), remark, now, now}) > 0,
+                  L"新增货品资料失败！");
             if (!unitID.IsEmpty()) {
-                sql.Format(L"INSERT INTO T_MultiUnit(ProdID,UnitID,MuUnitID,ExRate,SalePrice,InPrice,WholeSalePrice,CreateDate,"
-                           L"UpdateDate) VALUES ('%s','%s','%s',1,%0.8lf,%0.8lf,%0.8lf,'%s','%s');",
-                           prodID, SqlEscape(unitID), SqlEscape(unitID), salePrice, inPrice, wholePrice, now, now);
-                Check(db->ExecDML(sql) > 0, L"创建多单位失败！");
+                Check(db->ExecBound(L"INSERT INTO T_MultiUnit(ProdID,UnitID,MuUnitID,ExRate,SalePrice,InPrice,WholeSalePrice,"
+                                    L"CreateDate,UpdateDate) VALUES (?,?,?,1,?,?,?,?,?);",
+                                    {prodID, unitID, unitID, Price(salePrice), Price(inPrice), Price(wholePrice), now, now}) > 0,
+                      L"创建多单位失败！");
             }
         }
 
@@ -81,13 +96,14 @@ CString CVelDataCommon::AddProduct(CString& strError, CString strSKUID, std::vec
         const CString user = CUtil::GetMemoryValue(L"_CURUSERNAME");
         if (skuFlag == L"1" && !strSKUID.IsEmpty() && strSKUID != L"0") {
             itemID = CUtil::GetMiliSecondTime();
-            sql.Format(L"INSERT INTO T_ProdItem(ProdID,ProdItemID,ProdItemCode,ProdItemName,SearchCode,SKUID,SKUVal,TypeFlag,"
-                       L"InPrice,SalePrice,CostPrice,WholeSalePrice,LowSalePrice,InitStock,CurStock,HightStock,LowStock,"
-                       L"CheckStock,Remark,Img,Status,CreateDate,UpdateDate) VALUES ('%s','%s','%s','','%s','%s','%s',%d,"
-                       L"%0.8lf,%0.8lf,%0.8lf,%0.8lf,%0.8lf,0,%0.8lf,0,0,'','','','1','%s','%s');",
-                       prodID, itemID, SqlEscape(code), SqlEscape(CUtil::GetFirstLetter(skuVal)), SqlEscape(strSKUID),
-                       SqlEscape(skuVal), typeFlag, inPrice, salePrice, inPrice, wholePrice, inPrice, stock, now, now);
-            const bool inserted = db->ExecDML(sql) > 0;
+            const bool inserted =
+                db->ExecBound(L"INSERT INTO T_ProdItem(ProdID,ProdItemID,ProdItemCode,ProdItemName,SearchCode,SKUID,SKUVal,"
+                              L"TypeFlag,InPrice,SalePrice,CostPrice,WholeSalePrice,LowSalePrice,InitStock,CurStock,"
+                              L"HightStock,LowStock,CheckStock,Remark,Img,Status,CreateDate,UpdateDate) VALUES (?,?,?,'',?,?,"
+                              L"?,?,?,?,?,?,?,0,?,0,0,'','','','1',?,?);",
+                              {prodID, itemID, code, CUtil::GetFirstLetter(skuVal), strSKUID, skuVal, typeFlag,
+                               Price(inPrice), Price(salePrice), Price(inPrice), Price(wholePrice), Price(inPrice),
+                               Price(stock), now, now}) > 0;
             db->SaveProdSKU(itemID, skuVal);
             Check(inserted, L"新建高级货品明细失败！");
             Check(db->InsertProdStock(prodID, itemID, L"初始库存", L"", now, L"初始化库存", stock, inPrice),
@@ -100,16 +116,17 @@ CString CVelDataCommon::AddProduct(CString& strError, CString strSKUID, std::vec
                   L"高级货品明细跟踪批发价格变化失败！");
             Check(db->InsertProdPriceLog(prodID, itemID, L"手动调整进货价", L"", L"", L""),
                   L"高级货品明细跟踪进货价格变化失败！");
-            sql.Format(L" SELECT SUM(CurStock) AS CurStock FROM T_ProdItem WHERE ProdID='%s' AND Status='1' ", prodID);
             double total = 0.0;
             {
-                CppSQLite3Query q = db->ExecQuery(sql);
+                CppSQLite3Query q =
+                    db->QueryBound(L" SELECT SUM(CurStock) AS CurStock FROM T_ProdItem WHERE ProdID=? AND Status='1' ", {prodID});
                 if (!q.eof()) total = q.getFloatField(0);
             }
-            sql.Format(L"UPDATE T_Prod SET InPrice=%0.8lf,SalePrice=%0.8lf,WholeSalePrice=%0.8lf,CostPrice=%0.8lf,"
-                       L"CurStock=%0.8lf,LowSalePrice=%0.8lf WHERE ProdID='%s'",
-                       inPrice, salePrice, wholePrice, inPrice, total, inPrice, prodID);
-            Check(db->ExecDML(sql) > 0, L"更新主货品库存失败！");
+            Check(db->ExecBound(L"UPDATE T_Prod SET InPrice=?,SalePrice=?,WholeSalePrice=?,CostPrice=?,CurStock=?,"
+                                L"LowSalePrice=? WHERE ProdID=?",
+                                {Price(inPrice), Price(salePrice), Price(wholePrice), Price(inPrice), Price(total),
+                                 Price(inPrice), prodID}) > 0,
+                  L"更新主货品库存失败！");
         } else {
             const CString op = L" 操作:" + user;
             Check(db->InsertProdStock(prodID, L"", L"初始库存", L"", now, L"初始化库存" + op, stock, inPrice), L"初始库存失败！");
@@ -130,9 +147,10 @@ CString CVelDataCommon::AddProduct(CString& strError, CString strSKUID, std::vec
         return record;
     } catch (Stop& s) {
         strError = s.text;
-    } catch (CppSQLite3Exception&) {
+    } catch (CppSQLite3Exception& e) {
+        // The engine's text is for the log, not for the window.
         strError = L"添加货品时发生异常！";
-        CSuperLog::WriteLog(strError, 1, true);
+        CSuperLog::WriteLog(strError + e.errorMessage(), 1, true);
     }
     return CString();
 }

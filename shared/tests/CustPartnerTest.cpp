@@ -69,6 +69,9 @@ TEST_F(CustPartnerTest, NewCustomerGetsItsOwnFirstContact)
                         code),
                   L"客户3");
     }
+    // The contact's birthday is not known: none, so no birthday greeting
+    // falls on the day the customer was made.
+    EXPECT_EQ(Value(L"SELECT IFNULL(ContactBirth,'') FROM T_Contact WHERE CompanyName='%s'", L"客户2"), L"");
     // The row itself: opening debt with two decimals, category, client mark.
     EXPECT_EQ(Value(L"SELECT InitAmount||'|'||VipTypeName||'|'||SearchCode||'|'||IsClient FROM T_Customer WHERE "
                     L"CustName='%s'",
@@ -123,8 +126,11 @@ TEST_F(CustPartnerTest, PhotoTitleAndReinsertedCode)
 TEST_F(CustPartnerTest, NewCustomerTakesNoOtherPartnersContact)
 {
     const CString first = Save(Fields(L"甲", L"138", L""));
-    Exec(L"INSERT INTO T_Contact(ContactName,CompanyCode,CompanyName,ContactPhone) VALUES ('老客','','','138')");
+    Exec(L"INSERT INTO T_Contact(ContactName,CompanyCode,CompanyName,ContactPhone,ContactBirth) VALUES "
+         L"('老客','','','138','1975-06-30')");
     const CString second = Save(Fields(L"乙", L"138", L""));
+    // The adopted contact keeps the birthday it had.
+    EXPECT_EQ(Value(L"SELECT ContactBirth FROM T_Contact WHERE CompanyCode='%s'", second), L"1975-06-30");
     // The contact of 甲 stays where it was; the partnerless one is adopted.
     EXPECT_EQ(Value(L"SELECT COUNT(*) FROM T_Contact WHERE CompanyCode='%s'", first), L"1");
     EXPECT_EQ(Value(L"SELECT GROUP_CONCAT(ContactName) FROM T_Contact WHERE CompanyCode='%s'", second), L"老客");

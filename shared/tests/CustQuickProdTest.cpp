@@ -41,6 +41,28 @@ TEST_F(CustQuickProdTest, PlainProductWithUnitStockAndCost)
     EXPECT_DOUBLE_EQ(wcstod(Scalar(sql), nullptr), 5.0);
 }
 
+TEST_F(CustQuickProdTest, AValueThatIsNoNumberStopsBeforeAnyRow)
+{
+    // A caller that did not check its fields: the creation itself refuses.
+    struct Case {
+        const wchar_t* in;
+        const wchar_t* message;
+    } cases[] = {
+        {L"inf", L"进货价格请输入0.00到99999999.99之间的数字！"},
+        {L"nan", L"进货价格请输入0.00到99999999.99之间的数字！"},
+        {L"1e308", L"进货价格请输入0.00到99999999.99之间的数字！"},
+        {L"6); DROP TABLE T_Prod; --", L"进货价格请输入0.00到99999999.99之间的数字！"},
+    };
+    for (const Case& c : cases) {
+        CString error;
+        const int prods = Count(L"SELECT COUNT(*) FROM T_Prod"), units = Count(L"SELECT COUNT(*) FROM T_MultiUnit");
+        EXPECT_TRUE(CVelDataCommon::AddProduct(error, L"DFT100", Fields(L"新品", L"", c.in, L"0", L"")).IsEmpty());
+        EXPECT_EQ(CString(c.message), error) << CString(c.in).ToUtf8();
+        EXPECT_EQ(prods, Count(L"SELECT COUNT(*) FROM T_Prod"));
+        EXPECT_EQ(units, Count(L"SELECT COUNT(*) FROM T_MultiUnit"));
+    }
+}
+
 TEST_F(CustQuickProdTest, SkuItemJoinsItsProduct)
 {
     CString error;

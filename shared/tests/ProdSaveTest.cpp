@@ -2,6 +2,7 @@
 #include "ProdFixture.h"
 #include "NewKeyCheck.h"
 
+#include <limits>
 #include <regex>
 
 namespace vel::testing {
@@ -55,6 +56,32 @@ TEST_F(ProdSaveTest, NewSimpleProductGetsItsUnitRowOpeningStockAndCostEntry)
     EXPECT_EQ(L"111|111|1|1", std::wstring(Field(L"T_MultiUnit", L"UnitID||'|'||MuUnitID||'|'||ExRate||'|'||"
                                                                   L"IsShowStock",
                                                  where)));
+}
+
+TEST_F(ProdSaveTest, ANumberThatIsNoNumberIsRefusedAndWritesNothing)
+{
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        double ProdInfo::*field;
+        double value;
+        bool item;
+    } cases[] = {
+        {"infinite sale price", &ProdInfo::SalePrice, inf, false},
+        {"no stock", &ProdInfo::CurStock, nan, false},
+        {"minus infinite purchase price of an item", &ProdInfo::InPrice, -inf, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int prods = Count(L"SELECT COUNT(*) FROM T_Prod"), items = Count(L"SELECT COUNT(*) FROM T_ProdItem");
+        ProdInfo p = c.item ? NewItem(L"衬衫", L"A1", L"{\"颜色\":\"红\"}") : Simple(L"绿茶", L"6901");
+        p.*c.field = c.value;
+        Error.Empty();
+        EXPECT_FALSE(c.item ? bll.SaveProdItem(p, Error) : bll.SaveProd(p, Error));
+        EXPECT_EQ(CString(L"货品资料的数值无效，无法保存！"), Error);
+        EXPECT_EQ(prods, Count(L"SELECT COUNT(*) FROM T_Prod"));
+        EXPECT_EQ(items, Count(L"SELECT COUNT(*) FROM T_ProdItem"));
+    }
 }
 
 TEST_F(ProdSaveTest, PriceFallbacksAndPictureKey)

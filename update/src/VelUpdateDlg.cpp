@@ -209,6 +209,10 @@ void CVelUpdateDlg::OnPendingTimer()
         }
         CenterWindow();
         ShowWindow(SW_HIDE);
+        // Started to install (by hand, or for a record gone stale) with
+        // nothing to install: said, rather than a silent end after the check.
+        if (m_strArgument.CompareNoCase(L"SHOW") == 0)
+            ::MessageBox(m_hWnd, L"没有已下载待安装的升级，稍后将自动检查是否有新版本。", L"系统升级", MB_OK | MB_ICONINFORMATION);
         // A record the main program took as ready but that is no longer
         // valid: the main program ended itself for it, so it is started
         // whatever the argument (a running one only comes forward).

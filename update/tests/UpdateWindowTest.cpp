@@ -177,6 +177,21 @@ TEST_F(UpdaterWindow, TheStatesOfTheHandOverFile)
     }
 }
 
+TEST_F(UpdaterWindow, ShowWithNothingToInstallSaysSoBeforeTheCheck)
+{
+    Record(0, 0, L"", m_installed, L"");
+    vel::testing::ScriptedAnswers answers;
+    answers.MessageBox(IDOK);
+    CVelUpdateDlg& dlg = Open(L"SHOW");
+    ASSERT_EQ(1u, answers.MessageTexts().size());
+    EXPECT_EQ(CString(L"没有已下载待安装的升级，稍后将自动检查是否有新版本。"), answers.MessageTexts()[0]);
+    EXPECT_FALSE(dlg.IsWindowVisible());
+    EXPECT_TRUE(PumpUntil([&] { return m_checked == 1; }));
+    EXPECT_EQ(IDCANCEL, dlg.m_nEndResult);
+    // The main program was not started behind the person's back.
+    EXPECT_TRUE(StartedClients().empty());
+}
+
 TEST_F(UpdaterWindow, LaterDiscardsTheUpdateAndAlwaysStartsTheMainProgram)
 {
     Record(1, 2, L"upd.JSON", m_installed, L"一|二");

@@ -85,8 +85,10 @@ held=$!
 if install_shop; then
   fail "installed while VelClient ran"
 else
-  # CMake wraps a long refusal (the folder's path is in it): read it as one line.
-  tr -s '\n ' '  ' < "$T/install.log" | grep -q "is running" || fail "the refusal does not say why: $(tail -3 "$T/install.log")"
+  # One plain sentence, not a failed build step.
+  grep -qx "Brenmora is running from $SHOP. Close it (and wait until it has ended), then run this command again. Nothing was changed." "$T/install.log" \
+    || fail "the refusal does not say why plainly: $(tail -3 "$T/install.log")"
+  grep -q "CMake Error" "$T/install.log" && fail "the refusal reads as a build failure"
 fi
 [ "$(cat "$SHOP/VelDB.db")" = "shop data" ] || fail "VelDB.db changed by the refused install"
 kill "$held"; wait "$held" 2>/dev/null; held=""

@@ -68,6 +68,16 @@ CString CUpdateDlg::NewerVersion(const CString& strList, const CString& strProdu
     return best;
 }
 
+bool CUpdateDlg::ListsProduct(const CString& strList, const CString& strProduct)
+{
+    int pos = 0;
+    for (CString line = strList.Tokenize(L";", pos); pos >= 0; line = strList.Tokenize(L";", pos)) {
+        line.Trim();
+        if (line.GetLength() > 4 && line.Left(3) == strProduct && line[3] == L'=') return true;
+    }
+    return false;
+}
+
 CUpdateDlg::CUpdateDlg(CWnd* pParent) : CDialog(IDD, pParent)
 {
     auto* mgr = CVelImageMgr::GetInstance();
@@ -156,7 +166,7 @@ CString CUpdateDlg::VersionText() const
     if (m_bPending && !m_strUpdateFile.IsEmpty())
         s.Format(L"您当前的版本是：%s，可以升级至最新版本%s", m_strInstalled.GetString(), m_strNewVersion.GetString());
     else
-        s.Format(L"您当前的版本是：%s，", m_strInstalled.GetString());
+        s.Format(L"您当前的版本是：%s", m_strInstalled.GetString());
     return s;
 }
 
@@ -203,7 +213,18 @@ void CUpdateDlg::CheckWebVersion()
         const CString product = CUtil::GetMemoryValue(L"_VELSOFTVER");
         CHttpHelper http;
         const CString answer = http.SendRequestByGetAsync(WebSite() + L"/version.txt", 10000, 0);
-        const CString newer = answer == L"Error" ? CString() : NewerVersion(answer, product, m_strInstalled);
+        // No answer, or one without this product's line (an error page), is
+        // no news of the versions: the shop is not told it is up to date.
+        if (answer == L"Error") {
+            vel::client::ShowToolTip(this, L"无法连接升级服务器，请检查网络后重试！");
+            return;
+        }
+        if (!ListsProduct(answer, product)) {
+            CSuperLog::WriteLog(L"升级服务器的版本信息无法识别：" + answer.Left(200), 1, true);
+            vel::client::ShowToolTip(this, L"未能取得最新版本信息，请稍后重试！");
+            return;
+        }
+        const CString newer = NewerVersion(answer, product, m_strInstalled);
         if (newer.IsEmpty()) {
             vel::client::ShowToolTip(this, L"您已经是最新版本了！");
             return;

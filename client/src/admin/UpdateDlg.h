@@ -24,6 +24,8 @@ public:
     // The newest version of the product in a "STD=1.2.3;..." list when it is
     // newer than the installed one (versions compared number by number); empty otherwise.
     static CString NewerVersion(const CString& strList, const CString& strProduct, const CString& strInstalled);
+    // Whether the list has a line for the product at all.
+    static bool ListsProduct(const CString& strList, const CString& strProduct);
     // The web site the version list and the installers are read from.
     static CString& WebSite();
 

@@ -10,6 +10,7 @@
 #include "SuperLog.h"
 #include "Util.h"
 #include "VelMainBLL.h"
+#include "VelServerUrlEx.h"
 #include "cloud/OnlineReport.h"
 
 #include <json/value.h>
@@ -103,6 +104,29 @@ bool AppFileAccepted(const CString& strAppCode, const CString& strFile)
     if (!CUtil::FileIsExist(strFile)) return false;
     return PackageDigestAccepted(strAppCode, CVelMainBLL::GetAppMD5(strAppCode),
                                  CVelMainBLL::GetAppExpanPropt(strAppCode), CMD5Checksum::GetMD5(strFile));
+}
+
+CatalogueFetch FetchCatalogue(const CString& strAppInfoPath, const CString& strKnownMD5)
+{
+    using U = CVelServerUrlEx;
+    CString url;
+    url.Format(U::m_VELSERVER_APPGET_URL.GetString(), U::m_VELSERVER_URL_ROOT_POST.GetString(),
+               U::m_VELSERVER_URL_POINT.GetString(), U::m_VELSERVER_APPGET_ALL.GetString(), L"",
+               CUtil::GetMemoryValue(L"_VELSOFTVER").GetString(), strKnownMD5.Left(256).GetString());
+    CHttpHelper http;
+    CString answer = http.SendRequestByGetAsync(url, 10000, 0);
+    std::error_code ec;
+    // "000": the catalogue is unchanged, and the page keeps what it stored.
+    if (answer == U::m_VELSERVER_RESULT_OK || answer.Find(L"Error") >= 0 || answer.IsEmpty())
+        std::filesystem::remove(vel::NativePath(strAppInfoPath), ec);
+    if (answer == U::m_VELSERVER_RESULT_OK) return CatalogueFetch::Unchanged;
+    if (CJsonHelper::ParseJsonData(answer).isNull()) {
+        // Asked once more; that answer only decides whether an older file stays.
+        answer = http.SendRequestByGetAsync(url, 10000, 0);
+        if (CJsonHelper::ParseJsonData(answer).isNull()) std::filesystem::remove(vel::NativePath(strAppInfoPath), ec);
+        return CatalogueFetch::Failed;
+    }
+    return CUtil::WriteAnsiStringDataToFile(strAppInfoPath, answer) ? CatalogueFetch::Written : CatalogueFetch::Failed;
 }
 
 int ImportAppInfo(const CString& strAppInfoPath, const std::function<bool()>& stopped)

@@ -12,6 +12,14 @@ class CDownLoadTask;
 
 namespace vel::appmarket {
 
+// What a fetch of the catalogue from the service came to.
+enum class CatalogueFetch { Written, Unchanged, Failed };
+
+// Asks the service for the catalogue newer than strKnownMD5 (empty: the
+// whole catalogue) and writes it to strAppInfoPath. Unchanged ("000") and a
+// failed fetch leave no file there.
+CatalogueFetch FetchCatalogue(const CString& strAppInfoPath, const CString& strKnownMD5);
+
 // 1 when a catalogue was stored, else 0. The file stays in place.
 int ImportAppInfo(const CString& strAppInfoPath, const std::function<bool()>& stopped = {});
 

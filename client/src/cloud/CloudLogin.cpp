@@ -8,6 +8,7 @@
 #include "MemDC.h"
 #include "PaintDC.h"
 #include "ShellUi.h"
+#include "SuperLog.h"
 #include "Util.h"
 #include "VelImageMgr.h"
 #include "VelMainBLL.h"
@@ -288,11 +289,21 @@ bool CCloudLogin::Register(const CString& strAccount, const CString& strPassword
         m_edAccount.SetFocus();
         return false;
     }
-    if (strReply.GetLength() < 1 || strReply.GetLength() > 50) {
-        Tip(L"注册失败：" + strReply);
+    // Each failure says what failed; a server's page is for the log.
+    if (strReply.IsEmpty()) {
+        Tip(L"注册失败，无法连接云服务器，请检查网络后重试！");
         return false;
     }
-    if (strReply.Find(L"OK") < 0) return false;
+    if (strReply.GetLength() > 50) {
+        CSuperLog::WriteLog(L"云帐号注册，服务器答复无法识别：" + strReply.Left(200), 1, true);
+        Tip(L"注册失败，服务器错误！");
+        return false;
+    }
+    if (strReply.Find(L"OK") < 0) {
+        CSuperLog::WriteLog(L"云帐号注册，服务器未确认：" + strReply, 1, true);
+        Tip(L"注册失败，服务器未确认注册，请稍后重试！");
+        return false;
+    }
     if (!Store(strAccount, strPassword, strContact, strReply + L"|" + strReferrer, L"1")) return false;
     CUtil::CreateMemoryMapping(L"APPACCOUNT", strAccount);
     if (m_pMain) m_pMain->UpdateCloudUserButton();
@@ -307,11 +318,19 @@ bool CCloudLogin::Login(const CString& strAccount, const CString& strPassword, c
         Tip(L"登录失败，云帐号或密码错误！");
         return false;
     }
-    if (strReply.GetLength() < 1 || strReply.GetLength() > 50) {
+    if (strReply.IsEmpty()) {
+        Tip(L"登录失败，无法连接云服务器，请检查网络后重试！");
+        return false;
+    }
+    if (strReply.GetLength() > 50) {
         Tip(L"登录失败，服务器错误！");
         return false;
     }
-    if (strReply.Find(L"OK") < 0) return false;
+    if (strReply.Find(L"OK") < 0) {
+        CSuperLog::WriteLog(L"云帐号登录，服务器未确认：" + strReply, 1, true);
+        Tip(L"登录失败，服务器未确认登录，请稍后重试！");
+        return false;
+    }
     if (!Store(strAccount, strPassword, strContact, strReply, L"0")) return false;
     CUtil::CreateMemoryMapping(L"APPACCOUNT", strAccount);
     CString shop = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", L"");

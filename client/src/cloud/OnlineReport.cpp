@@ -1,11 +1,12 @@
 // The online-report thread's steps, over the main window's interface.
 #include "OnlineReport.h"
 
+#include "AppCatalogue.h"
+
 #include "AESHelper.h"
 #include "Encode.h"
 #include "FileSystem.h"
 #include "HttpHelper.h"
-#include "JsonHelper.h"
 #include "OleDateTime.h"
 #include "SuperLog.h"
 #include "Util.h"
@@ -15,7 +16,6 @@
 #include <chrono>
 #include <cstring>
 #include <cwchar>
-#include <filesystem>
 #include <vector>
 
 namespace {
@@ -25,12 +25,6 @@ using U = CVelServerUrlEx;
 void WriteReportLogLine(const wchar_t* text) { CSuperLog::WriteLog(text, 1, true); }
 
 int MainServerPort() { return static_cast<int>(std::wcstol(U::m_VELSERVER_URL_POINT.GetString(), nullptr, 10)); }
-
-void DeleteAppInfo(const CString& path)
-{
-    std::error_code ec;
-    std::filesystem::remove(vel::NativePath(path), ec);
-}
 
 // The local time as seconds since 1970 and its milliseconds.
 CString MillisecondStamp()
@@ -141,24 +135,9 @@ void COnlineReport::FetchLoginKey()
 
 void COnlineReport::FetchCatalogue()
 {
-    CString url;
-    url.Format(U::m_VELSERVER_APPGET_URL.GetString(), U::m_VELSERVER_URL_ROOT_POST.GetString(),
-               U::m_VELSERVER_URL_POINT.GetString(), U::m_VELSERVER_APPGET_ALL.GetString(), L"",
-               CUtil::GetMemoryValue(L"_VELSOFTVER").GetString(),
-               CUtil::GetVelClientINIVal(L"SYSCONFIG", L"APPMD5", L"").Left(256).GetString());
-    CHttpHelper http;
-    CString answer = http.SendRequestByGetAsync(url, 10000, 0);
-    const CString& file = m_texts.strAppInfoPath;
-    // "000": the catalogue is unchanged, and the page keeps what it stored.
-    if (answer == U::m_VELSERVER_RESULT_OK || answer.Find(L"Error") >= 0 || answer.IsEmpty()) DeleteAppInfo(file);
-    if (answer == U::m_VELSERVER_RESULT_OK) return;
-    if (CJsonHelper::ParseJsonData(answer).isNull()) {
-        answer = http.SendRequestByGetAsync(url, 10000, 0);
-        if (CJsonHelper::ParseJsonData(answer).isNull()) DeleteAppInfo(file);
-        return;
-    }
-    if (!CUtil::WriteAnsiStringDataToFile(file, answer)) return;
-    m_host.LightAppMarket();
+    const vel::appmarket::CatalogueFetch got = vel::appmarket::FetchCatalogue(
+        m_texts.strAppInfoPath, CUtil::GetVelClientINIVal(L"SYSCONFIG", L"APPMD5", L""));
+    if (got == vel::appmarket::CatalogueFetch::Written) m_host.LightAppMarket();
 }
 
 void COnlineReport::SwitchMobData()

@@ -56,11 +56,14 @@ CRightChild::CRightChild(CWnd* pParent) : CDialog(IDD, pParent)
     MapMessage(MSG_RELFUNC, &CRightChild::OnOpenRelFunc);
     MapMessage(MSG_RELFUNC_APP, &CRightChild::OnOpenRelFunc);
     MapMessage(MSG_LOGOSDONE, &CRightChild::OnLogosDone);
+    MapMessage(MSG_CATALOGUEDONE, &CRightChild::OnCatalogueDone);
+    MapCommand(IDC_RELOAD, &CRightChild::OnReload);
 }
 
 CRightChild::~CRightChild()
 {
     StopLogoThread();
+    if (m_catalogueThread.joinable()) m_catalogueThread.join();
     if (m_hStopEvent) CloseHandle(m_hStopEvent);
 }
 
@@ -106,6 +109,8 @@ BOOL CRightChild::OnInitDialog()
     m_editSearch.SetBkImage(L"\\mainframe\\skin\\AppStore\\app_search_normal.png",
                             L"\\mainframe\\skin\\AppStore\\app_search_on.png");
     m_editSearch.SetTips(L"请输入应用名称");
+    m_btnReload.Create(L"重新加载", WS_CHILD | WS_TABSTOP | BS_OWNERDRAW, CRect(0, 0, 100, 30), this, IDC_RELOAD);
+    m_btnReload.SetRedBtn(1);
 
     CRect rc;
     GetClientRect(&rc);
@@ -195,6 +200,70 @@ void CRightChild::FillAppList(int nAppType, const CString& strName, GroupScope n
         item->nBuyFlag = std::wcstod(item->strAppDicPrice.GetString(), nullptr) > 0 ? 2 : 0;
         m_listApps.AddVelItem(item);
     }
+    ShowEmptyState();
+}
+
+void CRightChild::ShowEmptyState()
+{
+    if (!m_listApps.IsWindow()) return;
+    // "数据加载中..." is only true while something loads: an empty catalogue
+    // (the service was not reached) says so and offers to load it again; a
+    // search that finds nothing says that.
+    bool catalogueEmpty = true;
+    try {
+        catalogueEmpty = MarketRows(CVelMainBLL::QueryApps(-1, 0, CString(), CString())).empty();
+    } catch (...) {
+    }
+    const bool loading = m_bCatalogueRunning.load();
+    if (loading) m_listApps.SetEmptyText(L"数据加载中...");
+    else if (catalogueEmpty) m_listApps.SetEmptyText(L"应用数据加载失败，请检查网络连接后点击“重新加载”。");
+    else m_listApps.SetEmptyText(L"没有找到相关的应用。");
+    const bool offer = !loading && catalogueEmpty && m_listApps.GetItemCount() == 0;
+    PlaceReload();
+    m_btnReload.ShowWindow(offer ? SW_SHOW : SW_HIDE);
+    m_btnReload.EnableWindow(offer);
+}
+
+void CRightChild::PlaceReload()
+{
+    if (!m_btnReload.IsWindow() || !m_listApps.IsWindow()) return;
+    CRect list;
+    m_listApps.GetWindowRect(&list);
+    ScreenToClient(&list);
+    const int top = list.top + m_listApps.GetLook().emptyTextOffset + 40;
+    m_btnReload.MoveWindow(list.left + (list.Width() - 100) / 2, top, 100, 30);
+}
+
+void CRightChild::OnReload()
+{
+    if (m_bCatalogueRunning.load() || Stopping()) return;
+    if (m_catalogueThread.joinable()) m_catalogueThread.join();
+    m_bCatalogueRunning = true;
+    ShowEmptyState();
+    const HWND page = GetSafeHwnd();
+    const CString file = AppInfoPath();
+    try {
+        // The page holds no catalogue: the whole one is asked for.
+        m_catalogueThread = std::thread([this, page, file] {
+            const bool written =
+                vel::appmarket::FetchCatalogue(file, CString()) == vel::appmarket::CatalogueFetch::Written;
+            m_bCatalogueRunning = false;
+            if (::IsWindow(page)) ::PostMessage(page, MSG_CATALOGUEDONE, written ? 1 : 0, 0);
+        });
+    } catch (...) {
+        m_bCatalogueRunning = false;
+        ShowEmptyState();
+    }
+}
+
+LRESULT CRightChild::OnCatalogueDone(WPARAM wParam, LPARAM)
+{
+    if (m_catalogueThread.joinable() && !m_bCatalogueRunning.load()) m_catalogueThread.join();
+    if (Stopping()) return 0;
+    if (wParam && OnGetAppInfo()) return OnReloadApps(0, 0);
+    ShowEmptyState();
+    vel::client::ShowToolTip(this, L"应用数据加载失败，请检查网络后重试！");
+    return 0;
 }
 
 void CRightChild::ListSelectedGroup(const CString& strName)
@@ -335,6 +404,7 @@ void CRightChild::OnSize(UINT nType, int cx, int cy)
     m_listApps.MoveWindow(rc.left, rc.top + 95, rc.right - RECOMMEND_WIDTH - rc.left, rc.bottom - (rc.top + 95));
     m_wndRecommend.MoveWindow(rc.right - RECOMMEND_WIDTH + 5, rc.top + 120, RECOMMEND_WIDTH - 6,
                               rc.bottom - (rc.top + 120));
+    PlaceReload();
     // An open app detail follows the page's size.
     if (CAppMarketParts* parts = CAppMarketParts::Find(this)) parts->PlaceDetail();
     Invalidate();
@@ -530,6 +600,9 @@ void CRightChild::OnDestroy()
     // The running downloads end, and the page waits for its logo thread.
     m_downTask.Stop();
     StopLogoThread();
+    // A fetch asked by 重新加载 ends within its time-out; its file is the
+    // next opening's.
+    if (m_catalogueThread.joinable()) m_catalogueThread.join();
     KillTimer(TIMER_LOGOS);
     KillTimer(TIMER_PROGRESS);
     CDialog::OnDestroy();

@@ -40,7 +40,10 @@ public:
         MSG_RELFUNC_APP = 7529,
         // The logo thread is done (wParam: the logos it fetched).
         MSG_LOGOSDONE = 4181,
+        // The catalogue fetch asked by 重新加载 is done (wParam: it was written).
+        MSG_CATALOGUEDONE = 4182,
     };
+    enum { IDC_RELOAD = 1021 };
     enum { TIMER_PROGRESS = 1, TIMER_LOGOS = 4 };
     // Layout of the page, in pixels.
     enum { TAB_WIDTH = 80, TAB_HEIGHT = 21, TAB_MARGIN = 13, RECOMMEND_WIDTH = 205, TITLE_HEIGHT = 48 };
@@ -94,6 +97,9 @@ public:
     CVelEdit& SearchEdit() { return m_editSearch; }
     CString Caption() const;
     bool LogoThreadRunning() const { return m_bLogoRunning.load(); }
+    bool CatalogueFetchRunning() const { return m_bCatalogueRunning.load(); }
+    // 重新加载: fetches the whole catalogue again when the page has none.
+    void OnReload();
     // The job record the page's downloads report to.
     CDownLoadTask& DownloadTask() { return m_downTask; }
     // The stop event: signalled when the page's window goes.
@@ -120,11 +126,16 @@ protected:
     CVelAppListCtrl m_listApps;
     CVelEdit m_editSearch;
     CVelBtn m_btnSearch;
+    CVelBtn m_btnReload;
     CVelRelFuncItemWnd m_wndRecommend{1};
     CDownLoadTask m_downTask;
 
 private:
     LRESULT OnLogosDone(WPARAM wParam, LPARAM lParam);
+    LRESULT OnCatalogueDone(WPARAM wParam, LPARAM lParam);
+    // The list's text while empty, and 重新加载 when the catalogue is empty.
+    void ShowEmptyState();
+    void PlaceReload();
     void StartLogoThread();
     void StopLogoThread();
     void FreeGroups();
@@ -147,6 +158,9 @@ private:
     std::thread m_logoThread;
     std::atomic<bool> m_bLogoRunning{false};
     CDownLoadTask m_logoTask;
+    std::thread m_catalogueThread;
+    std::atomic<bool> m_bCatalogueRunning{false};
+    bool m_bCatalogueFailed = false;
 
     CVelImage* m_pTitle = nullptr;
     CVelImage* m_pSep = nullptr;

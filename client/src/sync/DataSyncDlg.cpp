@@ -260,6 +260,17 @@ void CDataSyncDlg::OnSaveShopPassword()
         Tip(L"分机不能修改店铺连接密码！");
         return;
     }
+    // The server would only answer "参数错误" to a password without the
+    // account and shop it belongs to: what is missing is said here.
+    if (!m_bLoggedIn) {
+        Tip(L"请先登录Brenmora云帐号，再设置分机连接密码！");
+        return;
+    }
+    if (m_strShopName.IsEmpty()) {
+        Tip(L"请先保存店铺名称，再设置分机连接密码！");
+        m_edShop.SetFocus();
+        return;
+    }
     const CString pwd = m_edPwd.GetWindowStr();
     if (pwd.IsEmpty()) {
         Tip(L"分机连接密码不能为空！");

@@ -282,6 +282,48 @@ TEST_F(AppMarketPageTest, EveryWayInOpensThePageOverTheCatalogueHandedOver)
     }
 }
 
+TEST_F(AppMarketPageTest, WithoutACatalogueThePageSaysSoAndLoadsItAgainOnRequest)
+{
+    // The online report reached no service: no catalogue stored, no file left.
+    const char catalogue[] = "/dodirUV/ajax_queryApp";
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"APPMD5", L"md5-old");
+    m_server.SetAnswer(catalogue, StandInAnswer{.status = 500, .body = ""});
+    ASSERT_NE(MarketButton(), nullptr);
+    Click(MarketButton()->pBtn->GetSafeHwnd());
+    CRightChild* page = Page();
+    ASSERT_NE(page, nullptr);
+    CWnd* reload = page->GetDlgItem(CRightChild::IDC_RELOAD);
+    ASSERT_NE(reload, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return reload->IsWindowVisible() != FALSE; }));
+    EXPECT_EQ(page->AppList().GetEmptyText(), CString(L"应用数据加载失败，请检查网络连接后点击“重新加载”。"));
+    EXPECT_EQ(page->AppList().GetRecordCount(), 0);
+    GrabToPng(page->GetSafeHwnd(), OutputFolder() + "/app_market_unreached.png");
+
+    // Still unreached: said again, and offered again.
+    vel::client::ShownToolTips().clear();
+    Click(reload->GetSafeHwnd());
+    ASSERT_TRUE(PumpUntil([&] { return !vel::client::ShownToolTips().empty(); }));
+    EXPECT_EQ(vel::client::ShownToolTips().back(), CString(L"应用数据加载失败，请检查网络后重试！"));
+    EXPECT_TRUE(reload->IsWindowVisible());
+
+    // Reached: the whole catalogue is asked for, stored and listed.
+    m_server.SetAnswer(catalogue, StandInAnswer{.body = MarketCatalogue(TwoGroups())});
+    const int asked = m_server.Count(catalogue);
+    Click(reload->GetSafeHwnd());
+    ASSERT_TRUE(PumpUntil([&] { return page->AppList().GetRecordCount() > 0; }));
+    EXPECT_EQ(m_server.Count(catalogue), asked + 1);
+    EXPECT_EQ(m_server.Last(catalogue).Query("skey"), "") << "the page holds no catalogue: the whole one";
+    EXPECT_EQ(StoredCodes(), (std::vector<std::string>{"a1", "a2", "b1"}));
+    EXPECT_EQ(TabNames(page), (std::vector<CString>{L"功能", L"打印模板"}));
+    EXPECT_EQ(Cards(page), (std::vector<CString>{L"a1", L"a2"}));
+    EXPECT_FALSE(reload->IsWindowVisible());
+    // A search that finds nothing says that, without the offer.
+    page->FillAppList(-1, L"没有这个应用");
+    EXPECT_EQ(page->AppList().GetEmptyText(), CString(L"没有找到相关的应用。"));
+    EXPECT_FALSE(reload->IsWindowVisible());
+    WaitForLogoThread(page);
+}
+
 TEST_F(AppMarketPageTest, WhileTheCatalogueIsBeingUpdatedThePageDoesNotOpen)
 {
     ASSERT_NE(MarketButton(), nullptr);

@@ -72,14 +72,22 @@ TEST_F(CloudLoginTest, EachRefusalAndReplyIsToldAndTheDialogStaysOpen)
         {"contact in use", L::MODE_REGISTER, L"new\u2026shop", L"Pw1", L"Pw1", L"139", "-20", "new\u2026shop",
          L"安全联系方式已经被注册了，请重新输入！"},
         {"long registration reply", L::MODE_REGISTER, L"new_shop", L"Pw1", L"Pw1", L"139", longReply.c_str(),
-         "new_shop", L"注册失败：" + CString(longReply.c_str())},
+         "new_shop", L"注册失败，服务器错误！"},
+        // A failure always names what failed, never a bare "注册失败：".
+        {"registration without an answer", L::MODE_REGISTER, L"new_shop", L"Pw1", L"Pw1", L"139", "", "new_shop",
+         L"注册失败，无法连接云服务器，请检查网络后重试！"},
+        {"registration reply without OK", L::MODE_REGISTER, L"new_shop", L"Pw1", L"Pw1", L"139", "busy", "new_shop",
+         L"注册失败，服务器未确认注册，请稍后重试！"},
+        {"login without an answer", L::MODE_LOGIN, L"old@mail.com", L"Pw1", L"", L"", "", "old@mail.com",
+         L"登录失败，无法连接云服务器，请检查网络后重试！"},
         {"wrong password, case kept", L::MODE_LOGIN, L"OLD@mail.com", L"pw1", L"", L"", nullptr, "old@mail.com",
          L"登录失败，云帐号或密码错误！"},
         {"empty password is sent", L::MODE_LOGIN, L"old@mail.com", L"", L"", L"", nullptr, "old@mail.com",
          L"登录失败，云帐号或密码错误！"},
         {"long login reply", L::MODE_LOGIN, L"old@mail.com", L"Pw1", L"", L"", longReply.c_str(), "old@mail.com",
          L"登录失败，服务器错误！"},
-        {"reply without OK", L::MODE_LOGIN, L"old@mail.com", L"Pw1", L"", L"", "busy", "old@mail.com", CString()},
+        {"reply without OK", L::MODE_LOGIN, L"old@mail.com", L"Pw1", L"", L"", "busy", "old@mail.com",
+         L"登录失败，服务器未确认登录，请稍后重试！"},
     };
     Main();
     TakeTips();

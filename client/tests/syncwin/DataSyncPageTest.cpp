@@ -317,6 +317,30 @@ TEST_F(DataSyncPageTest, TheConnectionPasswordIsSentAndKeptEncryptedOnlyWhenTheS
     EXPECT_EQ(ReadTextFile(Path("log1.txt")).find(L"k8888"), std::wstring::npos);
 }
 
+class DataSyncPasswordMissingTest : public DataSyncPageTest,
+                                    public ::testing::WithParamInterface<std::pair<const wchar_t*, const wchar_t*>> {};
+
+// (account, shop name): the connection password is not sent without them,
+// and the tip says which is missing instead of the server's "参数错误".
+TEST_P(DataSyncPasswordMissingTest, SaysWhatIsMissingAndSendsNothing)
+{
+    const auto [user, shop] = GetParam();
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", shop);
+    CDataSyncDlg* page = OpenPage(user);
+    ASSERT_NE(page, nullptr);
+    m_server.SetAnswer(kPwdPath, MobReply("-2"));
+    const int sent = m_server.Count(kPwdPath);
+    vel::client::ShownToolTips().clear();
+    Retype(page, CDataSyncDlg::IDC_PWD, L"k8888");
+    ClickItem(page, CDataSyncDlg::IDC_PWD_SAVE);
+    EXPECT_EQ(LastTip(), CString(*user ? L"请先保存店铺名称，再设置分机连接密码！" : L"请先登录Brenmora云帐号，再设置分机连接密码！"));
+    EXPECT_EQ(m_server.Count(kPwdPath), sent) << "nothing is sent";
+    EXPECT_EQ(Ini(L"MOBDATASHOPNAME2"), CString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Missing, DataSyncPasswordMissingTest,
+                         ::testing::Values(std::make_pair(L"", L"shopa"), std::make_pair(L"boss@shop", L"")));
+
 TEST_F(DataSyncPageTest, AnOlderBase64PasswordIsReadOnceAndKeptEncryptedFromThenOn)
 {
     CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME2", CEncode::EncodeBase64(CString(L"old-pw1"), 0));

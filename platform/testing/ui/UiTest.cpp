@@ -4,6 +4,7 @@
 #include "ModalLoops.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QInputMethodEvent>
@@ -664,6 +665,13 @@ void TypeText(HWND h, const std::wstring& text)
         QCoreApplication::sendEvent(target, &release);
     }
     Pump();
+}
+
+void PasteText(HWND h, const std::wstring& text)
+{
+    QGuiApplication::clipboard()->setText(QString::fromStdWString(text));
+    if (::GetFocus() != h) ::SetFocus(h);
+    KeyPress(h, 'V', false, true);
 }
 
 std::vector<QWidget*> MenuItemWidgets(QWidget* menu)

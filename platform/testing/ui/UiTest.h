@@ -91,6 +91,8 @@ void KeyPress(HWND hWnd, int vk, bool shift = false, bool ctrl = false);
 // the way a keyboard's keys do (a failure when nothing has the focus).
 QWidget* KeyboardFocus();
 void TypeText(HWND hWnd, const std::wstring& text);
+// The text put on the clipboard and pasted into the window with Ctrl+V.
+void PasteText(HWND hWnd, const std::wstring& text);
 // An input method at the focused native widget: the composition (pre-edit)
 // shown first when there is one, then the committed text.
 void CommitInput(const std::wstring& text, const std::wstring& preedit = L"");

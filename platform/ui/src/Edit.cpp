@@ -2,16 +2,69 @@
 #include "Edit.h"
 #include "ControlImpl.h"
 
+#include <algorithm>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
 #include <QTextBlock>
+#include <QToolTip>
 
 namespace vel::ui {
 namespace {
 
 // Text set by the program is no change the user made, for a multi-line edit.
 bool g_settingText = false;
+
+// A one-line edit shows a line break as a blank but would keep it in its
+// text: what is stored is what is seen, so the break becomes the blank.
+QString OneLine(QString t)
+{
+    t.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    for (QChar c : {QChar(u'\r'), QChar(u'\n'), QChar(QChar::LineSeparator), QChar(QChar::ParagraphSeparator)})
+        t.replace(c, QChar(u' '));
+    return t;
+}
+
+bool HasLineBreak(const QString& t)
+{
+    for (QChar c : t)
+        if (c == u'\r' || c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) return true;
+    return false;
+}
+
+// The one-line edit: a paste longer than the field's limit says it was cut
+// instead of losing its end silently.
+class OneLineEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (e != QKeySequence::Paste || isReadOnly() || echoMode() != QLineEdit::Normal) {
+            QLineEdit::keyPressEvent(e);
+            return;
+        }
+        const QString pasted = OneLine(QGuiApplication::clipboard()->text());
+        const qsizetype kept = text().size() - selectedText().size();
+        const qsizetype room = std::max<qsizetype>(0, maxLength() - kept);
+        if (pasted.size() <= room) {
+            insert(pasted);
+        } else {
+            insert(pasted.left(room));
+            QToolTip::showText(mapToGlobal(QPoint(0, height())),
+                               QStringLiteral("此处最多%1个字，粘贴的内容已截去多出的%2个字！")
+                                   .arg(maxLength())
+                                   .arg(pasted.size() - room),
+                               this);
+        }
+        e->accept();
+    }
+};
 
 std::wstring EditText(HWND h)
 {
@@ -76,7 +129,7 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case WM_SETTEXT: {
         QString t = TextArg(lp);
         if (line) {
-            line->setText(t.replace("\r\n", " "));
+            line->setText(OneLine(t));
         } else if (multi) {
             g_settingText = true;
             multi->setPlainText(t.replace("\r\n", "\n"));
@@ -180,7 +233,7 @@ QWidget* MakeEdit(HWND h, const CREATESTRUCT& cs)
         AddControlWidget(h, m->viewport());
         return m;
     }
-    auto* l = new QLineEdit(text);
+    auto* l = new OneLineEdit(OneLine(text));
     l->setAlignment(align | Qt::AlignVCenter);
     SetReadOnly(l, s & ES_READONLY);
     l->setFrame((s & WS_BORDER) || (cs.dwExStyle & WS_EX_CLIENTEDGE));
@@ -190,6 +243,13 @@ QWidget* MakeEdit(HWND h, const CREATESTRUCT& cs)
         if (!IsWindow(h)) return;
         const DWORD st = StyleOf(h);
         auto* e = ControlWidget<QLineEdit>(h);
+        if (e && HasLineBreak(t)) {
+            // The caret stays after what it stood after.
+            const int caret = static_cast<int>(OneLine(t.left(e->cursorPosition())).size());
+            e->setText(OneLine(t));
+            e->setCursorPosition(caret);
+            return;
+        }
         if (e && ((st & ES_UPPERCASE) || (st & ES_LOWERCASE))) {
             const QString want = (st & ES_UPPERCASE) ? t.toUpper() : t.toLower();
             if (want != t) {

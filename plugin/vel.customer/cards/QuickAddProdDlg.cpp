@@ -3,12 +3,14 @@
 #include "CardCommon.h"
 #include "CustPluginDlg.h"
 #include "DBAdapter.h"
+#include "NumberField.h"
 #include "Util.h"
 #include "VelControlApi.h"
 #include "VelDataCommon.h"
 #include "VelGetSelData.h"
 #include "VelSubClassWnd.h"
 
+#include <algorithm>
 #include <vector>
 
 using namespace vel::cards;
@@ -23,6 +25,7 @@ struct Row {
     const wchar_t* label;
     UINT editID;
     bool number;
+    vel::NumberRange range{vel::kPriceRange};
 };
 const Row kRows[] = {
     {2018, L"货品名称：", CQuickAddProdDlg::IDC_NAME, false},
@@ -30,7 +33,7 @@ const Row kRows[] = {
     {4040, L"进货价格：", CQuickAddProdDlg::IDC_INPRICE, true},
     {4053, L"批发价格：", CQuickAddProdDlg::IDC_WHOLESALE, true},
     {2195, L"销售价格：", CQuickAddProdDlg::IDC_SALEPRICE, true},
-    {4045, L"当前库存：", CQuickAddProdDlg::IDC_STOCK, true},
+    {4045, L"当前库存：", CQuickAddProdDlg::IDC_STOCK, true, vel::kStockRange},
 };
 
 // Serial numbers typed with any of the usual separators, kept with commas.
@@ -91,9 +94,16 @@ BOOL CQuickAddProdDlg::OnInitDialog()
     SetWindowText(L"新建货品");
     m_head.SubclassDlgItem(2074, this);
     m_head.SetFont(&m_fontHead);
-    for (const Row& r : kRows)
-        if (r.number)
-            if (CWnd* w = GetDlgItem(r.editID)) w->SetWindowText(L"0");
+    int numbers = 0;
+    for (const Row& r : kRows) {
+        if (!r.number) continue;
+        CVelNumberEdit& e = m_numbers[numbers++];
+        e.SubclassDlgItem(r.editID, this);
+        e.SetPositiveNumber(r.range.low >= 0 ? 1 : 0);
+        e.SetDecimalDigits(static_cast<unsigned>(std::max(0, r.range.low >= 0 ? CUtil::GetPriceDecimalDot()
+                                                                               : CUtil::GetCountDecimalDot())));
+        e.SetWindowText(L"0");
+    }
     GetDlgItem(IDC_NAME)->SetWindowText(m_strProdNameIn);
     m_serialCheck.SubclassDlgItem(IDC_SERIAL_CHECK, this);
     m_skuCheck.SubclassDlgItem(IDC_SKU_CHECK, this);
@@ -228,6 +238,16 @@ void CQuickAddProdDlg::OnOK()
     if (unit.IsEmpty()) return Refuse(IDC_UNIT, L"请选择货品计量单位！");
     const CString serials = UniformSerials(DlgText(this, IDC_SERIALS));
     if (m_nSerialMode && serials.IsEmpty()) return Refuse(IDC_SERIALS, L"请填写货品串号！");
+    for (const Row& r : kRows) {
+        double value = 0;
+        if (!r.number) continue;
+        const vel::NumberRead read = vel::ReadNumberField(DlgText(this, r.editID), r.range, value);
+        if (read == vel::NumberRead::Ok || read == vel::NumberRead::Empty) continue;
+        CString caption = r.label;
+        caption.TrimRight(L"：");
+        GetDlgItem(r.editID)->SetFocus();
+        return Refuse(r.editID, vel::NumberFieldTip(caption, r.range));
+    }
     CString category;
     m_category.GetWindowTextW(category);
     CString code = DlgText(this, IDC_CODE);

@@ -62,4 +62,6 @@ private:
     CVelSelectWnd m_category, m_unit;
     CVelCheckBox m_serialCheck, m_skuCheck;
     CVelBtn m_ok, m_cancel;
+    // The prices and the stock take only what can form a number.
+    CVelNumberEdit m_numbers[4];
 };

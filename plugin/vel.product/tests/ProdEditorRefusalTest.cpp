@@ -225,6 +225,8 @@ TEST_F(ProdEditorRefusalTest, AFailedFirstSaveLeavesNoRowAndThePageNew)
     EXPECT_EQ(0, Rows(L"T_MultiUnit"));
     EXPECT_TRUE(m_page->m_strProdID.IsEmpty());
     EXPECT_EQ(0, LastNotice().find(L"货品资料保存失败！"));
+    // The engine's text goes to the log, not to the window.
+    EXPECT_EQ(std::wstring::npos, LastNotice().find(L"disk full")) << LastNotice();
     EXPECT_TRUE(Packets("BPROD").empty());
     // The attempt is in the operation log.
     EXPECT_EQ(1, Rows(L"T_Log"));

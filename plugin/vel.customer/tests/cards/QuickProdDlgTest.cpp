@@ -3,7 +3,11 @@
 #include "CardTestFixture.h"
 
 #include "cards/QuickAddProdDlg.h"
+#include "BadNumberInputs.h"
+#include "NumberField.h"
 #include "VelCheckBox.h"
+
+#include <cwchar>
 
 namespace vel::testing {
 namespace {
@@ -145,6 +149,44 @@ TEST_F(QuickProdDlgTest, OkCreatesTheProductAndHandsBackItsRecord)
     EXPECT_EQ(IDCANCEL, refused);
     EXPECT_TRUE(again.m_strProdRecord.IsEmpty());
     EXPECT_EQ(before + 1, Products());
+}
+
+TEST_F(QuickProdDlgTest, NumbersThatAreNoneAreRefusedAtTheirField)
+{
+    using Field = NumberFieldUnderTest;
+    const Field fields[] = {{CQuickAddProdDlg::IDC_SALEPRICE, L"销售价格", vel::kPriceRange, L"SalePrice"},
+                            {CQuickAddProdDlg::IDC_STOCK, L"当前库存", vel::kStockRange, L"CurStock"}};
+    int n = 0;
+    for (const NumberInput& in : kNumberInputs) {
+        for (const Field& f : fields) {
+            SCOPED_TRACE(CString(in.text).ToUtf8() + " in " + CString(f.caption).ToUtf8());
+            const int before = Products();
+            CQuickAddProdDlg dlg(&m_content);
+            dlg.m_strProdNameIn.Format(L"饮料%d", ++n);
+            const int result = Run(dlg, [&](CQuickAddProdDlg& d) {
+                d.Unit().SetSelItemByIndex(0);
+                CWnd* field = d.GetDlgItem(f.id);
+                Set(d, f.id, L"");
+                PasteText(field->GetSafeHwnd(), in.text);
+                Click(d.GetDlgItem(CQuickAddProdDlg::IDC_OK)->GetSafeHwnd());
+                if (!in.refused) return;
+                EXPECT_EQ(vel::NumberFieldTip(f.caption, f.range), d.LastMessage());
+                EXPECT_EQ(::GetFocus(), field->GetSafeHwnd());
+                d.SendMessage(WM_COMMAND, CQuickAddProdDlg::IDC_CANCEL, 0);
+            });
+            if (in.refused) {
+                EXPECT_EQ(IDCANCEL, result);
+                EXPECT_EQ(before, Products());
+                continue;
+            }
+            ASSERT_EQ(IDOK, result) << dlg.LastMessage().ToUtf8();
+            CString sql;
+            sql.Format(L"SELECT %s FROM T_Prod WHERE ProdName='%s'", f.column, dlg.m_strProdNameIn.GetString());
+            const CString stored = Scalar(sql);
+            EXPECT_DOUBLE_EQ(in.stored, std::wcstod(stored, nullptr));
+            EXPECT_EQ(-1, stored.Find(L'-'));
+        }
+    }
 }
 
 } // namespace
