@@ -26,6 +26,25 @@ protected:
         db().ExecDML(L"INSERT INTO T_User(ID,UserName) VALUES(11,'小王'),(12,'小李')");
     }
     double Num(const CString& sql) { return std::wcstod(Scalar(sql).GetString(), nullptr); }
+    // The profit report's rows of May 2024 by a way of grouping: key, sale, cost, profit.
+    static std::vector<std::wstring> ProfitReportRows(const wchar_t* mode, const wchar_t* keyword)
+    {
+        CppSQLite3Query q = CRptCenterBLL::GetSaleProfitList(L"2024-05-01", L"2024-05-31", mode, keyword);
+        std::vector<std::wstring> rows;
+        const CString m = mode;
+        for (; !q.eof(); q.nextRow()) {
+            const CString key = m == L"CUST"   ? CString(q.getStringField(L"CustName"))
+                                : m == L"BILL" ? CString(q.getStringField(L"BillCode")) + L" " +
+                                                     q.getStringField(L"CustName") + L" " + q.getStringField(L"BillDate")
+                                : m == L"PROD" ? CString(q.getStringField(L"ProdCode")) + L" " + q.getStringField(L"ProdName")
+                                               : CString(q.getStringField(L"ProdTypeFullName"));
+            CString row;
+            row.Format(L"%s|%.2f|%.2f|%.2f", key.GetString(), q.getFloatField(L"SaleAmount"),
+                       q.getFloatField(L"CostAmount"), q.getFloatField(L"Profit"));
+            rows.push_back(row.GetString());
+        }
+        return rows;
+    }
     CString CostOf(const wchar_t* bill)
     {
         CString sql;
@@ -393,23 +412,8 @@ TEST_F(ProfitTableTest, TheProfitReportGroupsEachWayAndFiltersByKeyword)
         {L"PRODTYPE", L"食品", {L"食品->饮料|80.00|48.00|32.00"}},
         {L"PRODTYPE", L"x'y", {}},
     };
-    for (const auto& c : cases) {
-        CppSQLite3Query q = CRptCenterBLL::GetSaleProfitList(L"2024-05-01", L"2024-05-31", c.mode, c.keyword);
-        std::vector<std::wstring> rows;
-        for (; !q.eof(); q.nextRow()) {
-            CString row;
-            const CString mode = c.mode;
-            CString key = mode == L"CUST"   ? CString(q.getStringField(L"CustName"))
-                          : mode == L"BILL" ? CString(q.getStringField(L"BillCode")) + L" " +
-                                                  q.getStringField(L"CustName") + L" " + q.getStringField(L"BillDate")
-                          : mode == L"PROD" ? CString(q.getStringField(L"ProdCode")) + L" " + q.getStringField(L"ProdName")
-                                            : CString(q.getStringField(L"ProdTypeFullName"));
-            row.Format(L"%s|%.2f|%.2f|%.2f", key.GetString(), q.getFloatField(L"SaleAmount"),
-                       q.getFloatField(L"CostAmount"), q.getFloatField(L"Profit"));
-            rows.push_back(row.GetString());
-        }
-        EXPECT_EQ(c.rows, rows) << c.mode << " " << c.keyword;
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(c.rows, ProfitReportRows(c.mode, c.keyword)) << c.mode << " " << c.keyword;
 }
 
 // A member card sold is money taken in advance: the goods later paid from it
@@ -431,26 +435,13 @@ TEST_F(ProfitTableTest, MemberCardsSoldAreNeitherSaleNorProfit)
         std::vector<std::wstring> rows;
     } cases[] = {
         {L"CUST", {L"顾客甲|100.00|60.00|40.00"}},
-        {L"BILL", {L"V3|100.00|60.00|40.00"}},
-        {L"PROD", {L"A01|100.00|60.00|40.00"}},
+        {L"BILL", {L"V3 顾客甲 2024-05-05|100.00|60.00|40.00"}},
+        {L"PROD", {L"A01 绿茶|100.00|60.00|40.00"}},
         {L"PRODTYPE", {L"食品->饮料|100.00|60.00|40.00"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
-        CppSQLite3Query q = CRptCenterBLL::GetSaleProfitList(L"2024-05-01", L"2024-05-31", c.mode, L"");
-        std::vector<std::wstring> rows;
-        for (; !q.eof(); q.nextRow()) {
-            const CString mode = c.mode;
-            const CString key = mode == L"CUST"   ? CString(q.getStringField(L"CustName"))
-                                : mode == L"BILL" ? CString(q.getStringField(L"BillCode"))
-                                : mode == L"PROD" ? CString(q.getStringField(L"ProdCode"))
-                                                  : CString(q.getStringField(L"ProdTypeFullName"));
-            CString row;
-            row.Format(L"%s|%.2f|%.2f|%.2f", key.GetString(), q.getFloatField(L"SaleAmount"),
-                       q.getFloatField(L"CostAmount"), q.getFloatField(L"Profit"));
-            rows.push_back(row.GetString());
-        }
-        EXPECT_EQ(c.rows, rows);
+        EXPECT_EQ(c.rows, ProfitReportRows(c.mode, L""));
         std::vector<std::wstring> shown;
         for (const CRptCenterBLL::SaleProfitRow& r :
              CRptCenterBLL::GetSaleProfitRows(L"2024-05-01", L"2024-05-31", c.mode, L"")) {
