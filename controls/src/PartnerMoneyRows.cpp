@@ -95,10 +95,13 @@ void SetOweTotals(CVelListCtrl& list, int amountCol, int paidCol, int oweCol, co
 {
     const COLORREF grey = RGB(60, 60, 60);
     list.ClearSumList();
-    list.SetSumText(0, L"合计", grey, 11, LVCFMT_CENTER);
-    list.SetSumText(amountCol, amount, grey, 11, LVCFMT_RIGHT);
-    list.SetSumText(paidCol, paid, grey, 11, LVCFMT_RIGHT);
-    list.SetSumText(oweCol, owe, RGB(255, 0, 0), 11, LVCFMT_RIGHT);
+    // Each total spans its own column only (spanning to the last column put
+    // it under the link columns after its header); the totals row draws its
+    // texts with drawing flags, not column formats.
+    list.SetSumText(0, L"合计", grey, 0, DT_CENTER);
+    list.SetSumText(amountCol, amount, grey, amountCol, DT_RIGHT);
+    list.SetSumText(paidCol, paid, grey, paidCol, DT_RIGHT);
+    list.SetSumText(oweCol, owe, RGB(255, 0, 0), oweCol, DT_RIGHT);
 }
 
 OweSums FillOweRows(CVelListCtrl& list, CppSQLite3Query& q, const wchar_t* idField, const wchar_t* payLink,

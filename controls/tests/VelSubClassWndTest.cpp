@@ -164,11 +164,13 @@ TEST_F(VelSubClassWndTest, TheTopBandDragsAboveY30AndPaintMessagesBracketTheTitl
     EXPECT_EQ(dlg.DoModal(), IDOK);
 }
 
-// Below 225 pixels the background is six pieces (its 20-pixel top band
-// stretched); from 225 a nine-grid whose bottom 220 pixels keep their size.
+// Below 225 pixels the background is six pieces (its 20-pixel top
+// stretched); from 225 a nine-grid whose top 5 and bottom 220 pixels keep
+// their size. The rows between are stretched and carry no band: nothing
+// crosses a tall dialog above its bottom 220 pixels.
 TEST_F(VelSubClassWndTest, BackgroundLayoutFollowsTheHeight)
 {
-    const QColor band = SkinPixel("\\mainframe\\skin\\dialog\\dialog_bg.png", 20, 10);
+    const QColor band = SkinPixel("\\mainframe\\skin\\dialog\\dialog_bg.png", 20, 2);
     const QColor body = SkinPixel("\\mainframe\\skin\\dialog\\dialog_bg.png", 20, 100);
     ASSERT_NE(band, body);
     struct Case {
@@ -176,9 +178,10 @@ TEST_F(VelSubClassWndTest, BackgroundLayoutFollowsTheHeight)
         int y;        // a row inside the window
         QColor expected;
     } cases[] = {
-        {200, 10, band}, {200, 30, body}, {200, 50, body},
-        // nine-grid: the rows above the 220-pixel bottom stretch the picture's band
-        {300, 50, band}, {300, 100, body},
+        {200, 2, band}, {200, 10, body}, {200, 30, body}, {200, 50, body},
+        {300, 2, band}, {300, 50, body}, {300, 100, body},
+        // the stretched rows of a dialog as tall as 记沟通 or 客户预约
+        {360, 20, body}, {360, 100, body}, {360, 131, body}, {360, 139, body}, {400, 170, body},
     };
     for (const Case& c : cases) {
         FramedDialog dlg;

@@ -302,7 +302,9 @@ void CProdListDlg::LoadProdList(int nLimit)
         for (int n = 0; !q.eof(); q.nextRow(), ++n) {
             const int flag = q.getIntField(fFlag);
             const bool summary = !m_bDetail && CString(q.getStringField(fSkuID)).GetLength() > 0;
-            const bool service = (flag & 0x10) != 0;
+            // A member card is sold as a line but is no goods: like a
+            // service it shows no stock and adds none to the total.
+            const bool service = (flag & (0x10 | 0x700)) != 0;
             CVelListCtrlData row(COL_COUNT);
             CString no;
             no.Format(L"%d", n + 1);
@@ -358,7 +360,7 @@ void CProdListDlg::LoadProdList(int nLimit)
             CString f;
             f.Format(L"%d", flag);
             row.SetItemText(0, COL_FLAG, f, kText, kBack);
-            total += stock;
+            if (!service) total += stock;
             rows.push_back(row.GetData());
         }
     } catch (CppSQLite3Exception&) {
@@ -425,6 +427,10 @@ void CProdListDlg::EditStock(int nRow)
     }
     if (flag & 0x10) {
         ToolTip(this, L"该货品为服务项目，无需管理库存！");
+        return;
+    }
+    if (flag & 0x700) {
+        ToolTip(this, L"该货品为卡类货品，无需管理库存！");
         return;
     }
     const CString prod = CellText(nRow, COL_PROD), item = CellText(nRow, COL_ITEM);

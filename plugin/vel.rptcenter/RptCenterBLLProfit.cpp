@@ -13,6 +13,7 @@
 #include "Util.h"
 
 #include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
 
 #include <malloc.h>
 
@@ -641,6 +642,9 @@ struct SaleLineFacts {
     bool entered = false, byCust = false, byBill = false, byProd = false;
     bool named = false; // by product: its rows show the product's name (by category none)
     int col1 = 0; // the column of the group's first key
+    // The member-card products: a card sold is money taken in advance, and
+    // the goods later paid from it are the sale; its lines are not counted.
+    absl::flat_hash_set<std::string> cards;
 };
 
 // Which of a line's count, amount, cost and profit (bits 1, 2, 4, 8) are
@@ -941,6 +945,10 @@ struct ProfitRun {
         int rc;
         while ((rc = sqlite3_step(lines.p)) == SQLITE_ROW) {
             sqlite3_stmt* const st = lines.p;
+            if (!f.cards.empty() && sqlite3_column_type(st, 2) != SQLITE_NULL) {
+                const std::string_view code = Text(st, 2);
+                if (f.cards.contains(absl::string_view(code.data(), code.size()))) continue;
+            }
             uint32_t at = 0;
             bool added = false;
             const bool itemKnown =
@@ -1186,6 +1194,12 @@ bool SumSaleLines(const CString& strBegin, const CString& strEnd, const CString&
             f.bills.Add(Text(read.p, 0), added);
             if (added) f.discount.push_back(SqlNum::Of(sqlite3_column_value(read.p, 1)));
         }
+    }
+    {
+        const char* sql = "SELECT ProdID FROM T_Prod WHERE ProdID IS NOT NULL AND (IFNULL(TypeFlag,0)&1792)<>0";
+        Stmt read(db, sql);
+        if (!read.p) return Fail(db, sql, failed);
+        while (sqlite3_step(read.p) == SQLITE_ROW) f.cards.emplace(Text(read.p, 0));
     }
     f.byCust = strMode == L"CUST";
     f.byBill = strMode == L"BILL";

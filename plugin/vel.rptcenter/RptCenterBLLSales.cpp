@@ -689,6 +689,7 @@ struct ProdInfo {
     TextPool::Ref code;
     const std::vector<TextPool::Ref>* types = nullptr; // the names of its category id
     bool sku = false;
+    bool card = false; // a member card: money taken in advance, not goods sold
 };
 struct ItemInfo {
     TextPool::Ref code, sku;
@@ -734,12 +735,14 @@ struct ProductMaps {
                        [&](sqlite3_stmt* s) {
                            types[std::string(TextOf(s, 0).bytes)].push_back(texts.Add(TextOf(s, 1).bytes));
                        }) &&
-               EachRow(db, "SELECT ProdID,ProdCode,SKUID,TypeID FROM T_Prod WHERE ProdID IS NOT NULL", error, message,
+               EachRow(db, "SELECT ProdID,ProdCode,SKUID,TypeID,IFNULL(TypeFlag,0)&1792 FROM T_Prod WHERE ProdID IS NOT NULL",
+                       error, message,
                        [&](sqlite3_stmt* s) {
                            ProdInfo p;
                            p.code = texts.Add(TextOf(s, 1).bytes);
                            const std::string_view skuID = TextOf(s, 2).bytes;
                            p.sku = !skuID.empty() && skuID != "0";
+                           p.card = sqlite3_column_int(s, 4) != 0;
                            if (const LineText type = TextOf(s, 3); !type.null)
                                if (const auto t = types.find(type.bytes); t != types.end()) p.types = &t->second;
                            prods.emplace(ids.Of(TextOf(s, 0).bytes), p);
@@ -884,6 +887,9 @@ CRptCenterBLL::ProdSaleList CRptCenterBLL::GetProdSaleList(const CString& from, 
         }
         const uint64_t prod = products.ids.Known(summed.ids, g.prod);
         const auto p = products.prods.find(prod);
+        // Goods paid from a card are sold when they are taken; the card
+        // itself would count the same money twice.
+        if (p != products.prods.end() && p->second.card) continue;
         const ItemInfo* item = nullptr;
         const bool itemNull = g.item == IdNumbers::kMissing;
         if (p != products.prods.end() && !itemNull)
@@ -972,7 +978,8 @@ CppSQLite3Query CRptCenterBLL::GetProdSaleQuery(const CString& from, const CStri
                L"WHERE A.IsSystem = 0 AND A.SaleDate>=?1 AND A.SaleDate<=?2%s GROUP BY A.SaleCode||''%s) AS G "
                L"LEFT JOIN T_Prod AS P ON P.ProdID=G.SaleCode LEFT JOIN T_ProdItem AS I ON I.ProdID=G.SaleCode AND "
                L"I.ProdItemID=G.SaleItemID LEFT JOIN T_ProdType AS E ON E.ProdTypeID=P.TypeID "
-               L"LEFT JOIN T_Unit AS U ON G.UnitCode=U.UnitID ORDER BY G.SortCount DESC",
+               L"LEFT JOIN T_Unit AS U ON G.UnitCode=U.UnitID WHERE (IFNULL(P.TypeFlag,0)&1792)=0 "
+               L"ORDER BY G.SortCount DESC",
                matched,
                sku.GetString(), matched, L",MIN(A.SaleDate||char(9)||printf('%012d',A.ID)) AS FirstLine",
                filter.IsEmpty() ? L"" : L" AND (A.SaleContent LIKE ?3 ESCAPE '\\')", perItem ? L",A.SaleItemID||''" : L"");

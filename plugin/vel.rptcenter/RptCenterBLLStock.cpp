@@ -28,6 +28,9 @@
 
 namespace {
 
+// The stock reports list goods only: TypeFlag 1808 is a service (16) or a
+// member card (256, 512, 1024), neither of which is kept on a shelf.
+
 // The products of a category with all its sub-categories; empty for all.
 CString CategoryCondition(CString typeID, const wchar_t* column)
 {
@@ -58,7 +61,7 @@ CString ProdStockProductsSql(const CString& typeID, CString keyword)
 {
     keyword.Trim();
     CString products = L"SELECT ProdID, ProdItemID, ProdName, ProdCode, Img, SKUID, SKUVal, SKUValName, UnitName, "
-                       L"ProdTypeName, Remark FROM V_PRODLISTEX WHERE Status='1' AND (TypeFlag&16)=0";
+                       L"ProdTypeName, Remark FROM V_PRODLISTEX WHERE Status='1' AND (TypeFlag&1808)=0";
     products += CategoryCondition(typeID, L"TypeID");
     if (!keyword.IsEmpty()) products += KeywordCondition(keyword, L"");
     return products;
@@ -68,7 +71,7 @@ CString ProdStockProductsSql(const CString& typeID, CString keyword)
 CString StockCostProductsSql(const CString& typeID, const CString& keyword)
 {
     CString products = L"SELECT ProdID, ProdItemID, ProdName, ProdCode, Img, SKUID, SKUVal, SKUValName, UnitName, "
-                       L"IFNULL(CostPrice,0) AS CostPrice FROM V_PRODLISTEX WHERE Status='1' AND (TypeFlag&16)=0";
+                       L"IFNULL(CostPrice,0) AS CostPrice FROM V_PRODLISTEX WHERE Status='1' AND (TypeFlag&1808)=0";
     products += CategoryCondition(typeID, L"TypeID");
     if (!keyword.IsEmpty()) products += KeywordCondition(keyword, L"");
     return products;
@@ -79,7 +82,7 @@ CString StockChangeFilter(const CString& typeID, CString keyword)
 {
     CUtil::GetSafeString(keyword);
     keyword.Trim();
-    CString filter = L" AND P.Status='1' AND (P.TypeFlag&16)=0";
+    CString filter = L" AND P.Status='1' AND (P.TypeFlag&1808)=0";
     if (!keyword.IsEmpty()) filter += KeywordCondition(keyword, L"P.");
     filter += CategoryCondition(typeID, L"P.TypeID");
     return filter;
@@ -270,7 +273,7 @@ CString CRptCenterBLL::StockWarningSql(const CString& keyword)
     // columns are all NULL stays out.
     CString sql = L"SELECT ProdID, ProdItemID, ProdCode, ProdName, SKUVal, ProdTypeName, Img, SalePrice, "
                   L"WholeSalePrice, InPrice, CurStock, UnitName, LowStock, HightStock, Remark, ProdSup "
-                  L"FROM V_PRODLISTEX WHERE (TypeFlag&16)=0 AND Status='1' "
+                  L"FROM V_PRODLISTEX WHERE (TypeFlag&1808)=0 AND Status='1' "
                   L"AND (CurStock<LowStock OR (HightStock>0 AND CurStock>HightStock))";
     sql += KeywordCondition(keyword, L"");
     sql += L" ORDER BY CurStock";

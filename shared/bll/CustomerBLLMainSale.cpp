@@ -79,8 +79,9 @@ int CCustomerBLL::RollbackSaleBillStock(LPCTSTR szBillCode)
         const int nDash = strRowID.ReverseFind(L'-');
         const CString strOrderCode = nDash > 0 ? strRowID.Left(nDash) : CString();
         const CString strItemID = q.getStringField(L"SaleItemID", L"");
-        // A product without stock (a service) gets nothing back.
-        sql.Format(L"UPDATE T_Prod SET CurStock=CurStock+(%0.8lf) WHERE (TypeFlag&%d)=0 AND ProdID='%s'", dCount, 16,
+        // A product without stock (a service or a member card) gets nothing back.
+        sql.Format(L"UPDATE T_Prod SET CurStock=CurStock+(%0.8lf) WHERE (TypeFlag&%d)=0 AND ProdID='%s'", dCount,
+                   16 | 256 | 512 | 1024,
                    SqlEscape(q.getStringField(L"SaleCode", L"")));
         statements.push_back(sql);
         if (!strItemID.IsEmpty()) {

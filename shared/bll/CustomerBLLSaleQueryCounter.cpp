@@ -130,8 +130,10 @@ std::vector<CCustomerBLL::TopSaleProd> CCustomerBLL::GetTopSaleProds(int nCount)
     std::vector<TopSaleProd> top;
     try {
         CString sql;
+        // Lines of system bills (an opening debt, 期初欠款修改) sell nothing.
         sql.Format(L"select SaleCode, SaleItemID,SaleContent,sum(SaleCount) as TotalSaleCount from T_SaleList "
                    L"where (CAST(ProdSNOFlag AS INTEGER)&(32|128|256|512|1024))=0 And SaleContent NOT LIKE '%%删除' "
+                   L"And IFNULL(IsSystem,0)=0 "
                    L"group by SaleCode,SaleItemID order by TotalSaleCount desc limit %d",
                    std::max(nCount, 0));
         CppSQLite3Query q = DB()->ExecQuery(sql);

@@ -18,7 +18,10 @@ using namespace vel::billdata;
 
 namespace {
 
-const int kNoStockFlag = 16;    // per-line SKU attributes: the product keeps no stock
+// Products that keep no stock: per-line SKU attributes (16) and the member
+// cards (count 256, period 512, stored value 1024), which are sold as lines
+// but are no goods: a card sold must not leave the shelf at -1.
+const int kNoStockFlag = 16 | 256 | 512 | 1024;
 const int kOrderShipping = 1;
 const int kCustomerBLLSaleSaveLineOrderClosed = 5;
 const LPCTSTR kSaleOut = L"销售出货";

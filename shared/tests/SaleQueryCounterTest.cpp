@@ -90,6 +90,11 @@ TEST_F(CounterTest, TwoBestSellersCountLinesTogether)
     AddLine(s, L"XSD1", L"C1", L"甲", {.prod = L"B", .item = L"B1", .name = L"Beer", .count = 5});
     AddLine(s, L"XSD1", L"C1", L"甲", {.prod = L"K", .name = L"Card", .count = 50, .flag = L"256"});
     AddLine(s, L"XSD1", L"C1", L"甲", {.prod = L"D", .name = L"Old删除", .count = 50});
+    // An opening debt, as the customer import or the debt window records it,
+    // is a line of a system bill: no seller.
+    const int opening = AddSale(L"QC1", L"C1", L"甲", 0, 80, 80, L"2024-03-01 10:00:00", 1);
+    AddLine(opening, L"QC1", L"C1", L"甲", {.prod = L"", .name = L"期初欠款修改", .count = 80});
+    Exec(L"UPDATE T_SaleList SET IsSystem=1 WHERE SaleBillCode='QC1'");
     CString id1, item1, name1, id2, item2, name2 = L"untouched";
     cust.GetTopSaleProdList(id1, item1, name1, id2, item2, name2);
     EXPECT_EQ(id1 + L"|" + item1 + L"|" + name1, L"A||Apple");

@@ -255,6 +255,36 @@ TEST_F(SaleSaveTest, MemberCardsSoldOnLines)
     EXPECT_EQ(State(), before);
 }
 
+// A card is no goods: its sale, a second save and a deletion leave the
+// card product's stock and ledger alone, while the goods beside it move.
+TEST_F(SaleSaveTest, CardProductsKeepNoStock)
+{
+    Exec(L"INSERT INTO T_Prod(ProdID,ProdName,UnitID,CurStock,TypeFlag,SalePrice,Status,TypeID) VALUES "
+         L"('CC','次卡','111',0,256,50,'1','121'),('PC','期限卡','111',0,512,80,'1','121'),"
+         L"('VC','储值卡','111',0,1024,100,'1','121')");
+    const std::vector<SaleLineSpec> lines = {
+        {.name = L"次卡", .prod = L"CC", .showPrice = 50, .flag = L"256", .sno = L"K1"},
+        {.name = L"期限卡", .prod = L"PC", .showPrice = 80, .flag = L"512", .sno = L"K2"},
+        {.name = L"储值卡", .prod = L"VC", .showPrice = 100, .flag = L"1024", .sno = L"K3"},
+        {.showCount = 2}};
+    const auto cards = [this] {
+        return Scalar(L"SELECT group_concat(ProdID||'='||printf('%g',CurStock),' ') FROM T_Prod WHERE ProdID IN "
+                      L"('CC','PC','VC') ORDER BY ProdID");
+    };
+    const CString id = Save({.get = 250}, lines, {{L"现金", L"250", L"1"}});
+    ASSERT_NE(id, L"0") << m_error.GetString();
+    EXPECT_EQ(cards(), L"CC=0 PC=0 VC=0");
+    EXPECT_EQ(Scalar(L"SELECT group_concat(ProdID,' ') FROM T_ProdStock ORDER BY ID"), L"P1");
+    EXPECT_DOUBLE_EQ(Number(L"SELECT CurStock FROM T_Prod WHERE ProdID='P1'"), 98);
+
+    const CString code = Of(id, L"BillCode");
+    EXPECT_GE(m_bll.RestoreSaleBillStock(code), 0);
+    EXPECT_EQ(cards(), L"CC=0 PC=0 VC=0");
+    EXPECT_DOUBLE_EQ(Number(L"SELECT CurStock FROM T_Prod WHERE ProdID='P1'"), 100);
+    EXPECT_GE(m_bll.RollbackSaleBillStock(code), 0);
+    EXPECT_EQ(cards(), L"CC=0 PC=0 VC=0");
+}
+
 TEST_F(SaleSaveTest, AFailureAtAnyStepLeavesNothingBehind)
 {
     Deposit(50);

@@ -402,9 +402,11 @@ void DrawMenuArrow(QPainter& p, const Entry& e)
 // framed; the body is tall enough for the 220-pixel bottom margin it is cut with.
 void DrawDialogBackground(QPainter& p, const Entry& e)
 {
+    // A tall dialog stretches the rows between the top 5 and the bottom 220
+    // (a nine-grid): they are plain, or a tint or edge there became a band
+    // across the dialog. The tint stays in the top rows that are never stretched.
     p.fillRect(QRect(0, 0, e.w, e.h), kFace);
-    p.fillRect(QRect(0, 0, e.w, 20), kPanel);
-    p.fillRect(QRect(0, 19, e.w, 1), kPanelEdge);
+    p.fillRect(QRect(0, 0, e.w, 5), kPanel);
     p.setPen(QPen(kBorder, 1));
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRectF(0.5, 0.5, e.w - 1, e.h - 1));

@@ -238,7 +238,11 @@ void CMobDataMainDlg::OnTimer(UINT_PTR nIDEvent)
     if (nIDEvent == TIMER_ASKALIAS) {
         KillTimer(TIMER_ASKALIAS);
         // Only on the page the user looks at, and not over a running upload.
-        if (Alias().IsEmpty() && IsWindowVisible() && !Syncing()) OnSetAlias();
+        if (Alias().IsEmpty() && IsWindowVisible() && !Syncing()) {
+            // A dialog that comes up unasked says first why it does.
+            Tip(L"手机报表需要先设置店铺名称，数据才能同步到手机上查看。");
+            OnSetAlias();
+        }
         return;
     }
     CDialog::OnTimer(nIDEvent);

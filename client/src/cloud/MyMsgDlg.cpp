@@ -16,6 +16,10 @@
 #include <chrono>
 #include <cwchar>
 
+namespace {
+const wchar_t kNoMessages[] = L"暂无消息";
+} // namespace
+
 CMyMsgDlg::CMyMsgDlg(CWnd* pParent) : CDialog(IDD, pParent)
 {
     MapCommand(IDC_PREV, &CMyMsgDlg::OnPrev);
@@ -86,6 +90,7 @@ void CMyMsgDlg::LoadMessages(const CString& strFilter)
         ++m_nCount;
     }
     if (m_nCount > 0) ShowCurrent();
+    else m_edText.SetWindowTextW(kNoMessages);
 }
 
 void CMyMsgDlg::ShowCurrent()
@@ -216,9 +221,18 @@ void CMyMsgDlg::OnPaint()
     if (CVelImage* bg = CVelImageMgr::GetInstance()->GetImage(L"\\mainframe\\skin\\mainBottom\\help_bg.png");
         bg && bg->IsValid())
         bg->Draw9grid(mem.GetSafeHdc(), rc, CRect(16, 25, 16, 10));
+    mem.SetBkMode(TRANSPARENT);
+    if (m_nCount <= 0) {
+        // An empty window says so rather than showing a bare box.
+        mem.SetTextColor(RGB(96, 96, 96));
+        CFont* old = mem.SelectObject(&m_fontText);
+        CRect text(rc.left + 16, rc.top + 25, rc.right - 16, rc.bottom - 40);
+        mem.DrawText(kNoMessages, &text, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+        mem.SelectObject(old);
+        return;
+    }
     if (m_nCur < 0 || m_nCur >= m_nCount) return;
     const size_t i = static_cast<size_t>(m_nCur);
-    mem.SetBkMode(TRANSPARENT);
     mem.SetTextColor(RGB(0, 0, 0));
     CFont* old = mem.SelectObject(&m_fontBold);
     CRect title(rc.left + 16, rc.top + 25, rc.right - 16, rc.top + 50);

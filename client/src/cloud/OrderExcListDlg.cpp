@@ -219,6 +219,10 @@ LRESULT COrderExcListDlg::OnRunDone(WPARAM, LPARAM lParam)
     m_run = std::move(result.run);
     m_bBusy = false;
     ++m_nRuns;
+    // An empty list cannot tell an account without orders from a server
+    // that was not reached (logged): the one who asked is told.
+    if (m_bAsked && !m_run.listed) vel::client::ShowToolTip(this, L"云订单查询失败，请确认网络畅通，或联系Brenmora客服");
+    m_bAsked = false;
     return 1;
 }
 
@@ -242,6 +246,7 @@ void COrderExcListDlg::OnQuery()
     vel::cloud::WaitCursor wait;
     if (m_bBusy.load() || m_run.fetched <= 0) {
         LoadOrderList();
+        m_bAsked = true;
         SetTimer(TIMER_RUN, 100, nullptr);
         return;
     }

@@ -97,4 +97,5 @@ private:
     // The last run's files waiting to be applied (user-interface thread only).
     vel::cloud::CloudOrderRun m_run;
     int m_nRuns = 0;
+    bool m_bAsked = false; // the running run was asked for by the query button
 };

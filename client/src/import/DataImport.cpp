@@ -77,7 +77,7 @@ DialogTemplate CDataImport::GetTemplate() const
     t.inPixels = true;
     const DWORD vis = WS_CHILD | WS_VISIBLE;
     // Placed by LayoutControls.
-    t.items.push_back({L"STATIC", L"请选择需要导入到文件：", IDC_LABEL_FILE, CRect(), vis});
+    t.items.push_back({L"STATIC", L"请选择需要导入的文件：", IDC_LABEL_FILE, CRect(), vis});
     t.items.push_back({L"EDIT", L"", IDC_FILE, CRect(), vis | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE});
     t.items.push_back({L"BUTTON", L"浏览", IDC_BROWSE, CRect(), vis | WS_TABSTOP});
     t.items.push_back({L"STATIC", L"温馨提示：", IDC_LABEL_HINT, CRect(), vis});
@@ -181,10 +181,14 @@ void CDataImport::OnDownloadTemplate()
         CString target = dlg.GetPathName();
         if (target.IsEmpty()) return;
         target.Remove(L'*');
-        const bool copied = ::CopyFile(path, target, FALSE) != FALSE;
-        if (!copied ||
-            reinterpret_cast<INT_PTR>(::ShellExecute(m_hWnd, L"open", target, nullptr, nullptr, SW_SHOWNORMAL)) <= 32) {
-            text.Format(L"不能打开%s，请确认指定文件是否存在？", name.GetString());
+        // Which step failed is said: a template that was written is there
+        // for the user even when nothing on the desktop opens it.
+        if (::CopyFile(path, target, FALSE) == FALSE) {
+            text.Format(L"不能保存%s到%s！", name.GetString(), target.GetString());
+            ShowMessageBox(text, 32, 0, this);
+        } else if (reinterpret_cast<INT_PTR>(::ShellExecute(m_hWnd, L"open", target, nullptr, nullptr,
+                                                             SW_SHOWNORMAL)) <= 32) {
+            text.Format(L"%s已保存到%s，但没有能打开它的程序。", name.GetString(), target.GetString());
             ShowMessageBox(text, 32, 0, this);
         }
     } catch (...) {

@@ -248,6 +248,9 @@ TEST_F(BroadcastTest, AnEmptyOrMissingListShowsAnEmptyWindowThatDoesNotPage)
         Press(dlg, M::IDC_PREV);
         EXPECT_TRUE(Position(dlg).IsEmpty());
         EXPECT_EQ(dlg->Current(), 0);
+        // Not a bare grey box: the window says there is nothing to read.
+        EXPECT_EQ(Text(dlg, M::IDC_TEXT), CString(L"暂无消息"));
+        if (!file) EXPECT_TRUE(GrabToPng(dlg->GetSafeHwnd(), OutputFolder() + "/server_message_window_empty.png"));
     }
 }
 

@@ -342,14 +342,21 @@ TEST_F(MobDataPageTest, TheAliasIsAskedForProposedCheckedAndStoredEverywhereTheR
         EXPECT_TRUE(dlg->IsWindowVisible());
         d->EndDialog(IDCANCEL);
     };
-    // Without an alias the page asks for one by itself (timer 50).
-    m_answers->Dialog(readAndClose);
+    // Without an alias the page asks for one by itself (timer 50), having
+    // said why before the dialog comes up unasked.
+    vel::client::ShownToolTips().clear();
+    std::vector<CString> tipsBefore;
+    m_answers->Dialog([&](CDialog* d) {
+        tipsBefore = vel::client::ShownToolTips();
+        readAndClose(d);
+    });
     MobPage* page = OpenPage();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(Text(page, MobPage::IDC_STATE), CString(kMobStoppedText));
     EXPECT_FALSE(Shown(page, MobPage::IDC_RUNNING));
     ASSERT_TRUE(PumpUntil([&] { return m_answers->Pending() == 0; }));
     EXPECT_EQ(shown, CString(L"店铺一"));
+    EXPECT_EQ(tipsBefore, std::vector<CString>{L"手机报表需要先设置店铺名称，数据才能同步到手机上查看。"});
     // Closed without an alias, it does not come back by itself.
     EXPECT_EQ(vel::ui::TimerInterval(page->GetSafeHwnd(), MobPage::TIMER_ASKALIAS), 0);
     for (const Proposal& p : proposals) {

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -362,6 +363,38 @@ TEST_F(OrderExcListTest, TheSearchTimeWaitsForAFileWhoseDownloadFailed)
     Query(false);
     EXPECT_EQ(Status(L"K5"), 2);
     EXPECT_EQ(Since().GetLength(), 12);
+}
+
+// A query whose listing never came says so: the list alone cannot tell an
+// account without orders from a server that was not reached.
+TEST_F(OrderExcListTest, AQueryThatReachedNoListingSaysSo)
+{
+    ExcPage& page = OpenPage();
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+        bool told;
+    } cases[] = {
+        {"listed", [] {}, false},
+        {"refused by the server", [&] { m_server.SetAnswerOnce(kCheck, MobReply("Error")); }, true},
+        {"server not reached",
+         [] {
+             CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MobServerPort", L"1");
+             CVelServerUrlEx::LoadSettings();
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        TakeTips();
+        Query(true);
+        const std::vector<CString> tips = TakeTips();
+        EXPECT_EQ(c.told ? std::vector<CString>{L"云订单查询失败，请确认网络畅通，或联系Brenmora客服"}
+                         : std::vector<CString>{},
+                  tips);
+    }
+    EXPECT_EQ(0, page.List().GetItemCount());
 }
 
 TEST_F(OrderExcListTest, ListedNamesMustBePlainAndAFileThatDoesNotParseIsSetAside)

@@ -440,8 +440,15 @@ TEST_F(DataImportTest, TheLinkSavesTheKindsTemplateAndOpensIt)
         const char* saveAs;
         const wchar_t* firstTitles; // of the saved copy, "" when none is made
         const wchar_t* box;
+        bool noOpener = false; // the desktop has no program for the file
     };
+    // Written but not opened, or not written at all: the box says which.
+    const std::string kept = Path("saved_客户2.xls"), nowhere = Path("saved_nofolder/客户3.xls");
+    const CString keptBox = (L"客户资料导入模板已保存到" + W(kept) + L"，但没有能打开它的程序。").c_str();
+    const CString nowhereBox = (L"不能保存客户资料导入模板到" + W(nowhere) + L"！").c_str();
     const Case cases[] = {
+        {1, "客户2.xls", L"客户名称", keptBox.GetString(), true},
+        {1, "nofolder/客户3.xls", L"", nowhereBox.GetString()},
         {1, "客户.xls", L"客户名称", nullptr},
         {3, "货品.xls", L"货品条码|货品名称|颜色|尺码|类别|单位|零售价|批发价|进货价|毛利率%|成本价|当前库存|最高库存|最低库存|备注|货源",
          nullptr},
@@ -450,14 +457,18 @@ TEST_F(DataImportTest, TheLinkSavesTheKindsTemplateAndOpensIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         ProcessRecorder processes;
+        processes.SetOpenResult(!c.noOpener);
         m_boxTexts.clear();
         const std::string target = c.saveAs ? Path(std::string("saved_") + c.saveAs) : std::string();
         EXPECT_FALSE(Import(c.kind, "", [&](CDataImport* dlg) {
             CString link;
             dlg->Link().GetWindowText(link);
             EXPECT_EQ(link, L"点此下载" + CDataImport::KindCaption(c.kind) + L"导入模板");
+            CString label;
+            dlg->GetDlgItem(CDataImport::IDC_LABEL_FILE)->GetWindowText(label);
+            EXPECT_EQ(label, L"请选择需要导入的文件：");
             if (c.saveAs) m_answers->File(W(target));
-            else Answer(1);
+            if (c.box) Answer(1);
             CRect r;
             dlg->Link().GetClientRect(&r);
             Click(dlg->Link().GetSafeHwnd(), POINT{10, r.Height() / 2});
@@ -466,8 +477,14 @@ TEST_F(DataImportTest, TheLinkSavesTheKindsTemplateAndOpensIt)
             Answer(1);
         }));
         if (c.box) {
+            ASSERT_FALSE(m_boxTexts.empty());
             EXPECT_EQ(m_boxTexts.front(), CString(c.box));
-            EXPECT_TRUE(processes.OpenedTargets().empty());
+            if (!c.noOpener) {
+                EXPECT_TRUE(processes.OpenedTargets().empty());
+                if (c.saveAs) EXPECT_FALSE(std::filesystem::exists(target));
+                continue;
+            }
+            EXPECT_TRUE(std::filesystem::exists(target));
             continue;
         }
         EXPECT_EQ(processes.OpenedTargets(), std::vector<std::string>{target});

@@ -660,12 +660,9 @@ std::map<std::wstring, Sold> SoldByProduct(DayBook& book)
     std::map<std::wstring, Sold> out;
     for (const BookBill& b : book.bills) {
         if (b.deleted) continue;
-        if (b.kind == L"member card") {
-            Sold& s = out[kCardProductName];
-            s.qty += 1;
-            s.amount += b.total;
-            continue;
-        }
+        // A card sold is money taken in advance, not goods: the goods paid
+        // from it later are the sales.
+        if (b.kind == L"member card") continue;
         if (!IsSale(b)) continue;
         for (const BookBill::Line& l : b.lines) {
             Sold& s = out[NameOf(ProductOfKey(l.key))];
@@ -695,6 +692,7 @@ void CheckProductSales(ShopDayTest& day)
         EXPECT_NEAR(s.amount, NumberIn(list->GetItemText(row, reports::kSaleAmount)), 0.015) << Utf8(name);
         amount += s.amount;
     }
+    EXPECT_LT(RowWith(*list, reports::kSaleName, kCardProductName), 0) << "the card sold counted as a product sale";
     EXPECT_EQ(static_cast<int>(sold.size()), list->GetItemCount()) << "products the day did not sell are listed";
     EXPECT_NEAR(amount, NumberIn(list->GetSumText(reports::kSaleAmount)), 0.015);
     ShopDayTest::Picture(::GetParent(page), "report_product_sales");

@@ -23,17 +23,32 @@ CString StartText(int nCell)
 
 CString EndText(int nCell) { return StartText(nCell + 1); }
 
+CString StoredTime(CString text)
+{
+    text.Trim();
+    text.Replace(L":", L"：");
+    return text;
+}
+
+CString ShownTime(CString text)
+{
+    text.Replace(L"：", L":");
+    return text;
+}
+
 int StartCell(const CString& text)
 {
+    const CString stored = StoredTime(text);
     for (int k = 1; k <= kCells; ++k)
-        if (StartText(k) == text) return k;
+        if (StartText(k) == stored) return k;
     return 0;
 }
 
 int EndCell(const CString& text)
 {
+    const CString stored = StoredTime(text);
     for (int k = 1; k <= kCells; ++k)
-        if (EndText(k) == text) return k;
+        if (EndText(k) == stored) return k;
     return 0;
 }
 
@@ -256,7 +271,8 @@ void CCustAppointmentDlg::Query()
         no.Format(L"%d", row + 1);
         m_list.InsertItem(row, no);
         m_list.SetItemText(row, COL_NO, no);
-        m_list.SetItemText(row, COL_TIME, from + L" - " + to);
+        m_list.SetItemText(row, COL_TIME,
+                           vel::appointment::ShownTime(from) + L" - " + vel::appointment::ShownTime(to));
         m_list.SetItemText(row, COL_CUST, q.getStringField(L"CustName", L""));
         m_list.SetItemText(row, COL_TEL, q.getStringField(L"CustTel", L""));
         m_list.SetItemText(row, COL_REMARK, q.getStringField(L"Remark", L""));
@@ -287,7 +303,21 @@ void CCustAppointmentDlg::NewAppointment()
     COleDateTime day;
     m_date.GetTime(day);
     CCustAppointmentItemDlg dlg(0, m_strEmp, day, from, to, this);
-    if (dlg.DoModal() == IDOK) Query();
+    if (dlg.DoModal() == IDOK) ShowSaved(dlg);
+}
+
+void CCustAppointmentDlg::ShowSaved(const CCustAppointmentItemDlg& dlg)
+{
+    // With no employee chosen the schedule would show nothing: it takes the
+    // employee and day the appointment was saved for.
+    if (m_strEmp.IsEmpty() && !dlg.SavedEmployee().IsEmpty()) {
+        m_strEmp = dlg.SavedEmployee();
+        m_caption.SetWindowTextW(m_strEmp + L"的日程表");
+        if (dlg.SavedDay().GetStatus() == COleDateTime::valid) m_date.SetTime(dlg.SavedDay());
+        for (int r = 0; r < m_emps.GetItemCount(); ++r)
+            if (m_emps.Text(r, EMP_NAME) == m_strEmp) m_emps.SetItemState(r, LVIS_SELECTED, LVIS_SELECTED);
+    }
+    Query();
 }
 
 void CCustAppointmentDlg::EditAppointment(int nID)
@@ -295,7 +325,7 @@ void CCustAppointmentDlg::EditAppointment(int nID)
     COleDateTime day;
     m_date.GetTime(day);
     CCustAppointmentItemDlg dlg(nID, m_strEmp, day, CString(), CString(), this);
-    if (dlg.DoModal() == IDOK) Query();
+    if (dlg.DoModal() == IDOK) ShowSaved(dlg);
 }
 
 LRESULT CCustAppointmentDlg::OnCellClick(WPARAM wParam, LPARAM)

@@ -13,6 +13,8 @@
 
 #include <array>
 
+class CCustAppointmentItemDlg;
+
 // A list whose cells read back as shown.
 class CApptList : public CVelListCtrlNew {
 public:
@@ -28,6 +30,10 @@ CString EndText(int nCell);
 // The cell of a start or end text; 0 for a text outside the lists.
 int StartCell(const CString& text);
 int EndCell(const CString& text);
+// A time as the lists store it (full-width colon), typed with either colon.
+CString StoredTime(CString text);
+// A stored time as it is shown (a plain colon).
+CString ShownTime(CString text);
 
 } // namespace vel::appointment
 
@@ -73,6 +79,7 @@ private:
     void Layout(int cx, int cy);
     void PaintCells();
     void EditAppointment(int nID);
+    void ShowSaved(const CCustAppointmentItemDlg& dlg);
     void DeleteRow(int nRow);
     void SendReminder(int nRow);
     CString PickedDate();

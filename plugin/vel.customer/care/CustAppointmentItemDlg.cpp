@@ -41,6 +41,8 @@ CCustAppointmentItemDlg::CCustAppointmentItemDlg(int nID, const CString& strEmp,
     MapCommand(IDC_SAVE, &CCustAppointmentItemDlg::OnSave);
     MapCommand(IDC_CLOSE, &CCustAppointmentItemDlg::OnClose);
     MapMessage(CVelSubClassWnd::MSG_CLOSE, &CCustAppointmentItemDlg::OnFrameClose);
+    MapControl(CBN_SELCHANGE, IDC_FROM, &CCustAppointmentItemDlg::OnStartPicked);
+    MapControl(CBN_EDITCHANGE, IDC_FROM, &CCustAppointmentItemDlg::OnStartTyped);
 }
 
 CCustAppointmentItemDlg::~CCustAppointmentItemDlg() = default;
@@ -120,7 +122,9 @@ void CCustAppointmentItemDlg::Tip(const CString& text) { ShowToolTips(text, this
 void CCustAppointmentItemDlg::OnSave()
 {
     const CString cust = ApptSelectorText(m_cust), emp = ApptSelectorText(m_emp);
-    const CString from = ApptComboText(m_from), to = ApptComboText(m_to);
+    // Stored as the lists hold them, however the colon was typed.
+    const CString from = vel::appointment::StoredTime(ApptComboText(m_from)),
+                  to = vel::appointment::StoredTime(ApptComboText(m_to));
     if (cust.IsEmpty()) {
         Tip(L"请选择客户！");
         m_cust.SetFocus();
@@ -136,12 +140,34 @@ void CCustAppointmentItemDlg::OnSave()
     // The tip is shown over the window that stays: the dialog closes at once.
     CWnd* owner = GetParent() ? GetParent() : this;
     if (m_bll.SaveAppointment(cust, emp, ApptDayText(day), from, to, remark, m_nID)) {
+        m_strSavedEmp = emp;
+        m_savedDay = day;
         ShowToolTips(L"预约记录保存成功！", owner, 96, 0, 0, 1000, 380, 32);
         EndDialog(IDOK);
     } else {
         ShowToolTips(L"保存失败，请重试！", owner, 96, 0, 0, 1000, 380, 32);
         EndDialog(IDCANCEL);
     }
+}
+
+void CCustAppointmentItemDlg::OnStartPicked()
+{
+    // The text a pick brings may not be in the edit yet.
+    CString text;
+    if (const int sel = m_from.GetCurSel(); sel >= 0) m_from.GetLBText(sel, text);
+    OnStartChanged(text);
+}
+
+void CCustAppointmentItemDlg::OnStartTyped() { OnStartChanged(ApptComboText(m_from)); }
+
+void CCustAppointmentItemDlg::OnStartChanged(const CString& text)
+{
+    const int start = vel::appointment::StartCell(text);
+    if (start <= 0) return;
+    // An end before the start (or none) becomes the end of the start's half
+    // hour, selected, so that the end list opens there and not at 9:30.
+    const int end = vel::appointment::EndCell(ApptComboText(m_to));
+    if (end < start) m_to.SetCurSel(start - 1);
 }
 
 LRESULT CCustAppointmentItemDlg::OnFrameClose(WPARAM, LPARAM)

@@ -23,6 +23,9 @@ public:
 
     void OnSave();
     int ID() const { return m_nID; }
+    // What the last successful save stored: employee and day.
+    const CString& SavedEmployee() const { return m_strSavedEmp; }
+    const COleDateTime& SavedDay() const { return m_savedDay; }
     CVelSelectWnd& Customer() { return m_cust; }
     CVelSelectWnd& Employee() { return m_emp; }
     CVelDateTime& Date() { return m_date; }
@@ -41,10 +44,13 @@ private:
     void Tip(const CString& text);
     void OnClose() { EndDialog(IDCANCEL); }
     LRESULT OnFrameClose(WPARAM, LPARAM);
+    void OnStartPicked();
+    void OnStartTyped();
+    void OnStartChanged(const CString& text);
 
     int m_nID;
-    CString m_strEmp, m_strFrom, m_strTo;
-    COleDateTime m_day;
+    CString m_strEmp, m_strFrom, m_strTo, m_strSavedEmp;
+    COleDateTime m_day, m_savedDay;
     CCustomerBLL m_bll;
     CVelSelectWnd m_cust, m_emp;
     CVelDateTime m_date;

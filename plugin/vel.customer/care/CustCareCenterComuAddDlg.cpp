@@ -17,6 +17,7 @@ CCustCareCenterComuAddDlg::CCustCareCenterComuAddDlg(int nRecordID, int nCustID,
     MapCommand(IDC_SAVE, &CCustCareCenterComuAddDlg::OnSave);
     MapCommand(IDC_CLOSE, &CCustCareCenterComuAddDlg::OnClose);
     MapMessage(CVelSubClassWnd::MSG_CLOSE, &CCustCareCenterComuAddDlg::OnFrameClose);
+    MapMessage(CVelSelectWnd::MSG_PICK, &CCustCareCenterComuAddDlg::OnPick);
 }
 
 CCustCareCenterComuAddDlg::~CCustCareCenterComuAddDlg() = default;
@@ -104,6 +105,33 @@ void CCustCareCenterComuAddDlg::OnSave()
                                                   CUtil::COleDateTime2CString(date), error);
     if (saved <= 0 || !error.IsEmpty()) return Tip(L"保存失败：" + error);
     EndDialog(IDOK);
+}
+
+LRESULT CCustCareCenterComuAddDlg::OnPick(WPARAM, LPARAM lParam)
+{
+    if (static_cast<UINT>(lParam) != IDC_CUST) return 0;
+    CString name;
+    m_cust.GetWindowTextW(name);
+    name.Trim();
+    if (name.IsEmpty()) return 0;
+    // A picked customer brings whom to talk to: his first contact, or with
+    // none himself, with the telephone that goes with it.
+    CDBAdapter& db = *CDBAdapter::GetInstance();
+    CString contact, tel;
+    CppSQLite3Query q = db.QueryBound(
+        L"SELECT ContactName,ContactPhone FROM T_Contact WHERE CompanyName=? AND IFNULL(ContactName,'')<>'' "
+        L"ORDER BY ID LIMIT 1",
+        {name});
+    if (!q.eof()) {
+        contact = q.getStringField(0, L"");
+        tel = q.getStringField(1, L"");
+    } else {
+        contact = name;
+        tel = db.ScalarBound(L"SELECT Tel FROM T_Customer WHERE CustName=? AND IsDelete<>1 LIMIT 1", {name}, L"");
+    }
+    m_contact.SetWindowTextW(contact);
+    m_tel.SetWindowTextW(tel);
+    return 0;
 }
 
 LRESULT CCustCareCenterComuAddDlg::OnFrameClose(WPARAM, LPARAM)

@@ -39,6 +39,7 @@ private:
     void Tip(const CString& text);
     void OnClose() { EndDialog(IDCANCEL); }
     LRESULT OnFrameClose(WPARAM, LPARAM);
+    LRESULT OnPick(WPARAM, LPARAM lParam);
 
     int m_nRecordID, m_nCustID;
     CString m_strFileKey;

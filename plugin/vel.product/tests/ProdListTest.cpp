@@ -191,6 +191,34 @@ TEST_F(ProdListTest, StockIsShownInTheDisplayUnitAndTotalledInTheMainUnit)
     EXPECT_EQ(L"√", m_list->CellText(beer, CProdListDlg::COL_CHECKED).str());
 }
 
+// Member cards keep no stock: whatever an earlier sale left in their row, the
+// list shows none, leaves it out of the total and opens no stock editor.
+TEST_F(ProdListTest, MemberCardsShowNoStock)
+{
+    AddProd(L"P1", L"啤酒", L"B1", L"111", L"", 10, 1);
+    AddProd(L"K1", L"次卡", L"K1", L"111", L"", -1, 0x100);
+    AddProd(L"K2", L"期限卡", L"K2", L"111", L"", -2, 0x200);
+    AddProd(L"K3", L"储值卡", L"K3", L"111", L"", -1, 0x400);
+    OpenList();
+    ASSERT_EQ(4, m_list->RowCount());
+    bool edited = false;
+    vel::product::Sides().editStock = [&](const CString&, const CString&, BOOL, CString&) {
+        edited = true;
+        return FALSE;
+    };
+    vel::product::Notices().clear();
+    for (const wchar_t* card : {L"次卡", L"期限卡", L"储值卡"}) {
+        SCOPED_TRACE(CString(card).ToUtf8());
+        const int row = RowOf(card);
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(L" ", m_list->CellText(row, CProdListDlg::COL_STOCK).str());
+        m_list->OnListLinkClick(row, CProdListDlg::COL_STOCK);
+    }
+    EXPECT_FALSE(edited);
+    EXPECT_EQ(std::vector<CString>(3, L"该货品为卡类货品，无需管理库存！"), vel::product::Notices());
+    EXPECT_EQ(L"10.00", m_list->List().GetSumText(11).str());
+}
+
 TEST_F(ProdListTest, TheStockAndDeleteLinksOfASummaryRowPointAtTheDetailBox)
 {
     UseTemplate(L"颜色");

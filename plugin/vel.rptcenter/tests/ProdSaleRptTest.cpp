@@ -438,6 +438,35 @@ TEST_F(ProdSaleRptTest, DigitIdsGroupAndSortAsTheirTexts)
     }
 }
 
+// A member card sold is money taken in advance, not goods: the goods later
+// paid from it are the sale. Card products (count, period, stored value)
+// have no row; goods beside them on the same bill keep theirs.
+TEST_F(ProdSaleRptTest, MemberCardsSoldAreNoProductSales)
+{
+    db().ExecDML(L"INSERT INTO T_Prod(ProdID,ProdCode,ProdName,TypeID,UnitID,SKUID,TypeFlag) VALUES "
+                 L"('G1','NG1','毛巾','','111','',1),('K1','NK1','次卡','','111','',256),"
+                 L"('K2','NK2','期限卡','','111','',512),('K3','NK3','储值卡','','111','',1024),"
+                 L"('K4','NK4','储值服务卡','','111','',1040)");
+    db().ExecDML(L"INSERT INTO T_Sale(SaleID,BillCode,CompanyCode,CompanyName,BillDate,DiscountRate,IsSystem) VALUES "
+                 L"(941,'XSD-941','C1','顾客甲','2024-12-02',1,0)");
+    db().ExecDML(L"INSERT INTO T_SaleList(SaleID,SaleBillCode,CompanyCode,CompanyName,SaleCode,SaleItemID,SaleContent,"
+                 L"SaleDate,SaleUnitCode,SaleCount,SalePrice,SaleAmount,SaleDiscountRate,Copies,IsSystem,ProdSNOFlag) "
+                 L"VALUES (941,'XSD-941','C1','顾客甲','K1','','次卡','2024-12-02','111',1,50,50,1,1,0,256),"
+                 L"(941,'XSD-941','C1','顾客甲','K2','','期限卡','2024-12-02','111',1,80,80,1,1,0,512),"
+                 L"(941,'XSD-941','C1','顾客甲','K3','','储值卡','2024-12-02','111',1,100,100,1,1,0,1024),"
+                 L"(941,'XSD-941','C1','顾客甲','K4','','储值服务卡','2024-12-03','111',1,60,60,1,1,0,1040),"
+                 L"(941,'XSD-941','C1','顾客甲','G1','','毛巾','2024-12-03','111',2,10,20,1,1,0,1)");
+    for (const bool perItem : {true, false}) {
+        SCOPED_TRACE(perItem ? "per item" : "per product");
+        EXPECT_EQ(1u, ExpectTheStatementsRows(L"2024-12-01", L"2024-12-31", L"", perItem));
+        Run(L"2024-12-01", L"2024-12-31", !perItem);
+        const auto rows = Rows();
+        ASSERT_EQ(1u, rows.size());
+        EXPECT_EQ(CString(L"毛巾"), rows[0][CRptFUZProdSaleRptDlg::COL_NAME]);
+        EXPECT_EQ(CString(L"20.00"), m_page->List().GetSumText(CRptFUZProdSaleRptDlg::COL_AMOUNT));
+    }
+}
+
 TEST_F(ProdSaleRptTest, TheFilterKeepsTheProductsWhoseNameHoldsIt)
 {
     Run(L"2024-04-01", L"2024-06-30", true, L"茶");

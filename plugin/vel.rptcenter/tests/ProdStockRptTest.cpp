@@ -3,7 +3,10 @@
 // and the export.
 #include "StockPageTest.h"
 
+#include "RptCenterBLL.h"
 #include "RptProdStockDlg.h"
+
+#include <set>
 
 namespace vel::testing {
 namespace {
@@ -84,6 +87,49 @@ TEST_F(ProdStockRptTest, EachChangeTypeFallsInItsColumnAndTheClosingStockCountsE
     // Left out: no stock kept, switched off.
     EXPECT_EQ(0u, m_rows.count(L"不计库存"));
     EXPECT_EQ(0u, m_rows.count(L"停用货品"));
+}
+
+// A member card is sold as a line but is no goods: it keeps no stock, so
+// neither the statistics, the change and amount reports nor the warnings
+// list it, even where an earlier sale left it at -1.
+TEST_F(ProdStockRptTest, MemberCardsAreNoStock)
+{
+    CDBAdapter& db = *CDBAdapter::GetInstance();
+    db.ExecDML(L"INSERT INTO T_Prod(ProdID,ProdCode,ProdName,SearchCode,TypeID,UnitID,SKUID,TypeFlag,Status,CurStock,"
+               L"LowStock) VALUES ('KC1','KC1','会员次卡','hyck','T31','111','',256,'1',-1,0),"
+               L"('KC2','KC2','会员期限卡','hyqx','T31','111','',512,'1',-1,0),"
+               L"('KC3','KC3','会员储值卡','hycz','T31','111','',1024,'1',-1,0)");
+    for (const wchar_t* id : {L"KC1", L"KC2", L"KC3"})
+        ASSERT_TRUE(db.InsertProdStock(id, L"", L"销售出货", L"KX1", L"2024-05-12", L"", -1, 100));
+    Run();
+    EXPECT_EQ(1u, m_rows.count(L"库存01"));
+    CRptCenterBLL bll;
+    const auto names = [](CppSQLite3Query q) {
+        std::set<CString> out;
+        for (; !q.eof(); q.nextRow()) out.insert(q.getStringField(L"ProdName", L""));
+        return out;
+    };
+    const struct {
+        const char* report;
+        std::set<CString> rows;
+        const wchar_t* goods; // a product the report does list
+    } cases[] = {
+        {"statistics", names(bll.GetProdStockRpt(L"", L"", L"2024-05-01", L"2024-05-31", L"")), L"库存01"},
+        {"amounts", names(bll.GetStockCostRpt(L"", L"", L"2024-05-01", L"2024-05-31", L"")), L"库存01"},
+        {"changes", names(bll.GetStockChangeRpt(L"", L"", L"2024-05-01", L"2024-05-31", 0)), L"库存01"},
+        {"change lines", names(bll.GetStockChangeRpt(L"", L"", L"2024-05-01", L"2024-05-31", 1)),
+         L"库存01"},
+        {"warnings", names(bll.GetStockWarningList(L"")), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.report);
+        if (c.goods) EXPECT_EQ(1u, c.rows.count(c.goods));
+        else EXPECT_FALSE(c.rows.empty());
+        for (const wchar_t* card : {L"会员次卡", L"会员期限卡", L"会员储值卡"}) {
+            EXPECT_EQ(0u, c.rows.count(card)) << CString(card).ToUtf8();
+            EXPECT_EQ(0u, m_rows.count(card)) << CString(card).ToUtf8();
+        }
+    }
 }
 
 TEST_F(ProdStockRptTest, SkuItemsHaveRowsOfTheirOwnWithTheirPropertiesUnderTheName)

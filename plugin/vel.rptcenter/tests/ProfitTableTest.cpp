@@ -26,6 +26,25 @@ protected:
         db().ExecDML(L"INSERT INTO T_User(ID,UserName) VALUES(11,'小王'),(12,'小李')");
     }
     double Num(const CString& sql) { return std::wcstod(Scalar(sql).GetString(), nullptr); }
+    // The profit report's rows of May 2024 by a way of grouping: key, sale, cost, profit.
+    static std::vector<std::wstring> ProfitReportRows(const wchar_t* mode, const wchar_t* keyword)
+    {
+        CppSQLite3Query q = CRptCenterBLL::GetSaleProfitList(L"2024-05-01", L"2024-05-31", mode, keyword);
+        std::vector<std::wstring> rows;
+        const CString m = mode;
+        for (; !q.eof(); q.nextRow()) {
+            const CString key = m == L"CUST"   ? CString(q.getStringField(L"CustName"))
+                                : m == L"BILL" ? CString(q.getStringField(L"BillCode")) + L" " +
+                                                     q.getStringField(L"CustName") + L" " + q.getStringField(L"BillDate")
+                                : m == L"PROD" ? CString(q.getStringField(L"ProdCode")) + L" " + q.getStringField(L"ProdName")
+                                               : CString(q.getStringField(L"ProdTypeFullName"));
+            CString row;
+            row.Format(L"%s|%.2f|%.2f|%.2f", key.GetString(), q.getFloatField(L"SaleAmount"),
+                       q.getFloatField(L"CostAmount"), q.getFloatField(L"Profit"));
+            rows.push_back(row.GetString());
+        }
+        return rows;
+    }
     CString CostOf(const wchar_t* bill)
     {
         CString sql;
@@ -393,22 +412,44 @@ TEST_F(ProfitTableTest, TheProfitReportGroupsEachWayAndFiltersByKeyword)
         {L"PRODTYPE", L"食品", {L"食品->饮料|80.00|48.00|32.00"}},
         {L"PRODTYPE", L"x'y", {}},
     };
-    for (const auto& c : cases) {
-        CppSQLite3Query q = CRptCenterBLL::GetSaleProfitList(L"2024-05-01", L"2024-05-31", c.mode, c.keyword);
+    for (const auto& c : cases)
+        EXPECT_EQ(c.rows, ProfitReportRows(c.mode, c.keyword)) << c.mode << " " << c.keyword;
+}
+
+// A member card sold is money taken in advance: the goods later paid from it
+// are the sale with their cost. Counting the card too would show its whole
+// price again as profit, so no way of grouping holds a card line.
+TEST_F(ProfitTableTest, MemberCardsSoldAreNeitherSaleNorProfit)
+{
+    AddCost(db(), L"P1", L"", L"2024-01-01", 6);
+    db().ExecDML(L"INSERT INTO T_Prod(ProdID,ProdCode,ProdName,SearchCode,TypeID,UnitID,SKUID,TypeFlag,Status) VALUES"
+                 L"('K1','C01','次卡','','T1','111','',256,'1'),('K2','C02','期限卡','','T1','111','',512,'1'),"
+                 L"('K3','C03','储值卡','','T1','111','',1024,'1')");
+    AddSale(db(), {L"V1", L"2024-05-03", L"顾客甲", L"K3", L"", 1, 100, 100});
+    AddSale(db(), {L"V1", L"2024-05-03", L"顾客甲", L"K1", L"", 1, 50, 50});
+    AddSale(db(), {L"V2", L"2024-05-04", L"顾客乙", L"K2", L"", 1, 80, 80});
+    // The tea paid from the card.
+    AddSale(db(), {L"V3", L"2024-05-05", L"顾客甲", L"P1", L"", 10, 10, 100});
+    const struct {
+        const wchar_t* mode;
         std::vector<std::wstring> rows;
-        for (; !q.eof(); q.nextRow()) {
+    } cases[] = {
+        {L"CUST", {L"顾客甲|100.00|60.00|40.00"}},
+        {L"BILL", {L"V3 顾客甲 2024-05-05|100.00|60.00|40.00"}},
+        {L"PROD", {L"A01 绿茶|100.00|60.00|40.00"}},
+        {L"PRODTYPE", {L"食品->饮料|100.00|60.00|40.00"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        EXPECT_EQ(c.rows, ProfitReportRows(c.mode, L""));
+        std::vector<std::wstring> shown;
+        for (const CRptCenterBLL::SaleProfitRow& r :
+             CRptCenterBLL::GetSaleProfitRows(L"2024-05-01", L"2024-05-31", c.mode, L"")) {
             CString row;
-            const CString mode = c.mode;
-            CString key = mode == L"CUST"   ? CString(q.getStringField(L"CustName"))
-                          : mode == L"BILL" ? CString(q.getStringField(L"BillCode")) + L" " +
-                                                  q.getStringField(L"CustName") + L" " + q.getStringField(L"BillDate")
-                          : mode == L"PROD" ? CString(q.getStringField(L"ProdCode")) + L" " + q.getStringField(L"ProdName")
-                                            : CString(q.getStringField(L"ProdTypeFullName"));
-            row.Format(L"%s|%.2f|%.2f|%.2f", key.GetString(), q.getFloatField(L"SaleAmount"),
-                       q.getFloatField(L"CostAmount"), q.getFloatField(L"Profit"));
-            rows.push_back(row.GetString());
+            row.Format(L"%.2f|%.2f|%.2f", r.sale, r.cost, r.profit);
+            shown.push_back(row.GetString());
         }
-        EXPECT_EQ(c.rows, rows) << c.mode << " " << c.keyword;
+        EXPECT_EQ(std::vector<std::wstring>(c.rows.size(), L"100.00|60.00|40.00"), shown);
     }
 }
 

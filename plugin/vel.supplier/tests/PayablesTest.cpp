@@ -12,8 +12,13 @@
 #include "SupplierBll.h"
 #include "VelPayListDlg.h"
 #include "VelReceipts.h"
+#include "UiTest.h"
 
+#include <QImage>
 #include <json/json.h>
+
+#include <algorithm>
+#include <climits>
 
 namespace vel::testing {
 namespace {
@@ -95,6 +100,51 @@ TEST_F(PayablesTest, ListsTheOpeningRowTheBillsByDateAndTheDepositsWithTheirTota
     EXPECT_EQ(CString(L"请选择供应商！"), page->LastMessage());
     EXPECT_EQ(0, page->List().GetItemCount());
     EXPECT_EQ(CString(), page->SumText(7));
+}
+
+// The totals are drawn under their own columns' headers, right-aligned,
+// not across the link and hidden columns after them.
+TEST_F(PayablesTest, TheTotalsSitUnderTheirHeaders)
+{
+    CVelPayListDlg* page = Open<CVelPayListDlg>(L"FYFK01");
+    ASSERT_NE(nullptr, page);
+    Query(page, "jgys", L"2024-06-15", false);
+    ASSERT_EQ(CString(L"145.00"), page->SumText(5));
+    CWnd* sum = page->List().GetSumWnd();
+    ASSERT_NE(nullptr, sum);
+    Pump();
+    const QImage img = Grab(sum->GetSafeHwnd());
+    Picture(page->GetSafeHwnd(), "supplier_payables_totals.png");
+    CRect sumRect;
+    sum->GetWindowRect(&sumRect);
+    auto column = [&](int col) {
+        CRect rc;
+        page->List().GetHeaderCtrl()->GetItemRect(col, &rc);
+        page->List().GetHeaderCtrl()->ClientToScreen(&rc);
+        return rc;
+    };
+    const CRect amount = column(5), paid = column(6), first = column(0);
+    // Screen columns that hold text: dark pixels of the totals row.
+    std::vector<int> inked;
+    for (int x = 0; x < img.width(); ++x)
+        for (int y = 0; y < img.height(); ++y) {
+            const QColor c = img.pixelColor(x, y);
+            if (c.red() < 120 && c.green() < 120 && c.blue() < 120) {
+                inked.push_back(static_cast<int>(sumRect.left) + x);
+                break;
+            }
+        }
+    const auto within = [&](const CRect& rc) {
+        return std::count_if(inked.begin(), inked.end(), [&](int x) { return x >= rc.left && x < rc.right; });
+    };
+    EXPECT_GT(within(first), 0) << "合计";
+    EXPECT_GT(within(amount), 0) << "the amount under 金额";
+    // Right-aligned in it: its last ink near the column's right edge.
+    int lastInAmount = INT_MIN;
+    for (int x : inked)
+        if (x >= amount.left && x < amount.right) lastInAmount = std::max(lastInAmount, x);
+    EXPECT_GT(lastInAmount, amount.right - 20);
+    for (int x : inked) EXPECT_TRUE(x < paid.right) << "ink at " << x << " beyond 已付款 (" << paid.right << ")";
 }
 
 TEST_F(PayablesTest, RowLinksOpenTheBillOrShowItsPaymentRecords)

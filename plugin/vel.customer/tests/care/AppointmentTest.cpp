@@ -180,8 +180,9 @@ TEST_F(AppointmentTest, TheScheduleMarksTheCellsOfTheStoredTimes)
         {L"9：00", L"23：00", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28}, true},
         // A start after the end is stored and listed, and marks nothing.
         {L"11：00", L"10：00", {}, true},
+        // A plain colon reads as the lists' full-width one.
+        {L"10:00", L"11:00", {3, 4}, true},
         // Texts outside the lists mark nothing.
-        {L"10:00", L"11:00", {}, true},
         {L"8：30", L"9：30", {}, true},
     };
     for (const Case& c : cases) {
@@ -201,7 +202,10 @@ TEST_F(AppointmentTest, TheScheduleMarksTheCellsOfTheStoredTimes)
                       page->CellImage(k))
                 << k;
         ASSERT_EQ(1, page->List().GetItemCount());
-        EXPECT_EQ(CString(c.from) + L" - " + c.to, page->List().Text(0, CCustAppointmentDlg::COL_TIME));
+        // Shown with a plain colon, however stored.
+        CString shown = CString(c.from) + L" - " + c.to;
+        shown.Replace(L"：", L":");
+        EXPECT_EQ(shown, page->List().Text(0, CCustAppointmentDlg::COL_TIME));
     }
     // Enter runs the query too: the schedule follows the stored rows.
     Exec(L"DELETE FROM T_CustAppointment");
@@ -353,6 +357,70 @@ TEST_F(AppointmentTest, TheEditorProposesTheBookedSpanRefusesWhatIsMissingAndSav
     ASSERT_EQ(2, page->List().GetItemCount());
     for (int r = 0; r < 2; ++r) EXPECT_EQ(L"张三", page->List().Text(r, CCustAppointmentDlg::COL_CUST)) << r;
     Exec(L"DROP TRIGGER refuse_appointments");
+}
+
+// Booked before any employee was chosen, the appointment shows at once: the
+// schedule takes the employee and day it was saved for. The end offered
+// follows the start, a time typed with a plain colon is stored as the lists
+// hold it, and the list shows the times with a plain colon.
+TEST_F(AppointmentTest, ANewBookingShowsWithoutChoosingAnEmployeeAndItsEndFollowsItsStart)
+{
+    auto* page = OpenSchedule();
+    ASSERT_NE(nullptr, page);
+    const COleDateTime tomorrow = COleDateTime::GetCurrentTime() + COleDateTimeSpan(1, 0, 0, 0);
+    CString tomorrowText;
+    tomorrowText.Format(L"%d-%02d-%02d", tomorrow.GetYear(), tomorrow.GetMonth(), tomorrow.GetDay());
+    CString endOffered, endAfterEarlierStart;
+    m_answers->Dialog([&](CDialog* d) {
+        auto* dlg = dynamic_cast<CCustAppointmentItemDlg*>(d);
+        ASSERT_NE(nullptr, dlg);
+        PickInSelector(dlg->Customer(), L"张三");
+        PickInSelector(dlg->Employee(), L"小美");
+        dlg->Date().SetFocus();
+        dlg->Date().SetTime(tomorrow);
+        TypeIn(dlg->From().GetSafeHwnd(), L"14:00");
+        endOffered = WindowText(dlg->To());
+        // A later end is kept when the start moves earlier.
+        TypeIn(dlg->To().GetSafeHwnd(), L"16：00");
+        TypeIn(dlg->From().GetSafeHwnd(), L"13：30");
+        endAfterEarlierStart = WindowText(dlg->To());
+        Click(dlg->GetDlgItem(CCustAppointmentItemDlg::IDC_SAVE)->GetSafeHwnd());
+        Pump();
+        if (ToolTipText() != L"预约记录保存成功！") dlg->EndDialog(IDCANCEL);
+    });
+    Click(page->GetDlgItem(CCustAppointmentDlg::IDC_NEW)->GetSafeHwnd());
+    Pump();
+    EXPECT_EQ(CString(L"14：30"), endOffered);
+    EXPECT_EQ(CString(L"16：00"), endAfterEarlierStart);
+    ASSERT_EQ(1, Count(L"SELECT COUNT(*) FROM T_CustAppointment"));
+    EXPECT_EQ(L"13：30|16：00|" + tomorrowText,
+              Scalar(L"SELECT TimeFrom||'|'||TimeTo||'|'||AppointmentDate FROM T_CustAppointment"));
+    EXPECT_EQ(CString(L"小美的日程表"), page->Caption());
+    EXPECT_EQ(tomorrowText, CUtil::COleDateTime2CString([&] {
+                  COleDateTime d;
+                  page->Date().GetTime(d);
+                  return d;
+              }()));
+    ASSERT_EQ(1, page->List().GetItemCount());
+    EXPECT_EQ(L"13:30 - 16:00", page->List().Text(0, CCustAppointmentDlg::COL_TIME));
+    EXPECT_EQ((std::set<int>{10, 11, 12, 13, 14}), BookedCells(page));
+}
+
+// Times typed or stored with a plain colon mark their cells as the
+// full-width ones do.
+TEST_F(AppointmentTest, PlainAndFullWidthColonsMarkTheSameCells)
+{
+    const struct {
+        const wchar_t* text;
+        int start, end;
+    } cases[] = {
+        {L"10：00", 3, 2}, {L"10:00", 3, 2}, {L" 9:30 ", 2, 1}, {L"23:00", 0, 28}, {L"8:30", 0, 0}, {L"10：00：00", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CString(c.text).ToUtf8());
+        EXPECT_EQ(c.start, vel::appointment::StartCell(c.text));
+        EXPECT_EQ(c.end, vel::appointment::EndCell(c.text));
+    }
 }
 
 TEST_F(AppointmentTest, AnEditKeepsTheIdAndTheSentStatusAndADeleteIsAskedAndLogged)

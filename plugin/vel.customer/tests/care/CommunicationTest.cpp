@@ -5,6 +5,7 @@
 
 #include "CustomerBLL.h"
 #include "CustomerSeams.h"
+#include "VelGetSelData.h"
 #include "ExportUi.h"
 #include "SpreadsheetFile.h"
 #include "VelToolBar.h"
@@ -305,6 +306,51 @@ TEST_F(CommunicationTest, TheAddDialogRefusesWhatIsMissingAndSavesWhatWasTyped)
     EXPECT_EQ(1, CommPackets());
     ASSERT_EQ(1, page->List().GetItemCount());
     EXPECT_EQ(L"乙店", page->List().Text(0, CCustCareCenterComunicateDlg::COL_CUST));
+}
+
+// A customer picked from the arrow brings his contact and telephone: his
+// first contact's, or, with none, his own name and telephone. What is
+// typed afterwards stays.
+TEST_F(CommunicationTest, APickedCustomerFillsContactAndTelephone)
+{
+    Exec(L"UPDATE T_Customer SET Tel='0571-8888' WHERE CustCode='C2'");
+    CDBAdapter::GetInstance()->ExecBound(
+        L"INSERT INTO T_Contact(ID,CompanyName,CompanyCode,ContactName,SearchCode,ContactPhone) VALUES (?,?,?,?,'',?)",
+        {9, L"甲公司", L"C1", L"王二", L"13900000009"});
+    CVelGetSelData::m_strArrCust.RemoveAll();
+    auto* page = OpenLog();
+    ASSERT_NE(nullptr, page);
+    const struct {
+        const wchar_t* cust;
+        const wchar_t* contact;
+        const wchar_t* tel;
+    } cases[] = {
+        {L"甲公司", L"王一", L"13900000001"},
+        {L"乙店", L"乙店", L"0571-8888"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CString(c.cust).ToUtf8());
+        CString contact, tel, typed;
+        m_answers->Dialog([&](CDialog* d) {
+            auto* dlg = dynamic_cast<CCustCareCenterComuAddDlg*>(d);
+            ASSERT_NE(nullptr, dlg);
+            PickInSelector(dlg->Customer(), c.cust);
+            contact = dlg->Contact().GetWindowStr();
+            tel = dlg->Tel().GetWindowStr();
+            TypeInto(dlg->Content().GetSafeHwnd(), L"回访");
+            typed = dlg->Content().GetWindowStr();
+            Click(dlg->GetDlgItem(CCustCareCenterComuAddDlg::IDC_SAVE)->GetSafeHwnd());
+            Pump();
+            if (dlg->FileKey().IsEmpty()) dlg->EndDialog(IDCANCEL);
+        });
+        page->SendMessage(CVelToolBar::MSG_COMMAND, CCustCareCenterComunicateDlg::TOOL_ADD, 0);
+        EXPECT_EQ(CString(c.contact), contact);
+        EXPECT_EQ(CString(c.tel), tel);
+        EXPECT_EQ(CString(L"回访"), typed);
+    }
+    EXPECT_EQ(L"甲公司|王一|13900000001|7;乙店|乙店|0571-8888|0",
+              Scalar(L"SELECT group_concat(CompanyName||'|'||ContactName||'|'||ContactTel||'|'||ContactID,';') FROM "
+                     L"(SELECT * FROM T_Communicate ORDER BY ID)"));
 }
 
 TEST_F(CommunicationTest, TheLogListsSwitchesInPlaceEditsAndKeepsThePendingChoice)
