@@ -2,6 +2,7 @@
 #include "Alpha.h"
 #include "ShellFixture.h"
 #include "ProcessRecorder.h"
+#include "DBAdapter.h"
 
 #include "admin/AdminWindows.h"
 
@@ -14,6 +15,7 @@
 #include "sync/SyncRuns.h"
 
 #include <QImage>
+#include <json/json.h>
 #include <QPainter>
 #include <chrono>
 #include <QTest>
