@@ -142,6 +142,40 @@ TEST_F(SyncApplyReceiptTest, AClientReceiptIsNumberedOnTheHostAndTheNumberComesB
     EXPECT_DOUBLE_EQ(Number(L"SELECT CurAmount FROM T_Account WHERE AccID=1"), cash);
 }
 
+// A later receipt of a client's bill still under its provisional number:
+// on the host and, once the number comes back, on the client the receipt
+// names the bill's final number, head and lines.
+TEST_F(SyncApplyReceiptTest, ALaterReceiptOfAProvisionalBillFollowsItsFinalNumber)
+{
+    Use(m_client);
+    const CString clientID = Save({}, {SaleLineSpec{.showCount = 2}});
+    ASSERT_NE(clientID, L"0") << m_error;
+    const CString provisional = Scalar(L"SELECT BillCode FROM T_Sale WHERE SaleID=" + clientID);
+    ASSERT_EQ(provisional.Left(1), L"L");
+    CString error;
+    ASSERT_EQ(m_bll.SaveSaleReceipt(L"顾客", clientID, L"", 1, L"尾款", error, L"老板", L"2024-05-12", Json::Value(), 15, 0),
+              1)
+        << error.ToUtf8();
+    const std::vector<CarriedPacket> fromClient = TakePackets();
+
+    // The bill numbers each receipt row of the later receipt names.
+    const CString laterReceipt = L"SELECT group_concat(DISTINCT x) FROM (SELECT m.BillCode AS x FROM T_ReceiptsMain m "
+                                 L"WHERE m.Remark='尾款' UNION ALL SELECT r.BillCode FROM T_Receipts r JOIN "
+                                 L"T_ReceiptsMain m ON r.MainBillID=m.ID WHERE m.Remark='尾款')";
+    Use(m_host);
+    ASSERT_EQ(ApplyAll(fromClient), 0) << CString(LogText().c_str()).ToUtf8();
+    const CString final = Scalar(L"SELECT BillCode FROM T_Sale WHERE ClientBillCode='" + provisional + L"'");
+    ASSERT_FALSE(final.IsEmpty());
+    ASSERT_NE(final.Left(1), L"L");
+    EXPECT_EQ(Scalar(laterReceipt), final) << "on the host";
+    const std::vector<CarriedPacket> relayed = TakePackets();
+
+    Use(m_client);
+    ASSERT_EQ(ApplyAll(relayed), 0) << CString(MachineLog().c_str()).ToUtf8();
+    EXPECT_EQ(Scalar(L"SELECT BillCode FROM T_Sale WHERE SaleID=" + clientID), final);
+    EXPECT_EQ(Scalar(laterReceipt), final) << "on the client";
+}
+
 TEST_F(SyncApplyReceiptTest, AHostNumberTakenHereByAnotherReceiptGivesWayToANewOne)
 {
     ASSERT_TRUE(CVelDataCommon::SaveBillReceipt(5, L"", L"", L"现金", L"其它收入", L"2024-05-02", L"", L"", 20));
