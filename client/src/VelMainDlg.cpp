@@ -178,10 +178,6 @@ BOOL CVelMainDlg::OnInitDialog()
         CString user, psw;
         CVelMainBLL::GetCurCloudAccount(user, psw);
         SetCloudAccount(user, psw.IsEmpty() ? CString() : CEncode::DecodeBase64(psw, psw.GetLength()));
-        m_pCloudRecord->SetAt(0, m_strCloudUser);
-        m_pCloudRecord->SetAt(1, m_strCloudPsw);
-        CUtil::CreateMemoryMapping(L"APPACCOUNT", m_strCloudUser);
-        CUtil::CreateMemoryMapping(L"APPACCOUNTPSW", m_strCloudPsw);
 
         CString shop = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", L"");
         shop.Trim();
@@ -374,9 +370,19 @@ CString CVelMainDlg::GetMachineCode(BOOL bRenew)
 
 void CVelMainDlg::SetCloudAccount(const CString& strUser, const CString& strPsw)
 {
-    std::lock_guard<std::mutex> lock(m_hostTextsLock);
-    m_strCloudUser = strUser;
-    m_strCloudPsw = strPsw;
+    {
+        std::lock_guard<std::mutex> lock(m_hostTextsLock);
+        m_strCloudUser = strUser;
+        m_strCloudPsw = strPsw;
+    }
+    // Every copy follows the account at once: the uploads, the plug-ins and
+    // the member-card service read these, not the window.
+    if (m_pCloudRecord) {
+        m_pCloudRecord->SetAt(0, strUser);
+        m_pCloudRecord->SetAt(1, strPsw);
+    }
+    CUtil::CreateMemoryMapping(L"APPACCOUNT", strUser);
+    CUtil::CreateMemoryMapping(L"APPACCOUNTPSW", strPsw);
 }
 
 void CVelMainDlg::SetMobShopName(const CString& strShop)

@@ -709,8 +709,8 @@ TEST_F(SyncPageTest, MobileReportButtonSendsTheWholeBaseOnTheWindowsJob)
     m_main->SyncRuns();
     ASSERT_TRUE(CDataDoSyncDlg::MobReportRefresh());
     ASSERT_TRUE(CDataDoSyncDlg::MobReportSend());
-    CUtil::CreateMemoryMapping(L"APPACCOUNT", L"boss");
-    CUtil::CreateMemoryMapping(L"APPACCOUNTPSW", L"pw");
+    m_server->SetCloudAccount("boss", "pw", "A1");
+    m_main->SetCloudAccount(L"boss", L"pw");
     ClickAndFinish(page, CDataDoSyncDlg::TOOL_MOBILE);
     const auto bases = m_server->MobBases();
     ASSERT_EQ(bases.size(), 1u);
