@@ -188,8 +188,9 @@ BOOL CVelMainDlg::OnInitDialog()
         CUtil::CreateMemoryMapping(L"_CLTATASTATUS", L"");
 
         LoadAgentCode();
-        CString kind;
-        CVelMainBLL::GetSysGUID(kind, L"", m_strSysGUID, m_strAgentNo, m_strReferrer);
+        CString kind, guid, agentNo, referrer;
+        CVelMainBLL::GetSysGUID(kind, L"", guid, agentNo, referrer);
+        SetSysIds(guid, agentNo, referrer);
         m_strAppVersion = CUtil::GetAppVersionInfo();
         CUtil::SetVelClientINIVal(L"SYSCONFIG", L"GUID", m_strSysGUID);
         m_strUserType = kind;
@@ -399,17 +400,34 @@ void CVelMainDlg::CopyHostTexts(CString& strUser, CString& strPsw, CString& strS
     strShop = m_strMobShopName;
 }
 
+void CVelMainDlg::SetSysIds(const CString& strGuid, const CString& strAgentNo, const CString& strReferrer)
+{
+    std::lock_guard<std::mutex> lock(m_hostTextsLock);
+    m_strSysGUID = strGuid;
+    m_strAgentNo = strAgentNo;
+    m_strReferrer = strReferrer;
+}
+
+void CVelMainDlg::CopySysIds(CString& strGuid, CString& strAgentNo, CString& strReferrer) const
+{
+    std::lock_guard<std::mutex> lock(m_hostTextsLock);
+    strGuid = m_strSysGUID;
+    strAgentNo = m_strAgentNo;
+    strReferrer = m_strReferrer;
+}
+
 void CVelMainDlg::UpdateCloudUserButton()
 {
     const CString agent = CVelMainBLL::GetCurCloudAgentNo();
     if (agent != m_strReferrer) {
-        m_strReferrer = agent;
+        SetSysIds(m_strSysGUID, m_strAgentNo, agent);
         if (!m_strCloudUser.IsEmpty()) {
             const Json::Value user = CHttpHelper::GetUserInfo(m_strCloudUser, L"1");
             if (user.isObject() && !user.empty()) CVelMainBLL::UpdateCloudUserByJson(user);
         }
-        CString kind;
-        CVelMainBLL::GetSysGUID(kind, L"", m_strSysGUID, m_strAgentNo, m_strReferrer);
+        CString kind, guid, agentNo, referrer;
+        CVelMainBLL::GetSysGUID(kind, L"", guid, agentNo, referrer);
+        SetSysIds(guid, agentNo, referrer);
         m_strUserTypeStatus = kind;
     }
     m_strUserPic = m_strUserTypeStatus == L"2" ? L"\\mainframe\\skin\\mainBottom\\user_head2.png"
