@@ -24,8 +24,10 @@
 #include "UpgradeProgress.h"
 #include "Util.h"
 #include "VelDataCommon.h"
+#include "DownloadJob.h"
 #include "VelDataCommonPacket.h"
 #include "VelMainBLL.h"
+#include "VelProgramIcon.h"
 #include "VelServerUrlEx.h"
 
 #include <sqlite3.h>
@@ -138,6 +140,7 @@ BOOL CVelMainDlg::OnInitDialog()
     try {
         CDialog::OnInitDialog();
         ModifyStyle(WS_CAPTION, WS_BORDER);
+        SetProgramIcon(m_hWnd);
 
         m_hMainWnd = m_hWnd;
         m_strAppPath = CUtil::GetCurrentPath(false);
