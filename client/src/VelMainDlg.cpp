@@ -489,6 +489,8 @@ void CVelMainDlg::StopWorkers()
     m_bClosing = 1;
     m_helpTask.Stop();
     m_mediaTask.Stop();
+    // A report database being built or sent, for run 1010 or the run page.
+    if (m_pMobJob) m_pMobJob->RequestStop();
     for (std::thread& t : m_workers)
         if (t.joinable()) t.join();
 }
