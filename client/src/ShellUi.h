@@ -14,6 +14,9 @@ void ShowToolTip(CWnd* pOwner, const CString& strText);
 // The same tip shown for nDisplayMs.
 void ShowToolTip(CWnd* pOwner, const CString& strText, int nDisplayMs);
 int ShowBox(CWnd* pParent, const CString& strText, int nIcon, int nStyle);
+// Puts the text on the clipboard as Unicode text; false when the clipboard
+// could not be had.
+bool CopyText(HWND hOwner, const CString& strText);
 
 // Every tool tip shown in this process, oldest first.
 std::vector<CString>& ShownToolTips();

@@ -24,8 +24,10 @@
 #include "UpgradeProgress.h"
 #include "Util.h"
 #include "VelDataCommon.h"
+#include "DownloadJob.h"
 #include "VelDataCommonPacket.h"
 #include "VelMainBLL.h"
+#include "VelProgramIcon.h"
 #include "VelServerUrlEx.h"
 
 #include <sqlite3.h>
@@ -138,6 +140,7 @@ BOOL CVelMainDlg::OnInitDialog()
     try {
         CDialog::OnInitDialog();
         ModifyStyle(WS_CAPTION, WS_BORDER);
+        SetProgramIcon(m_hWnd);
 
         m_hMainWnd = m_hWnd;
         m_strAppPath = CUtil::GetCurrentPath(false);
@@ -178,10 +181,6 @@ BOOL CVelMainDlg::OnInitDialog()
         CString user, psw;
         CVelMainBLL::GetCurCloudAccount(user, psw);
         SetCloudAccount(user, psw.IsEmpty() ? CString() : CEncode::DecodeBase64(psw, psw.GetLength()));
-        m_pCloudRecord->SetAt(0, m_strCloudUser);
-        m_pCloudRecord->SetAt(1, m_strCloudPsw);
-        CUtil::CreateMemoryMapping(L"APPACCOUNT", m_strCloudUser);
-        CUtil::CreateMemoryMapping(L"APPACCOUNTPSW", m_strCloudPsw);
 
         CString shop = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", L"");
         shop.Trim();
@@ -192,8 +191,9 @@ BOOL CVelMainDlg::OnInitDialog()
         CUtil::CreateMemoryMapping(L"_CLTATASTATUS", L"");
 
         LoadAgentCode();
-        CString kind;
-        CVelMainBLL::GetSysGUID(kind, L"", m_strSysGUID, m_strAgentNo, m_strReferrer);
+        CString kind, guid, agentNo, referrer;
+        CVelMainBLL::GetSysGUID(kind, L"", guid, agentNo, referrer);
+        SetSysIds(guid, agentNo, referrer);
         m_strAppVersion = CUtil::GetAppVersionInfo();
         CUtil::SetVelClientINIVal(L"SYSCONFIG", L"GUID", m_strSysGUID);
         m_strUserType = kind;
@@ -374,9 +374,19 @@ CString CVelMainDlg::GetMachineCode(BOOL bRenew)
 
 void CVelMainDlg::SetCloudAccount(const CString& strUser, const CString& strPsw)
 {
-    std::lock_guard<std::mutex> lock(m_hostTextsLock);
-    m_strCloudUser = strUser;
-    m_strCloudPsw = strPsw;
+    {
+        std::lock_guard<std::mutex> lock(m_hostTextsLock);
+        m_strCloudUser = strUser;
+        m_strCloudPsw = strPsw;
+    }
+    // Every copy follows the account at once: the uploads, the plug-ins and
+    // the member-card service read these, not the window.
+    if (m_pCloudRecord) {
+        m_pCloudRecord->SetAt(0, strUser);
+        m_pCloudRecord->SetAt(1, strPsw);
+    }
+    CUtil::CreateMemoryMapping(L"APPACCOUNT", strUser);
+    CUtil::CreateMemoryMapping(L"APPACCOUNTPSW", strPsw);
 }
 
 void CVelMainDlg::SetMobShopName(const CString& strShop)
@@ -393,17 +403,34 @@ void CVelMainDlg::CopyHostTexts(CString& strUser, CString& strPsw, CString& strS
     strShop = m_strMobShopName;
 }
 
+void CVelMainDlg::SetSysIds(const CString& strGuid, const CString& strAgentNo, const CString& strReferrer)
+{
+    std::lock_guard<std::mutex> lock(m_hostTextsLock);
+    m_strSysGUID = strGuid;
+    m_strAgentNo = strAgentNo;
+    m_strReferrer = strReferrer;
+}
+
+void CVelMainDlg::CopySysIds(CString& strGuid, CString& strAgentNo, CString& strReferrer) const
+{
+    std::lock_guard<std::mutex> lock(m_hostTextsLock);
+    strGuid = m_strSysGUID;
+    strAgentNo = m_strAgentNo;
+    strReferrer = m_strReferrer;
+}
+
 void CVelMainDlg::UpdateCloudUserButton()
 {
     const CString agent = CVelMainBLL::GetCurCloudAgentNo();
     if (agent != m_strReferrer) {
-        m_strReferrer = agent;
+        SetSysIds(m_strSysGUID, m_strAgentNo, agent);
         if (!m_strCloudUser.IsEmpty()) {
             const Json::Value user = CHttpHelper::GetUserInfo(m_strCloudUser, L"1");
             if (user.isObject() && !user.empty()) CVelMainBLL::UpdateCloudUserByJson(user);
         }
-        CString kind;
-        CVelMainBLL::GetSysGUID(kind, L"", m_strSysGUID, m_strAgentNo, m_strReferrer);
+        CString kind, guid, agentNo, referrer;
+        CVelMainBLL::GetSysGUID(kind, L"", guid, agentNo, referrer);
+        SetSysIds(guid, agentNo, referrer);
         m_strUserTypeStatus = kind;
     }
     m_strUserPic = m_strUserTypeStatus == L"2" ? L"\\mainframe\\skin\\mainBottom\\user_head2.png"
@@ -462,6 +489,8 @@ void CVelMainDlg::StopWorkers()
     m_bClosing = 1;
     m_helpTask.Stop();
     m_mediaTask.Stop();
+    // A report database being built or sent, for run 1010 or the run page.
+    if (m_pMobJob) m_pMobJob->RequestStop();
     for (std::thread& t : m_workers)
         if (t.joinable()) t.join();
 }

@@ -202,6 +202,10 @@ public:
     void SetCloudAccount(const CString& strUser, const CString& strPsw);
     void SetMobShopName(const CString& strShop);
     void CopyHostTexts(CString& strUser, CString& strPsw, CString& strShop) const;
+    // The machine's GUID, agent number and referrer, under the same lock: the
+    // usage-log, broadcast and online-report workers read them.
+    void SetSysIds(const CString& strGuid, const CString& strAgentNo, const CString& strReferrer);
+    void CopySysIds(CString& strGuid, CString& strAgentNo, CString& strReferrer) const;
     void RunClearAllData();
     void RegOCXCtrl();
 

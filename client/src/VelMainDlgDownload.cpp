@@ -134,7 +134,7 @@ int CVelMainDlg::LoadAgentCode()
         }
     }
     if (!code.IsEmpty()) {
-        m_strReferrer = code;
+        SetSysIds(m_strSysGUID, m_strAgentNo, code);
         CVelMainBLL::SetReferrer(code);
         for (const CString& name : names) ::DeleteFile(folder + L"\\" + name);
     }

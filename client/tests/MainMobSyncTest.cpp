@@ -161,14 +161,12 @@ TEST_F(MainMobSync, TheWindowsRunSendsAWholeBaseThenTheChangesSinceIt)
             CDataDoSyncDlg::MobReportRefresh() = nullptr;
             CDataDoSyncDlg::MobReportSend() = nullptr;
             CUtil::CreateMemoryMapping(L"SENDMOBDB", L"0");
-            CUtil::CreateMemoryMapping(L"APPACCOUNT", L"");
-            CUtil::CreateMemoryMapping(L"APPACCOUNTPSW", L"");
         }
     } restore;
     vel::testing::StandInServer server;
     UseMobService(server);
-    CUtil::CreateMemoryMapping(L"APPACCOUNT", L"boss");
-    CUtil::CreateMemoryMapping(L"APPACCOUNTPSW", L"pw");
+    server.SetCloudAccount("boss", "pw", "A1");
+    m_dlg->SetCloudAccount(L"boss", L"pw");
     m_dlg->SyncRuns();
     ASSERT_TRUE(CDataDoSyncDlg::MobReportRefresh());
 

@@ -12,9 +12,13 @@
 #include "ShellUi.h"
 #include "ShortCutBar.h"
 #include "Util.h"
+#include "GdiQt.h"
+#include "WindowIcon.h"
 #include "sync/SyncRuns.h"
 
+#include <QIcon>
 #include <QImage>
+#include <QWidget>
 #include <json/json.h>
 #include <QPainter>
 #include <chrono>
@@ -76,6 +80,21 @@ TEST_F(MainWindow, ATickWhoseWorkerStillRunsIsSkippedWithoutWaiting)
     PumpUntil([&] { return runs >= 2; });
     EXPECT_EQ(runs.load(), 2);
     EXPECT_TRUE(otherRan.load());
+}
+
+// The main window carries the program's icon for the desktop, large and
+// small: the task switcher and the minimised window show it.
+TEST_F(MainWindow, TheWindowHasTheProgramsIcon)
+{
+    const struct {
+        WPARAM which;
+        int size;
+    } icons[] = {{ICON_BIG, 48}, {ICON_SMALL, 16}};
+    for (const auto& c : icons) {
+        const auto icon = reinterpret_cast<HICON>(m_dlg->SendMessage(WM_GETICON, c.which, 0));
+        EXPECT_EQ(vel::gdi::IconImage(icon).width(), c.size) << c.which;
+    }
+    EXPECT_FALSE(vel::ui::WindowWidget(m_dlg->GetSafeHwnd())->windowIcon().isNull());
 }
 
 TEST_F(MainWindow, HitTestEdges)

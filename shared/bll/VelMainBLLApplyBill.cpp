@@ -153,9 +153,13 @@ int TakeNumberOver(const BillPacket& b)
                             L"Update T_BillListExtend set BillID=? where BillID=?",
                             L"Update T_ProdStock set BillCode=? where BillCode=?"})
             db.ExecBound(sql, {b.billCode, b.clientBillCode});
+        // Every receipt of the bill follows it, its own and those made later
+        // under the provisional number (the provisional numbers of sale and
+        // purchase bills differ, so the number and id name this bill alone).
         if (nID > 0)
-            db.ExecBound(L"Update T_ReceiptsMain set BillCode=? where BillCode=? and BillID=? and BillType=?",
-                         {b.billCode, b.clientBillCode, nID, k.sale ? 1 : 2});
+            for (LPCTSTR sql : {L"Update T_ReceiptsMain set BillCode=? where BillCode=? and BillID=?",
+                                L"Update T_Receipts set BillCode=? where BillCode=? and BillID=?"})
+                db.ExecBound(sql, {b.billCode, b.clientBillCode, nID});
     }
     return 1;
 }

@@ -11,6 +11,13 @@ CDownloadJob::~CDownloadJob()
     if (m_pTask) m_pTask->Stop();
 }
 
+void CDownloadJob::RequestStop()
+{
+    // The flag first: an upload that starts after this sees it.
+    m_bStop = true;
+    if (m_pTask) m_pTask->Stop();
+}
+
 int CDownloadJob::GetProgress() const
 {
     const int stage = g_nMobStagePercent.load();

@@ -30,12 +30,20 @@ public:
     // reference for as long as it transfers.
     std::shared_ptr<CDownLoadTask> Task() const { return m_pTask; }
 
+    // A window that closes asks the job to end: the base build stops at its
+    // next rows and the upload after its current chunk, both reporting a
+    // failure. Cleared by the one who asked, once its run has ended.
+    void RequestStop();
+    void ClearStop() { m_bStop = false; }
+    bool StopRequested() const { return m_bStop.load(); }
+
     CString m_strDBVer;
     CString m_strBaseDBVer;
     CString m_strShopName;
 
 private:
     std::shared_ptr<CDownLoadTask> m_pTask;
+    std::atomic<bool> m_bStop{false};
 };
 
 namespace vel::mob {

@@ -290,7 +290,8 @@ std::string MobRowText(sqlite3_stmt* q)
 // Copies one source query into its table, a row at a time through one
 // prepared insert with bound values.
 void CopyMobTable(sqlite3* src, sqlite3* dst, const MobCopy& copy, const std::string& stamp,
-                  std::unordered_map<std::string, std::string>& skuTexts, std::vector<MobStampRows>& stamps)
+                  std::unordered_map<std::string, std::string>& skuTexts, std::vector<MobStampRows>& stamps,
+                  const CDownloadJob* pJob)
 {
     std::string insert = std::string("INSERT INTO ") + copy.target + "(";
     std::string marks;
@@ -319,7 +320,10 @@ void CopyMobTable(sqlite3* src, sqlite3* dst, const MobCopy& copy, const std::st
         kept = &stamps.back();
     }
     int rc;
+    int copied = 0;
     while ((rc = sqlite3_step(read.s)) == SQLITE_ROW) {
+        // A closing window does not wait for a large table to end.
+        if ((++copied & 255) == 0 && pJob && pJob->StopRequested()) throw MobBuildError("", "stopped");
         sqlite3_reset(write.s);
         for (size_t i = 0; i < copy.cols.size(); ++i) {
             const int p = static_cast<int>(i) + 1;
@@ -544,8 +548,9 @@ int CVelDataCommon::CopyAllData2MobDB(CDownloadJob* pJob)
         MobCheck(target, sqlite3_exec(target, sqlInHand.c_str(), nullptr, nullptr, nullptr), sqlInHand);
         std::unordered_map<std::string, std::string> skuTexts;
         for (const MobCopy& copy : MobCopies()) {
+            if (pJob && pJob->StopRequested()) throw MobBuildError("", "stopped");
             sqlInHand = copy.select;
-            CopyMobTable(source, target, copy, stamp, skuTexts, pending.rows);
+            CopyMobTable(source, target, copy, stamp, skuTexts, pending.rows, pJob);
             if (copy.stageAfter) g_nMobStagePercent += 5;
             if (BuildTableHook()) BuildTableHook()(copy.target);
         }
@@ -607,6 +612,11 @@ int CVelDataCommon::SendDBFile(CDownloadJob* pJob, CString strIsDb, CString strP
                                   {Account(), AccountPassword(), strBaseVer, strCurVer, strIsDb, shop, L"MobDB.db", size});
     std::shared_ptr<CDownLoadTask> task = pJob ? pJob->Task() : nullptr;
     if (task) task->Init();
+    // A stop asked before the new stop event existed still holds.
+    if (pJob && pJob->StopRequested()) {
+        Log(L"SendUpdateFiles Error");
+        return 0;
+    }
     CString reply;
     if (url.IsEmpty() || CHttpHelper::HttpUpLoadFile(url, strPath, reply, task.get(), CString()) == 0) {
         Log(L"SendUpdateFiles Error");

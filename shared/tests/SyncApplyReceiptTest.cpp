@@ -4,6 +4,7 @@
 #include "SyncApplyFixture.h"
 
 #include "CustomerBLL.h"
+#include "SupplierBll.h"
 
 #include <functional>
 
@@ -140,6 +141,80 @@ TEST_F(SyncApplyReceiptTest, AClientReceiptIsNumberedOnTheHostAndTheNumberComesB
     EXPECT_EQ(Scalar(L"SELECT group_concat(RecCode) FROM T_Receipts"), final);
     // Only the number changed: the money was booked once.
     EXPECT_DOUBLE_EQ(Number(L"SELECT CurAmount FROM T_Account WHERE AccID=1"), cash);
+}
+
+// A later receipt of a client's bill still under its provisional number:
+// on the host and, once the number comes back, on the client the receipt
+// names the bill's final number, head and lines.
+TEST_F(SyncApplyReceiptTest, ALaterReceiptOfAProvisionalBillFollowsItsFinalNumber)
+{
+    const struct {
+        const char* name;
+        const wchar_t* table;
+        const wchar_t* idColumn;
+        // Saves the bill on the client, then its later receipt or payment
+        // remarked "尾款"; answers the bill's id.
+        std::function<CString()> make;
+    } cases[] = {
+        {"sale bill", L"T_Sale", L"SaleID",
+         [this] {
+             const CString id = Save({}, {SaleLineSpec{.showCount = 2}});
+             CString error;
+             EXPECT_EQ(m_bll.SaveSaleReceipt(L"顾客", id, L"", 1, L"尾款", error, L"老板", L"2024-05-12", Json::Value(),
+                                             15, 0),
+                       1)
+                 << error.ToUtf8();
+             return id;
+         }},
+        {"purchase bill", L"T_Purchase", L"PurID",
+         [this] {
+             CSupplierBll sup;
+             CString error;
+             db().BeginTransaction();
+             const CString id = sup.SavePurBill(
+                 error, {L"0", L"", L"供应商", L"2024-03-05", L"", L"", L"老板", L"20", L"1", L"20", L"0", L"0"},
+                 {{L"苹果", L"", L"个", L"个", L"1", L"2", L"2", L"10", L"10", L"1", L"10", L"20", L"", L"", L"", L"P1",
+                   L"", L"", L"", L"", L""}},
+                 {}, Json::Value());
+             EXPECT_EQ(sup.SavePurPayment(L"供应商", id, L"", L"尾款", error, L"老板", L"2024-03-06", Json::Value(), 5, 0),
+                       1)
+                 << error.ToUtf8();
+             db().CommitTransaction();
+             return id;
+         }},
+    };
+    // The bill numbers each row of the later receipt names.
+    const CString laterReceipt = L"SELECT group_concat(DISTINCT x) FROM (SELECT m.BillCode AS x FROM T_ReceiptsMain m "
+                                 L"WHERE m.Remark='尾款' UNION ALL SELECT r.BillCode FROM T_Receipts r JOIN "
+                                 L"T_ReceiptsMain m ON r.MainBillID=m.ID WHERE m.Remark='尾款')";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CString billCode = CString(L"SELECT BillCode FROM ") + c.table + L" WHERE ";
+        Use(m_client);
+        const CString clientID = c.make();
+        ASSERT_FALSE(clientID.IsEmpty() || clientID == L"0") << m_error;
+        const CString provisional = Scalar(billCode + c.idColumn + L"=" + clientID);
+        ASSERT_EQ(provisional.Left(1), L"L");
+        const std::vector<CarriedPacket> fromClient = TakePackets();
+
+        Use(m_host);
+        ASSERT_EQ(ApplyAll(fromClient), 0) << CString(LogText().c_str()).ToUtf8();
+        const CString final = Scalar(billCode + L"ClientBillCode='" + provisional + L"'");
+        ASSERT_FALSE(final.IsEmpty());
+        ASSERT_NE(final.Left(1), L"L");
+        EXPECT_EQ(Scalar(laterReceipt), final) << "on the host";
+        const std::vector<CarriedPacket> relayed = TakePackets();
+
+        Use(m_client);
+        ASSERT_EQ(ApplyAll(relayed), 0) << CString(MachineLog().c_str()).ToUtf8();
+        EXPECT_EQ(Scalar(billCode + c.idColumn + L"=" + clientID), final);
+        EXPECT_EQ(Scalar(laterReceipt), final) << "on the client";
+        // The next case's receipt is told apart by its remark alone.
+        for (auto* m : {&m_client, &m_host}) {
+            Use(*m);
+            Exec(L"UPDATE T_ReceiptsMain SET Remark='' WHERE Remark='尾款'");
+        }
+    }
 }
 
 TEST_F(SyncApplyReceiptTest, AHostNumberTakenHereByAnotherReceiptGivesWayToANewOne)

@@ -6,8 +6,10 @@
 #include "Util.h"
 #include "VelImage.h"
 #include "VelImageMgr.h"
+#include "VelProgramIcon.h"
 #include "VelServerUrlEx.h"
 #include "VelSubClassWnd.h"
+#include "WaitCursor.h"
 
 #include <utility>
 
@@ -81,6 +83,7 @@ CString CVelUpdateDlg::StateFile() const { return vel::update::StateFile(m_strFo
 BOOL CVelUpdateDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    SetProgramIcon(m_hWnd);
     ModifyStyleEx(0, WS_EX_TOOLWINDOW);
     CVelSubClassWnd::SubClassWnd(m_hWnd, true, false, true, false, L"");
 
@@ -228,6 +231,8 @@ void CVelUpdateDlg::OnPendingTimer()
 
 void CVelUpdateDlg::OnUpdateNow()
 {
+    // Staging and renaming the files takes a while: the person sees it working.
+    CWaitCursor wait;
     if (ApplyStepSlot()) ApplyStepSlot()(*this);
     else vel::update::ApplyUpdate(*this);
 }

@@ -5,6 +5,7 @@
 #include "UpdateTestFolder.h"
 #include "VelTest.h"
 
+#include "GdiQt.h"
 #include "NamedMutex.h"
 #include "ProcessRecorder.h"
 #include "Profile.h"
@@ -15,9 +16,13 @@
 #include "VelSubClassWnd.h"
 #include "VelUpdateApp.h"
 #include "VelUpdateDlg.h"
+#include "UiQt.h"
 #include "WinError.h"
+#include "WindowIcon.h"
 
+#include <QIcon>
 #include <QImage>
+#include <QWidget>
 
 #include <cstdlib>
 #include <filesystem>
@@ -305,6 +310,41 @@ TEST_F(UpdaterWindow, ASecondInstanceEndsAtOnceAndTouchesNoWindow)
     main.DestroyWindow();
     ::ReleaseMutex(first);
     ::CloseHandle(first);
+}
+
+// The window carries the program's icon, large and small, for the desktop;
+// "立即更新" shows the wait cursor while the update is applied and gives the
+// cursor back after.
+TEST_F(UpdaterWindow, TheWindowHasTheProgramsIconAndUpdateNowShowsTheWaitCursor)
+{
+    Record(1, 2, L"upd.JSON", m_installed, L"一|二");
+    vel::testing::WriteFileBytes(Path("update/upd.JSON"), "x");
+    CVelUpdateDlg& dlg = Open(L"SLIENCE");
+    ASSERT_TRUE(dlg.IsWindowVisible());
+    const struct {
+        BOOL big;
+        int size;
+    } icons[] = {{TRUE, 48}, {FALSE, 16}};
+    for (const auto& c : icons) {
+        const auto icon = reinterpret_cast<HICON>(dlg.SendMessage(WM_GETICON, c.big ? ICON_BIG : ICON_SMALL, 0));
+        const QImage image = vel::gdi::IconImage(icon);
+        EXPECT_EQ(image.width(), c.size) << "big " << c.big;
+    }
+    const QIcon shown = vel::ui::WindowWidget(dlg.m_hWnd)->windowIcon();
+    EXPECT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.availableSizes().size(), 2u);
+
+    ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
+    HCURSOR during = nullptr;
+    CVelUpdateDlg::SetApplyStep([&](CVelUpdateDlg& d) {
+        during = ::GetCursor();
+        ++m_applied;
+        d.Finish(IDOK);
+    });
+    vel::testing::Click(dlg.GetDlgItem(CVelUpdateDlg::IDC_UPDATENOW)->m_hWnd);
+    ASSERT_TRUE(PumpUntil([&] { return m_applied == 1; }));
+    EXPECT_EQ(during, ::LoadCursor(nullptr, IDC_WAIT));
+    EXPECT_NE(::GetCursor(), ::LoadCursor(nullptr, IDC_WAIT)) << "the wait cursor stayed";
 }
 
 TEST_F(UpdaterWindow, PictureOfTheOfferedUpdate)

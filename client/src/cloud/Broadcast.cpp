@@ -51,11 +51,12 @@ void CVelMainDlg::GetBroadcast()
     try {
         if (CUtil::GetVelClientINIVal2(L"SYSCONFIG", L"USECUSTOMERCONFIG", L"0") == L"1") return;
         const CString key = ClientIni(L"BroadcastMD5");
-        CString user, psw, shop;
+        CString user, psw, shop, guid, agentNo, referrer;
         CopyHostTexts(user, psw, shop);
+        CopySysIds(guid, agentNo, referrer);
         // The worker's own helper: one object never runs two requests at once.
         CHttpHelper http;
-        const CString reply = http.GetBroadcast(user, m_strSysGUID, L"STD", key);
+        const CString reply = http.GetBroadcast(user, guid, L"STD", key);
         if (!reply.IsEmpty() && reply.Find(L"Error") < 0) {
             const Json::Value root = CJsonHelper::ParseJsonData(reply);
             if (!root.isNull()) {

@@ -146,6 +146,7 @@ void ForgetCloudAccount(CVelMainDlg* pMain)
     MobSwitchedOff();
     CUtil::UpdateMemoryValue(L"_MOBDATASTATUS", L"0");
     CUtil::UpdateMemoryValue(L"APPACCOUNT", L"");
+    CUtil::UpdateMemoryValue(L"APPACCOUNTPSW", L"");
     CUtil::UpdateMemoryValue(L"_CLTATASTATUS", L"");
 }
 

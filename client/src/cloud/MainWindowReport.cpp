@@ -48,7 +48,12 @@ void CVelMainDlg::AddEventLog(CString strCode)
     EventLog().Add(strCode, [this] { StartWorker(SLOT_APPINFO, [this] { SubmitOnline(); }); });
 }
 
-void CVelMainDlg::UplodadLog() { EventLog().Upload(m_bUploadAllLog.load() != 0, m_strSysGUID); }
+void CVelMainDlg::UplodadLog()
+{
+    CString guid, agentNo, referrer;
+    CopySysIds(guid, agentNo, referrer);
+    EventLog().Upload(m_bUploadAllLog.load() != 0, guid);
+}
 
 void CVelMainDlg::SubmitOnline()
 {
@@ -56,9 +61,7 @@ void CVelMainDlg::SubmitOnline()
     OnlineReportTexts texts;
     CString psw;
     CopyHostTexts(texts.strCloudUser, psw, texts.strMobShop);
-    texts.strGuid = m_strSysGUID;
-    texts.strReferrer = m_strReferrer;
-    texts.strAgentNo = m_strAgentNo;
+    CopySysIds(texts.strGuid, texts.strAgentNo, texts.strReferrer);
     texts.strVersion = m_strAppVersion;
     texts.strAppInfoPath = m_strAppPath + L"\\AppInfo.txt";
     CMainReportHost host(this);

@@ -15,6 +15,7 @@
 
 #include <json/value.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -153,6 +154,12 @@ void CRightChild::LoadAppGroups()
         m_groups.push_back(std::move(group));
     }
     if (!m_groups.empty()) m_pSelected = m_groups.front().get();
+    // More groups may take another row of tabs: the list makes room.
+    if (IsWindow()) {
+        CRect rc;
+        GetClientRect(&rc);
+        OnSize(SIZE_RESTORED, rc.Width(), rc.Height());
+    }
 }
 
 void CRightChild::FillAppList(int nAppType, const CString& strName, GroupScope nScope, const CString& strGroupCode)
@@ -399,11 +406,14 @@ void CRightChild::OnSize(UINT nType, int cx, int cy)
     if (!m_listApps.IsWindow()) return;
     CRect rc;
     GetClientRect(&rc);
+    LayoutTabs(rc.Width());
+    const int below = TabRowsBelow();
     m_btnSearch.MoveWindow(rc.right - 88, rc.top + 9, 68, 28);
     m_editSearch.MoveWindow(rc.right - 280, rc.top + 9, 192, 28);
-    m_listApps.MoveWindow(rc.left, rc.top + 95, rc.right - RECOMMEND_WIDTH - rc.left, rc.bottom - (rc.top + 95));
-    m_wndRecommend.MoveWindow(rc.right - RECOMMEND_WIDTH + 5, rc.top + 120, RECOMMEND_WIDTH - 6,
-                              rc.bottom - (rc.top + 120));
+    m_listApps.MoveWindow(rc.left, rc.top + 95 + below, rc.right - RECOMMEND_WIDTH - rc.left,
+                          rc.bottom - (rc.top + 95 + below));
+    m_wndRecommend.MoveWindow(rc.right - RECOMMEND_WIDTH + 5, rc.top + 120 + below, RECOMMEND_WIDTH - 6,
+                              rc.bottom - (rc.top + 120 + below));
     PlaceReload();
     // An open app detail follows the page's size.
     if (CAppMarketParts* parts = CAppMarketParts::Find(this)) parts->PlaceDetail();
@@ -426,8 +436,11 @@ void CRightChild::DrawPage(CDC* pDC, const CRect& rc)
     pDC->FillSolidRect(&rc, RGB(255, 255, 255));
     const HDC hdc = pDC->GetSafeHdc();
     if (m_pTitle && m_pTitle->IsValid()) m_pTitle->StretchBlt(hdc, 0, 0, rc.Width(), TITLE_HEIGHT, 2, 1, 10, 47);
+    // The tab band grows with the rows of tabs.
+    LayoutTabs(rc.Width());
+    const int below = TabRowsBelow();
     if (m_pTopBack && m_pTopBack->IsValid())
-        m_pTopBack->StretchBlt(hdc, 0, TITLE_HEIGHT, rc.Width(), 49, 2, 0, m_pTopBack->GetWidth() - 4, 49);
+        m_pTopBack->StretchBlt(hdc, 0, TITLE_HEIGHT, rc.Width(), 49 + below, 2, 0, m_pTopBack->GetWidth() - 4, 49);
     pDC->SetBkMode(TRANSPARENT);
     CFont* mainFont = Host() ? Host()->GetFont() : nullptr;
     CFont* old = pDC->SelectObject(mainFont ? mainFont : &m_fontBold);
@@ -438,26 +451,48 @@ void CRightChild::DrawPage(CDC* pDC, const CRect& rc)
     // The recommended panel's frame and heading.
     CPen pen(PS_SOLID, 1, RGB(220, 224, 230));
     CPen* oldPen = pDC->SelectObject(&pen);
-    pDC->MoveTo(rc.right - RECOMMEND_WIDTH, rc.top + 95);
+    pDC->MoveTo(rc.right - RECOMMEND_WIDTH, rc.top + 95 + below);
     pDC->LineTo(rc.right - RECOMMEND_WIDTH, rc.bottom);
     pDC->SelectObject(oldPen);
     pDC->SelectObject(&m_fontBold);
     pDC->SetTextColor(RGB(99, 99, 99));
-    CRect heading(rc.right - 195, rc.top + 105, rc.right - 10, rc.top + 120);
+    CRect heading(rc.right - 195, rc.top + 105 + below, rc.right - 10, rc.top + 120 + below);
     pDC->DrawText(CString(L"推荐功能"), &heading, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
     pDC->SelectObject(old);
+}
+
+void CRightChild::LayoutTabs(int nWidth)
+{
+    int x = TAB_MARGIN;
+    int y = TAB_TOP;
+    for (size_t i = 0; i < m_groups.size(); ++i) {
+        m_groups[i]->rcTab = CRect(x, y, x + TAB_WIDTH, y + TAB_HEIGHT);
+        x += TAB_WIDTH + 2 * TAB_MARGIN;
+        // Each further row lies under the last one, never over it.
+        if (x >= nWidth) {
+            x = TAB_MARGIN;
+            y += TAB_ROW_STEP;
+        }
+    }
+}
+
+int CRightChild::TabRowsBelow() const
+{
+    int lastTop = TAB_TOP;
+    for (const auto& group : m_groups) lastTop = std::max(lastTop, static_cast<int>(group->rcTab.top));
+    return lastTop - TAB_TOP;
 }
 
 void CRightChild::DrawTabs(CDC* pDC, const CRect& rc)
 {
     const HDC hdc = pDC->GetSafeHdc();
-    int x = TAB_MARGIN;
-    int y = 60;
+    LayoutTabs(rc.Width());
     CFont* mainFont = Host() ? Host()->GetFont() : nullptr;
     pDC->SelectObject(mainFont ? mainFont : &m_fontBold);
     for (size_t i = 0; i < m_groups.size(); ++i) {
         AppGroup* group = m_groups[i].get();
-        group->rcTab = CRect(x, y, x + TAB_WIDTH, y + TAB_HEIGHT);
+        const int x = group->rcTab.left;
+        const int y = group->rcTab.top;
         COLORREF text = kMarketText;
         if (group == m_pSelected && m_pTabPress && m_pTabPress->IsValid()) {
             m_pTabPress->Draw9grid(hdc, group->rcTab, CRect(5, 5, 5, 5));
@@ -470,11 +505,6 @@ void CRightChild::DrawTabs(CDC* pDC, const CRect& rc)
         pDC->DrawText(group->strName, &label, DT_CENTER | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
         if (i + 1 < m_groups.size() && m_pSep && m_pSep->IsValid())
             m_pSep->Draw(hdc, x + TAB_WIDTH + TAB_MARGIN, y + 2, 1, TAB_HEIGHT);
-        x += TAB_WIDTH + 2 * TAB_MARGIN;
-        if (x >= rc.Width()) {
-            x = TAB_MARGIN;
-            y = 91;
-        }
     }
 }
 
@@ -482,7 +512,7 @@ CRect CRightChild::TabArea() const
 {
     CRect rc;
     GetClientRect(&rc);
-    return CRect(0, TITLE_HEIGHT, rc.right, rc.top + 95);
+    return CRect(0, TITLE_HEIGHT, rc.right, rc.top + 95 + TabRowsBelow());
 }
 
 CRightChild::AppGroup* CRightChild::GroupAt(CPoint point) const
@@ -522,7 +552,7 @@ void CRightChild::OnLButtonDown(UINT nFlags, CPoint point)
         m_pSelected = group;
         CRect top;
         GetClientRect(&top);
-        top.bottom = 95;
+        top.bottom = 95 + TabRowsBelow();
         InvalidateRect(top, FALSE);
     }
     CDialog::OnLButtonDown(nFlags, point);

@@ -47,6 +47,8 @@ public:
     enum { TIMER_PROGRESS = 1, TIMER_LOGOS = 4 };
     // Layout of the page, in pixels.
     enum { TAB_WIDTH = 80, TAB_HEIGHT = 21, TAB_MARGIN = 13, RECOMMEND_WIDTH = 205, TITLE_HEIGHT = 48 };
+    // The first row of tabs and the step to the next row.
+    enum { TAB_TOP = 60, TAB_ROW_STEP = 31 };
 
     struct AppGroup {
         int nAppType = 1;
@@ -141,6 +143,10 @@ private:
     void FreeGroups();
     AppGroup* GroupAt(CPoint point) const;
     CRect TabArea() const;
+    // Places every group's tab for the page's width; how far the rows past
+    // the first push the list and the panel down.
+    void LayoutTabs(int nWidth);
+    int TabRowsBelow() const;
     void DrawPage(CDC* pDC, const CRect& rc);
     void DrawTabs(CDC* pDC, const CRect& rc);
 

@@ -47,9 +47,7 @@ CUserCenterDlg::CUserCenterDlg(CWnd* pParent) : CDialog(IDD, pParent)
     MapCommand(IDC_HEAD, &CUserCenterDlg::OnChangeHead);
     MapCommand(IDC_SAVE, &CUserCenterDlg::OnSave);
     MapCommand(IDC_OPEN_HOME, &CUserCenterDlg::OnOpenHome);
-    // IDC_COPY_HOME ("复制地址") has no action yet: it copies through the
-    // clipboard the window layer gains with the synchronisation windows, and
-    // its row stays hidden (nothing fills the home-page address) until then.
+    MapCommand(IDC_COPY_HOME, &CUserCenterDlg::OnCopyHome);
     CString logo = kCentreLogo;
     if (CUtil::GetVelClientINIVal2(L"SYSCONFIG", L"USECUSTOMERCONFIG", L"0") == L"1") {
         CString own = CUtil::GetVelClientINIVal2(L"SYSCONFIG", L"CUSTOMERLOGO", L"");
@@ -432,6 +430,14 @@ void CUserCenterDlg::OnSave()
     CVelMainDlg* main = VelMainDlg();
     vel::cloud::AddEventLog(main, L"00");
     if (main) main->LoadShopLogo();
+}
+
+void CUserCenterDlg::OnCopyHome()
+{
+    CString address;
+    m_edHome.GetWindowText(address);
+    vel::client::CopyText(m_hWnd, address);
+    Tip(L"您的专属下载地址已复制，使用 Ctrl+V 粘贴地址分享给朋友。");
 }
 
 void CUserCenterDlg::OnOpenHome()

@@ -80,6 +80,7 @@ public:
     void OnChangeHead();
     void OnSave();
     void OnOpenHome();
+    void OnCopyHome();
 
 protected:
     DialogTemplate GetTemplate() const override;

@@ -15,6 +15,7 @@
 #include "DownloadJob.h"
 #include "VelMainDlg.h"
 #include "VelServerUrlEx.h"
+#include "WaitCursor.h"
 #include "admin/LocalLogin.h"
 
 #include <chrono>
@@ -80,6 +81,12 @@ std::function<bool()>& CDataDoSyncDlg::MobReportSend()
 std::function<int()>& CDataDoSyncDlg::MobReportProgress()
 {
     static std::function<int()> fn;
+    return fn;
+}
+
+std::function<void(bool)>& CDataDoSyncDlg::MobReportStop()
+{
+    static std::function<void(bool)> fn;
     return fn;
 }
 
@@ -187,7 +194,9 @@ void CDataDoSyncDlg::OnDestroy()
 {
     m_bClosing = 1;
     // A running transfer ends after its current chunk; its report then
-    // finds the page gone and is dropped.
+    // finds the page gone and is dropped. The report database is built and
+    // sent on the main window's job: that job is asked to end as well.
+    if (m_bMobRun && MobReportStop()) MobReportStop()(true);
     m_task.Stop();
     WaitForThreads();
     {
@@ -376,6 +385,9 @@ void CDataDoSyncDlg::StartMobileUpload()
     auto* request = new SyncRunRequest;
     request->nKind = KIND_MOBILE;
     request->pPage = this;
+    // The bar starts from nothing, not from the last run's 100 %; a run of
+    // another window going on keeps its stage.
+    if (CUtil::GetMemoryValue(L"SENDMOBDB") != L"1") g_nMobStagePercent = 0;
     SetTimer(6, 50, nullptr);
     StartRun(request, L"正在同步移动报表数据,请稍等......");
 }
@@ -384,6 +396,8 @@ void CDataDoSyncDlg::StartMobileUpload()
 
 void CDataDoSyncDlg::CheckData()
 {
+    // The check asks the server on this thread.
+    CWaitCursor wait;
     CString user, password;
     HostTexts(user, password);
     const CString machine = CUtil::GetMemoryValue(L"MACHNO");
@@ -624,8 +638,13 @@ void CDataDoSyncDlg::RunRequest(SyncRunRequest& request)
             Report(KIND_FAILED, L"移动报表数据正在同步，请稍后再试！");
             break;
         }
-        // The report database and its upload, on the main window's job.
-        const bool ok = MobReportRefresh() && MobReportRefresh()() && MobReportSend() && MobReportSend()();
+        // The report database and its upload, on the main window's job; a
+        // page closing meanwhile (seen here or by its stop) ends them.
+        m_bMobRun = 1;
+        const bool ok = !m_bClosing && MobReportRefresh() && MobReportRefresh()() && !m_bClosing && MobReportSend() &&
+                        MobReportSend()();
+        m_bMobRun = 0;
+        if (MobReportStop()) MobReportStop()(false);
         vel::mob::GiveBackSendLock();
         if (ok) Report(KIND_MOBILE, CString());
         else Report(KIND_FAILED, L"同步移动报表数据失败！");

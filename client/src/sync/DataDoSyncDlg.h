@@ -68,6 +68,9 @@ public:
     static std::function<bool()>& MobReportRefresh();
     static std::function<bool()>& MobReportSend();
     static std::function<int()>& MobReportProgress();
+    // Asks that job to end (true) when the page closes during its run, and
+    // clears the request (false) once the run has ended.
+    static std::function<void(bool)>& MobReportStop();
 
     // What tests look at.
     CVelListCtrl& List() { return m_list; }
@@ -129,4 +132,6 @@ private:
     std::atomic<int> m_bClosing{0};
     // Whether this page's worker holds the main window's flag.
     std::atomic<int> m_bOwnsFlag{0};
+    // Whether this page's worker builds or sends the report database.
+    std::atomic<int> m_bMobRun{0};
 };

@@ -1,7 +1,6 @@
 #include "DataSyncDlg.h"
 
 #include "AESHelper.h"
-#include "Clipboard.h"
 #include "Encode.h"
 #include "HttpHelper.h"
 #include "PaintDC.h"
@@ -16,7 +15,6 @@
 #include "admin/CloudBackup.h"
 #include "admin/MobDataSetDlg.h"
 
-#include <cstring>
 
 namespace {
 
@@ -308,20 +306,7 @@ void CDataSyncDlg::OnSync()
 
 void CDataSyncDlg::OnCopyDownload()
 {
-    const CString url = ClientDownloadUrl();
-    bool copied = false;
-    if (::OpenClipboard(m_hWnd)) {
-        ::EmptyClipboard();
-        const size_t bytes = (static_cast<size_t>(url.GetLength()) + 1) * sizeof(wchar_t);
-        if (HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, bytes)) {
-            std::memcpy(::GlobalLock(block), url.GetString(), bytes);
-            ::GlobalUnlock(block);
-            copied = ::SetClipboardData(CF_UNICODETEXT, block) != nullptr;
-            if (!copied) ::GlobalFree(block);
-        }
-        ::CloseClipboard();
-    }
-    if (!copied) {
+    if (!vel::client::CopyText(m_hWnd, ClientDownloadUrl())) {
         Tip(L"复制失败，请稍后重试！");
         return;
     }

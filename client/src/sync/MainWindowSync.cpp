@@ -172,6 +172,13 @@ struct CSyncBundle {
                 const std::shared_ptr<CDownloadJob> job = PageJob().Job();
                 return job && CVelDataCommon::SendUpdateFiles(job.get()) == 1;
             };
+        if (!CDataDoSyncDlg::MobReportStop())
+            CDataDoSyncDlg::MobReportStop() = [](bool bStop) {
+                if (const std::shared_ptr<CDownloadJob> job = PageJob().Job()) {
+                    if (bStop) job->RequestStop();
+                    else job->ClearStop();
+                }
+            };
         runs.SetMobSender(pMain->m_pMobSender);
     }
     CMainWindowSync adapter;

@@ -389,6 +389,53 @@ TEST_F(AppMarketPageTest, ATabClickedListsItsGroupAndTheCaptionFollows)
     EXPECT_TRUE(PumpUntil([&] { return page->HoveredGroup() == nullptr; }));
 }
 
+// At the main window's smallest size eight or more groups take a second row
+// of tabs: the list and the panel move down below it and every tab is
+// picked by a click, the last row's too.
+TEST_F(AppMarketPageTest, ASecondRowOfTabsStaysClearOfTheList)
+{
+    const wchar_t* const names[] = {L"组一", L"组二", L"组三", L"组四", L"组五",
+                                    L"组六", L"组七", L"组八", L"组九", L"组十"};
+    for (int i = 0; i < 10; ++i) {
+        const CString code = CString(L"g") + std::to_wstring(i).c_str();
+        AddApp(CString(L"a") + std::to_wstring(i).c_str(), names[i], code, names[i], code);
+    }
+    Main()->MoveWindow(0, 0, 880, 620);
+    CRightChild* page = OpenByButton();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->Groups().size(), 10u);
+    page->UpdateWindow();
+    Pump();
+    const auto placeOf = [&](CWnd& w) {
+        CRect rc;
+        w.GetWindowRect(&rc);
+        page->ScreenToClient(&rc);
+        return rc;
+    };
+    int rows = 0;
+    int lastTop = -1;
+    for (const auto& g : page->Groups())
+        if (g->rcTab.top != lastTop) {
+            lastTop = g->rcTab.top;
+            ++rows;
+        }
+    ASSERT_GE(rows, 2) << "the page is wide enough for every tab in one row";
+    const CRect list = placeOf(page->AppList());
+    EXPECT_EQ(list.top, 95 + (rows - 1) * 31);
+    for (const auto& g : page->Groups()) {
+        SCOPED_TRACE(g->strName.ToUtf8());
+        CRect overlap;
+        EXPECT_FALSE(overlap.IntersectRect(&g->rcTab, &list)) << "the list covers the tab";
+        EXPECT_EQ(::ChildWindowFromPoint(page->GetSafeHwnd(), g->rcTab.CenterPoint()), page->GetSafeHwnd());
+        Click(page->GetSafeHwnd(), g->rcTab.CenterPoint());
+        Pump();
+        EXPECT_EQ(page->SelectedGroup(), g.get());
+        ASSERT_EQ(Cards(page).size(), 1u);
+        EXPECT_EQ(Cards(page).front(), CString(L"a") + CString(g->strCode).Mid(1));
+    }
+    EXPECT_TRUE(GrabToPng(page->GetSafeHwnd(), OutputFolder() + "/app_market_two_rows.png"));
+}
+
 TEST_F(AppMarketPageTest, TheSearchTypedStaysWithinTheSelectedGroup)
 {
     AddApp(L"a1", L"进销存助手", L"g1", L"功能", L"r1");

@@ -242,13 +242,13 @@ TEST_F(MobDataPageTest, SyncNowNeedsAnAccountIsHeldThirtyMinutesAndUploadsTheBas
 TEST_F(MobDataPageTest, SyncNowWithTheRealBuildLeavesTheShopsBaseWithTheService)
 {
     vel::mob::ResetBaseOps();
+    m_server.SetCloudAccount("boss", "Pw 1", "A8");
+    // The account as a login stores it (the password in Base64).
+    SetRow(L"UserName='boss',Password='UHcgMQ=='");
     Account(L"boss", L"总店");
     CUtil::SetVelClientINIVal(L"SYSCONFIG", L"LASTUPMOBDATA", MinutesAgo(45));
     MobPage* page = OpenPage();
     ASSERT_NE(page, nullptr);
-    // The account as a login publishes it (the main window made both at its start).
-    CUtil::UpdateMemoryValue(L"APPACCOUNT", L"boss");
-    CUtil::UpdateMemoryValue(L"APPACCOUNTPSW", L"Pw 1");
     EXPECT_EQ(SyncAndWait(page), CString(kMobSyncedText));
     EXPECT_EQ(Calls(), (std::vector<std::string>{"CopyAllData2MobDB", "SendUpdateFiles"}));
     const auto bases = m_server.MobBases();
@@ -257,6 +257,42 @@ TEST_F(MobDataPageTest, SyncNowWithTheRealBuildLeavesTheShopsBaseWithTheService)
     EXPECT_EQ(bases[0].baseVersion, Ini(L"BaseDBVer").ToUtf8());
     EXPECT_EQ(CUtil::GetMemoryValue(L"SENDMOBDB"), CString(L"0"));
     EXPECT_FALSE(std::filesystem::exists(Path("MobData/MobDB.db")));
+}
+
+// The uploads go with the account of the last login: a first login, a
+// re-login to another account, then a logout leaves none to send with.
+TEST_F(MobDataPageTest, TheBaseGoesWithTheAccountOfTheLastLogin)
+{
+    vel::mob::ResetBaseOps();
+    m_server.SetCloudAccount("boss", "Pw 1", "A8");
+    m_server.SetCloudAccount("shop2", "Pw 2", "A9");
+    Account(L"", L"总店");
+    MobPage* page = OpenPage();
+    ASSERT_NE(page, nullptr);
+    struct Case {
+        const wchar_t* user;
+        const wchar_t* password;
+    } cases[] = {{L"boss", L"Pw 1"}, {L"shop2", L"Pw 2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.user).ToUtf8());
+        m_answers->Dialog([&](CDialog* d) {
+            Press(d, CCloudLogin::IDC_LOGIN);
+            Type(d, CCloudLogin::IDC_ACCOUNT, c.user);
+            d->GetDlgItem(CCloudLogin::IDC_PASSWORD)->SetWindowText(c.password);
+            Press(d, IDOK);
+        });
+        ASSERT_EQ(vel::cloud::RunCloudLogin(Main(), 0), IDOK);
+        ASSERT_EQ(m_answers->Pending(), 0u);
+        CUtil::SetVelClientINIVal(L"SYSCONFIG", L"LASTUPMOBDATA", MinutesAgo(45));
+        EXPECT_EQ(SyncAndWait(page), CString(kMobSyncedText));
+        const auto bases = m_server.MobBases();
+        ASSERT_FALSE(bases.empty());
+        EXPECT_EQ(bases.back().user, CString(c.user).ToUtf8());
+        EXPECT_TRUE(m_server.Problems().empty()) << m_server.Problems().front();
+    }
+    vel::cloud::ForgetCloudAccount(Main());
+    EXPECT_TRUE(CUtil::GetMemoryValue(L"APPACCOUNT").IsEmpty());
+    EXPECT_TRUE(CUtil::GetMemoryValue(L"APPACCOUNTPSW").IsEmpty());
 }
 
 TEST_F(MobDataPageTest, AFailedOrInterruptedBaseTellsTheFailureAndGivesTheLockBack)

@@ -4,6 +4,7 @@
 // friend's invitation code.
 #include "CloudTestSupport.h"
 
+#include "Clipboard.h"
 #include "Encode.h"
 #include "VelImage.h"
 #include "VelMainBLL.h"
@@ -160,6 +161,28 @@ TEST_F(UserCenterTest, LoggingInFromThePageMovesItsButtonsAndLoggingOutEmptiesTh
     EXPECT_TRUE(Shown(page, U::IDC_REGISTER));
     EXPECT_FALSE(Shown(page, U::IDC_USERCENTER));
     EXPECT_TRUE(Shown(Main(), IDC_MAIN_CLOUDLOGIN));
+}
+
+// "复制地址" puts the home-page address on the clipboard as it reads and
+// says so; the row is hidden as the page stands, shown here to be clicked.
+TEST_F(UserCenterTest, CopyAddressPutsTheHomePageAddressOnTheClipboard)
+{
+    SetRow(L"UserName='shop',Password='UHcx',AgentNo='A8'");
+    CWnd* page = OpenPage(L"公司信息", L"YHZX01");
+    ASSERT_NE(page, nullptr);
+    for (UINT id : {U::IDC_HOME_LABEL, U::IDC_HOME, U::IDC_COPY_HOME}) page->GetDlgItem(id)->ShowWindow(SW_SHOW);
+    for (const wchar_t* address : {L"https://brm.example/A8/", L"主页 ‘A8’"}) {
+        page->GetDlgItem(U::IDC_HOME)->SetWindowText(address);
+        TakeTips();
+        Press(page, U::IDC_COPY_HOME);
+        EXPECT_EQ(TakeTips(), std::vector<CString>{L"您的专属下载地址已复制，使用 Ctrl+V 粘贴地址分享给朋友。"});
+        ASSERT_TRUE(::OpenClipboard(nullptr));
+        HANDLE held = ::GetClipboardData(CF_UNICODETEXT);
+        const CString pasted = held ? CString(static_cast<const wchar_t*>(::GlobalLock(held))) : CString();
+        if (held) ::GlobalUnlock(held);
+        ::CloseClipboard();
+        EXPECT_EQ(pasted, CString(address));
+    }
 }
 
 TEST_F(UserCenterTest, TheCompanyCardNeedsItsRightAndFilesThePictureForUpload)

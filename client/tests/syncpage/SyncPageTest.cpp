@@ -7,6 +7,9 @@
 #include "MobServiceStandIn.h"
 
 #include "DataDoSyncDlg.h"
+#include "DownloadJob.h"
+#include "MobReportFiles.h"
+#include "UiQt.h"
 #include "LoadingDlg.h"
 #include "ShellUi.h"
 #include "StandInServer.h"
@@ -26,7 +29,12 @@
 #include <QImage>
 #include <sqlite3.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <future>
+#include <mutex>
+#include <thread>
 #include <filesystem>
 #include <set>
 
@@ -59,6 +67,8 @@ protected:
         CDataDoSyncDlg::MobReportRefresh() = nullptr;
         CDataDoSyncDlg::MobReportSend() = nullptr;
         CDataDoSyncDlg::MobReportProgress() = nullptr;
+        CDataDoSyncDlg::MobReportStop() = nullptr;
+        vel::mob::SetBuildTableHook(nullptr);
         ShellTest::TearDown();
         CVelMainDlg::Hooks() = m_savedHooks;
         CVelMainDlg::MessageHooks() = m_savedMessages;
@@ -709,8 +719,8 @@ TEST_F(SyncPageTest, MobileReportButtonSendsTheWholeBaseOnTheWindowsJob)
     m_main->SyncRuns();
     ASSERT_TRUE(CDataDoSyncDlg::MobReportRefresh());
     ASSERT_TRUE(CDataDoSyncDlg::MobReportSend());
-    CUtil::CreateMemoryMapping(L"APPACCOUNT", L"boss");
-    CUtil::CreateMemoryMapping(L"APPACCOUNTPSW", L"pw");
+    m_server->SetCloudAccount("boss", "pw", "A1");
+    m_main->SetCloudAccount(L"boss", L"pw");
     ClickAndFinish(page, CDataDoSyncDlg::TOOL_MOBILE);
     const auto bases = m_server->MobBases();
     ASSERT_EQ(bases.size(), 1u);
@@ -721,6 +731,103 @@ TEST_F(SyncPageTest, MobileReportButtonSendsTheWholeBaseOnTheWindowsJob)
     EXPECT_NE(LastTip(), "同步移动报表数据失败！");
     EXPECT_FALSE(fs::exists(Path("MobData/MobDB.db")));
     EXPECT_TRUE(GrabToPng(page->GetSafeHwnd(), OutputFolder() + "/sync_page_mobile.png"));
+}
+
+// Closing the page while the report database is built ends the main
+// window's job at once: nothing is sent, the window is not held, and the
+// window's own run 1010 sends the base afterwards.
+TEST_F(SyncPageTest, ClosingThePageDuringTheMobileReportEndsTheWindowsJob)
+{
+    CDataDoSyncDlg* page = OpenPage();
+    ASSERT_NE(page, nullptr);
+    m_main->SyncRuns();
+    std::mutex lock;
+    std::condition_variable changed;
+    bool building = false;
+    bool closing = false;
+    vel::mob::SetBuildTableHook([&](const char*) {
+        std::unique_lock<std::mutex> hold(lock);
+        if (building) return;
+        building = true;
+        changed.notify_all();
+        changed.wait_for(hold, std::chrono::milliseconds(kEventBoundMs), [&] { return closing; });
+    });
+    ClickTool(page, CDataDoSyncDlg::TOOL_MOBILE);
+    ASSERT_TRUE(PumpUntil([&] {
+        std::lock_guard<std::mutex> hold(lock);
+        return building;
+    }));
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        closing = true;
+        changed.notify_all();
+    }
+    const auto closed = std::chrono::steady_clock::now();
+    ClosePage();
+    EXPECT_LT(std::chrono::steady_clock::now() - closed, std::chrono::seconds(1));
+    EXPECT_EQ(m_main->TabCtrl().GetTabPage(L"SYNC"), nullptr);
+    EXPECT_TRUE(m_server->MobBases().empty()) << "the base was built and sent after the page closed";
+    EXPECT_EQ(CUtil::GetMemoryValue(L"SENDMOBDB"), L"0");
+
+    vel::mob::SetBuildTableHook(nullptr);
+    ASSERT_TRUE(m_main->StartThread(1010));
+    EXPECT_TRUE(PumpUntil([&] { return m_server->MobBases().size() == 1; }, 60000)) << "the stop outlived its run";
+    m_main->WaitForThreads();
+}
+
+// A run of 同步移动报表数据 shows its bar from nothing, though the last run
+// left its stage at 100 %.
+TEST_F(SyncPageTest, TheMobileReportsBarStartsFromNothing)
+{
+    CDataDoSyncDlg* page = OpenPage();
+    ASSERT_NE(page, nullptr);
+    m_main->SyncRuns();
+    g_nMobStagePercent = 100;
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    const std::function<bool()> build = CDataDoSyncDlg::MobReportRefresh();
+    ASSERT_TRUE(build);
+    CDataDoSyncDlg::MobReportRefresh() = [build, released] {
+        released.wait_for(std::chrono::milliseconds(kEventBoundMs));
+        return build();
+    };
+    struct Release {
+        std::promise<void>& p;
+        ~Release() { p.set_value(); }
+    };
+    {
+        Release go{release};
+        ClickTool(page, CDataDoSyncDlg::TOOL_MOBILE);
+        // A few of timer 6's ticks while the build has not begun.
+        ASSERT_TRUE(PumpPastTicks(50, 4));
+        EXPECT_TRUE(vel::ui::TimerRunning(page->GetSafeHwnd(), 6)) << "the bar stopped at the last run's end";
+        ASSERT_NE(page->Loading(), nullptr);
+        EXPECT_LT(page->Loading()->ProgressPos(), 100);
+    }
+    EXPECT_TRUE(PumpUntil([&] { return m_server->MobBases().size() == 1; }, 60000));
+    EXPECT_TRUE(PumpUntil([&] { return !vel::ui::TimerRunning(page->GetSafeHwnd(), 6); }, 60000));
+}
+
+// 检查数据 asks the server on the window's thread under the wait cursor.
+TEST_F(SyncPageTest, CheckingShowsTheWaitCursorWhileTheServerIsAsked)
+{
+    CDataDoSyncDlg* page = OpenPage();
+    ASSERT_NE(page, nullptr);
+    ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
+    std::promise<void> answer;
+    StandInAnswer held = MobReply("000");
+    held.hold = answer.get_future().share();
+    m_server->SetAnswer("/velhubMob/intf_webCheckUpdate", held);
+    HCURSOR asking = nullptr;
+    std::thread server([&] {
+        if (m_server->AwaitCount("/velhubMob/intf_webCheckUpdate", 1, kEventBoundMs)) asking = ::GetCursor();
+        answer.set_value();
+    });
+    ClickTool(page, CDataDoSyncDlg::TOOL_CHECK);
+    server.join();
+    EXPECT_EQ(asking, ::LoadCursor(nullptr, IDC_WAIT));
+    EXPECT_NE(::GetCursor(), ::LoadCursor(nullptr, IDC_WAIT)) << "the wait cursor stayed";
+    EXPECT_EQ(LastTip(), "没有数据需要下载。");
 }
 
 using synctest::SaleBillPacket;

@@ -2,8 +2,10 @@
 #include "StandInServer.h"
 
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <regex>
+#include <string>
 
 namespace vel::testing {
 
@@ -74,6 +76,31 @@ bool CheckMobArchive(const std::vector<std::pair<std::string, std::string>>& ent
 }
 
 } // namespace
+
+// A request of the shop services naming a known cloud account with another
+// password than the account's: refused, and the problem says so. The login
+// itself answers a wrong password its own way.
+bool StandInWrongPassword(const StandInRequest& req,
+                          const std::function<const std::string*(const std::string&)>& passwordOf, std::string& problem)
+{
+    const bool shopService = req.path.rfind("/velhubMob/", 0) == 0 || req.path.rfind("/cloudBackup/", 0) == 0;
+    if (!shopService || req.path == "/velhubMob/clientLogin") return false;
+    const std::string* user = nullptr;
+    const std::string* password = nullptr;
+    for (const auto& [k, v] : req.fields) {
+        if (k == "userName" && !user) user = &v;
+        if (k == "password" && !password) password = &v;
+    }
+    for (const auto& [k, v] : req.query) {
+        if (k == "userName" && !user) user = &v;
+        if (k == "password" && !password) password = &v;
+    }
+    if (!user || !password) return false;
+    const std::string* known = passwordOf(*user);
+    if (!known || *known == *password) return false;
+    problem = req.path + ": another password than the account's for " + *user;
+    return true;
+}
 
 bool StandInServer::MobReportAnswer(const StandInRequest& req, StandInAnswer& answer)
 {

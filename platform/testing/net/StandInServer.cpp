@@ -25,9 +25,14 @@
 #include <atomic>
 
 #include <unistd.h>
+#include <functional>
 #include <stdexcept>
 
 namespace vel::testing {
+
+// The account check of the shop services (StandInMobReport.cpp).
+bool StandInWrongPassword(const StandInRequest& req,
+                          const std::function<const std::string*(const std::string&)>& passwordOf, std::string& problem);
 
 namespace {
 
@@ -522,6 +527,13 @@ void StandInServer::Handle(const void* request, void* response)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_requests.push_back(seen);
+        const bool refused = problem.empty() && StandInWrongPassword(
+                                                    seen,
+                                                    [this](const std::string& user) -> const std::string* {
+                                                        auto it = m_cloudAccounts.find(user);
+                                                        return it == m_cloudAccounts.end() ? nullptr : &it->second.password;
+                                                    },
+                                                    problem);
         if (!problem.empty()) m_problems.push_back(problem);
         auto once = m_onceAnswers.lower_bound(seen.path);
         if (once != m_onceAnswers.end() && once->first != seen.path) once = m_onceAnswers.end();
@@ -533,6 +545,10 @@ void StandInServer::Handle(const void* request, void* response)
             answer = it->second;
         } else {
             answer.status = -1;
+        }
+        if (refused) {
+            answer = StandInAnswer{};
+            answer.body = "002";
         }
     }
     m_requestCv.notify_all();

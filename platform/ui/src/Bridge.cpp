@@ -1,17 +1,20 @@
 // Qt events become the window manager's messages here, and the default window
 // procedure gives them their system behaviour.
+#include "WindowIcon.h"
 #include "WindowImpl.h"
 #include "Wnd.h"
 #include "GdiQt.h"
 
 #include <QApplication>
 #include <QBitmap>
+#include <QIcon>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QTimer>
 #include <QWheelEvent>
@@ -783,6 +786,21 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         if (LOWORD(lp)) InvalidateRect(h, nullptr, TRUE);
         return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(w->font);
+    case WM_SETICON: {
+        HICON& slot = wp == ICON_BIG ? w->bigIcon : w->smallIcon;
+        const HICON old = slot;
+        slot = reinterpret_cast<HICON>(lp);
+        // The desktop takes the size it needs from both pictures.
+        QIcon icon;
+        for (HICON i : {w->smallIcon, w->bigIcon}) {
+            const QImage image = vel::gdi::IconImage(i);
+            if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
+        }
+        if (w->widget) w->widget->setWindowIcon(icon);
+        return reinterpret_cast<LRESULT>(old);
+    }
+    case WM_GETICON: return reinterpret_cast<LRESULT>(wp == ICON_BIG ? w->bigIcon : w->smallIcon);
+    case WM_QUERYDRAGICON: return reinterpret_cast<LRESULT>(w->bigIcon);
     case WM_ERASEBKGND: return EraseBackground(h, reinterpret_cast<HDC>(wp)) ? 1 : 0;
     case WM_PAINT: ValidateRect(h, nullptr); return 0;
     case WM_SETCURSOR: {

@@ -61,6 +61,9 @@ struct Window {
     LONG_PTR msgResult = 0;
     std::map<std::wstring, HANDLE> props;
     HFONT font = nullptr;
+    // WM_SETICON: not owned, as the system does not own them either.
+    HICON bigIcon = nullptr;
+    HICON smallIcon = nullptr;
     bool enabled = true;
     bool destroying = false;
     bool created = false;
