@@ -340,6 +340,7 @@ const std::vector<Entry>& Entries()
         {"ReportTemplate", ReportTemplate}, {"TransferBill", TransferBill},
         {"BillSheet", BillSheet},           {"CloudOrder", CloudOrder},
         {"AppCatalogue", AppCatalogue},
+        {"UpdatePlan", UpdatePlan},         {"ApplyJournal", ApplyJournal},
     };
     return all;
 }

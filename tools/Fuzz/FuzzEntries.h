@@ -48,6 +48,14 @@ int CloudOrder(const std::uint8_t* data, std::size_t size);
 // row of the catalogue's width.
 int AppCatalogue(const std::uint8_t* data, std::size_t size);
 
+// An update reply (or kept manifest) planned into files and addresses: no
+// target outside the program folder, none the program writes, none twice,
+// VelClient last, every address on the update server when fetching.
+int UpdatePlan(const std::uint8_t* data, std::size_t size);
+// The journal of an interrupted install: every line read or refused, no
+// target outside the program folder or on what the program writes.
+int ApplyJournal(const std::uint8_t* data, std::size_t size);
+
 const std::vector<Entry>& Entries();
 
 } // namespace vel::fuzz

@@ -1,10 +1,14 @@
 #include "VelUpdateApp.h"
 
 #include "NamedMutex.h"
+#include "UpdateProcesses.h"
+#include "Util.h"
 #include "VelImageMgr.h"
 #include "VelToolTips.h"
 #include "VelUpdateDlg.h"
 #include "WinError.h"
+
+#include <cstring>
 
 namespace {
 int g_updateArgc = 0;
@@ -49,6 +53,27 @@ bool CVelUpdateApp::RunUpdater(const CString& argument)
     ::ReleaseMutex(mutex);
     ::CloseHandle(mutex);
     return true;
+}
+
+bool CVelUpdateApp::IsRecoverArgument(int argc, char** argv)
+{
+    return argc == 2 && std::strcmp(argv[1], "RECOVER") == 0;
+}
+
+int CVelUpdateApp::RecoverAndStart()
+{
+    const CString folder = CUtil::GetCurrentPath();
+    // A running updater may be installing this very moment: its files are
+    // left to it, and it starts the main program itself when done.
+    HANDLE mutex = ::CreateMutex(nullptr, TRUE, L"VelUpdate");
+    const bool alone = mutex && ::GetLastError() != ERROR_ALREADY_EXISTS;
+    if (alone) vel::update::RecoverInterruptedApply(folder);
+    if (mutex) {
+        if (alone) ::ReleaseMutex(mutex);
+        ::CloseHandle(mutex);
+    }
+    CUtil::StartProcess(folder + L"\\VelClient.exe  NORMALSTART");
+    return 0;
 }
 
 BOOL CVelUpdateApp::InitInstance()

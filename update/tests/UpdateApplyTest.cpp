@@ -21,7 +21,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -41,12 +44,21 @@ protected:
     void SetUp() override
     {
         UpdaterFolderTest::SetUp();
+        // The stand-in main program finds the suite's libraries of the build
+        // when the updater checks that a new one starts, as the real one
+        // finds them in its folder.
+        const char* had = std::getenv("LD_LIBRARY_PATH");
+        m_hadLibraryPath = had ? std::optional<std::string>(had) : std::nullopt;
+        ::setenv("LD_LIBRARY_PATH", VEL_BUILD_FOLDER "/bin", 1);
     }
     void TearDown() override
     {
         m_dlg.reset();
+        if (m_hadLibraryPath) ::setenv("LD_LIBRARY_PATH", m_hadLibraryPath->c_str(), 1);
+        else ::unsetenv("LD_LIBRARY_PATH");
         UpdaterFolderTest::TearDown();
     }
+    std::optional<std::string> m_hadLibraryPath;
     CString Ini() const { return Folder() + L"\\VelUpdate.ini"; }
 
     // The installed program: VelClient of version 7.0.0.1, a plug-in that
@@ -128,8 +140,164 @@ protected:
         return out;
     }
 
+    // Every file of the program folder with its bytes, but for what the
+    // updater itself writes (its record, update/, its logs).
+    std::map<std::string, std::string> FolderSnapshot() const
+    {
+        std::map<std::string, std::string> out;
+        for (const auto& e : fs::recursive_directory_iterator(m_folder)) {
+            const std::string rel = fs::relative(e.path(), m_folder).string();
+            if (!e.is_regular_file() || rel.rfind("update/", 0) == 0 || rel.rfind("run/", 0) == 0 ||
+                rel == "VelUpdate.ini" || (rel.rfind("log", 0) == 0 && e.path().extension() == ".txt"))
+                continue;
+            out[rel] = vel::testing::ReadFileBytes(e.path().string());
+        }
+        return out;
+    }
+    // The targets in the order their "复制文件" lines were logged.
+    std::vector<std::string> PlacedInOrder() const
+    {
+        std::vector<std::pair<size_t, std::string>> found;
+        const std::wstring logs = vel::update::testing::Logs(m_folder);
+        for (size_t at = logs.find(L"复制文件"); at != std::wstring::npos; at = logs.find(L"复制文件", at + 1)) {
+            const size_t end = logs.find(L'\n', at);
+            const std::wstring line = logs.substr(at, end == std::wstring::npos ? std::wstring::npos : end - at);
+            const size_t comma = line.rfind(L',');
+            std::string target = CString(line.substr(comma + 1).c_str()).ToUtf8();
+            while (!target.empty() && (target.back() == '\r' || target.back() == ' ')) target.pop_back();
+            found.emplace_back(at, fs::relative(target, m_folder).string());
+        }
+        std::vector<std::string> out;
+        for (const auto& f : found) out.push_back(f.second);
+        return out;
+    }
+
     std::unique_ptr<CVelUpdateDlg> m_dlg;
 };
+
+TEST_F(UpdateApply, ALooseFileNeverReplacesWhatTheProgramWrites)
+{
+    struct Case {
+        const char* name;
+        std::vector<PackedFile> files;
+        bool applied;
+        const wchar_t* log;
+    } cases[] = {
+        {"the database", {{"", "libbase.so", "new library"}, {"", "VelDB.db", "a database from the server"}}, false,
+         L"升级文件是程序自己写的文件，拒绝升级:|VelDB.db"},
+        {"the database in another case", {{"", "veldb.DB", "a database from the server"}}, false,
+         L"升级文件是程序自己写的文件，拒绝升级:|veldb.DB"},
+        {"the print database's journal", {{".", "PrintDB.db-wal", "x"}}, false, L"升级文件是程序自己写的文件，拒绝升级:"},
+        {"the settings", {{"", "VelClient.ini", "[SYSCONFIG]\nServerHost=elsewhere\n"}}, false,
+         L"升级文件是程序自己写的文件，拒绝升级:"},
+        {"a log", {{"", "log20261217.txt", "x"}}, false, L"升级文件是程序自己写的文件，拒绝升级:"},
+        {"a shop's picture", {{"userPicFolder", "P1.jpg", "another picture"}}, false,
+         L"升级文件是程序自己写的文件，拒绝升级:userPicFolder|P1.jpg"},
+        {"a received packet", {{"CSDataDown", "p.dat", "x"}}, false, L"升级文件是程序自己写的文件，拒绝升级:"},
+        {"one file named twice", {{"", "libbase.so", "new library"}, {"", "libbase.so", "other library"}}, false,
+         L"升级文件重复，拒绝升级:|libbase.so"},
+        {"an edited template and a new one",
+         {{"", "libbase.so", "new library"}, {"Report", "EMS.grf", "the server's EMS"}, {"Report", "新.grf", "new"}}, true,
+         L"报表模板已存在，保留原文件:Report\\EMS.grf"},
+    };
+    for (const bool forced : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (forced ? ", forced" : ""));
+            InstallOld();
+            vel::testing::WriteFileBytes(Path("VelDB.db"), "the shop's sales");
+            vel::testing::WriteFileBytes(Path("PrintDB.db-wal"), "the shop's print journal");
+            vel::testing::WriteFileBytes(Path("VelClient.ini"), "[SYSCONFIG]\nServerHost=127.0.0.1\n");
+            fs::create_directories(Path("userPicFolder"));
+            vel::testing::WriteFileBytes(Path("userPicFolder/P1.jpg"), "the shop's picture");
+            fs::create_directories(Path("Report"));
+            vel::testing::WriteFileBytes(Path("Report/EMS.grf"), "edited by the shop");
+            fs::remove(Path("Report/新.grf"));
+            PendLoose(c.files);
+            const auto before = FolderSnapshot();
+            if (forced) {
+                // A forced update is installed as soon as the updater starts.
+                UpdateRecord r = vel::update::ReadRecord(Ini());
+                r.update = 2;
+                ASSERT_TRUE(vel::update::WriteRecord(Ini(), r));
+                m_dlg = std::make_unique<CVelUpdateDlg>(L"SLIENCE");
+                ASSERT_TRUE(m_dlg->Create(CVelUpdateDlg::IDD));
+                ASSERT_TRUE(PumpUntil([this] { return m_dlg->m_nEndResult != -1; }));
+                m_dlg.reset();
+            } else {
+                ASSERT_TRUE(ClickUpdateNow());
+            }
+            auto after = FolderSnapshot();
+            EXPECT_EQ("the shop's sales", after["VelDB.db"]);
+            EXPECT_EQ("the shop's picture", after["userPicFolder/P1.jpg"]);
+            EXPECT_EQ("edited by the shop", after["Report/EMS.grf"]);
+            if (c.applied) {
+                EXPECT_EQ("new library", after["libbase.so"]);
+                EXPECT_EQ("new", after["Report/新.grf"]);
+            } else {
+                EXPECT_TRUE(before == after) << "the folder byte for byte as it was";
+            }
+            const std::wstring logs = vel::update::testing::Logs(m_folder);
+            std::wstring wanted = c.log;
+            const size_t bar = wanted.find(L'|');
+            EXPECT_NE(std::wstring::npos, logs.find(wanted.substr(0, bar == std::wstring::npos ? wanted.size() : bar + 1)))
+                << CString(wanted.c_str()).ToUtf8();
+            EXPECT_EQ(0, vel::update::ReadRecord(Ini()).update) << "nothing offered again";
+            for (const char* f : {"VelDB.db", "PrintDB.db-wal", "VelClient.ini", "Report/EMS.grf", "Report/新.grf"})
+                fs::remove(Path(f));
+            fs::remove_all(Path("userPicFolder"));
+        }
+    }
+}
+
+TEST_F(UpdateApply, LibrariesAndPlugInsArePlacedBeforeTheProgramsAndVelClientLast)
+{
+    InstallOld();
+    const std::string newClient = Path("newclient.bin");
+    vel::update::testing::CopyWithVersion(vel::update::testing::StandInClient(), newClient, "7.0.0.2");
+    PendLoose({{"", "VelClient", vel::testing::ReadFileBytes(newClient)},
+               {"", "VelUpdate", "#!/bin/sh\n"},
+               {"", "libbase.so", "new library"},
+               {"Plugin\\Vel.Sale", "libsale.so", "new plug-in"}});
+    fs::remove(newClient);
+    ASSERT_TRUE(ClickUpdateNow());
+    EXPECT_EQ((std::vector<std::string>{"libbase.so", "Plugin/Vel.Sale/libsale.so", "VelUpdate", "VelClient"}),
+              PlacedInOrder());
+    EXPECT_EQ(L"7.0.0.2", CUtil::GetMainVersion(Folder() + L"\\VelClient.exe"));
+}
+
+TEST_F(UpdateApply, ANewProgramThatCannotStartOnThisMachineIsNotPlaced)
+{
+    const std::string program = vel::testing::ReadFileBytes(VEL_STANDIN_NEEDS_LIB);
+    const std::string library =
+        vel::testing::ReadFileBytes((fs::path(VEL_STANDIN_NEEDS_LIB).parent_path() / "libVelNeededStandIn.so").string());
+    struct Case {
+        const char* name;
+        std::vector<PackedFile> files;
+        bool placed;
+    } cases[] = {
+        {"its library missing", {{"", "libbase.so", "new library"}, {"", "VelClient", program}}, false},
+        {"its library shipped beside it",
+         {{"", "libbase.so", "new library"}, {"", "libVelNeededStandIn.so", library}, {"", "VelClient", program}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstallOld();
+        fs::remove(Path("libVelNeededStandIn.so"));
+        PendLoose(c.files);
+        const auto before = FolderSnapshot();
+        ASSERT_TRUE(ClickUpdateNow());
+        const auto after = FolderSnapshot();
+        if (c.placed) {
+            EXPECT_TRUE(program == vel::testing::ReadFileBytes(Path("VelClient"))) << "the new program placed";
+            EXPECT_EQ("new library", vel::testing::ReadFileBytes(Path("libbase.so")));
+            EXPECT_EQ(0, vel::update::ReadRecord(Ini()).update);
+        } else {
+            EXPECT_TRUE(before == after) << "nothing placed";
+            EXPECT_EQ(1, vel::update::ReadRecord(Ini()).update) << "offered again once the machine has the library";
+            EXPECT_NE(std::wstring::npos, vel::update::testing::Logs(m_folder).find(L"新版程序在本机无法启动"));
+        }
+    }
+}
 
 TEST_F(UpdateApply, LooseFilesReplaceTheOldOnesOrNoneOfThem)
 {

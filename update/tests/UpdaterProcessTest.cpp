@@ -291,7 +291,8 @@ TEST_F(UpdaterProcess, ARealPackageIsFetchedThenInstalledOverTheInstalledFolder)
         {"", "libVelExtra.so", library},
         {"Plugin\\Vel.Extra", "libextra.so", "plug-in data"},
         {"", "notes.txt", "new notes"},
-        {"Report", "EMS.grf", "a new template"},
+        {"Report", "EMS.grf", "the server's template"},
+        {"Report", "Fresh.grf", "a new template"},
     };
     const std::string installedTemplate = vel::testing::ReadFileBytes(g_installed + "/Report/EMS.grf");
     vel::testing::StandInServer server;
@@ -343,7 +344,9 @@ TEST_F(UpdaterProcess, ARealPackageIsFetchedThenInstalledOverTheInstalledFolder)
     EXPECT_FALSE(fs::exists(m_folder + "/update"));
     EXPECT_EQ(0, vel::update::ReadRecord(Ini()).update);
     EXPECT_EQ(L"9.1.0.0", vel::update::ReadRecord(Ini()).oldVersion);
-    EXPECT_EQ("a new template", vel::testing::ReadFileBytes(m_folder + "/Report/EMS.grf"));
+    // A template of a name the shop has stays the shop's; a new one is added.
+    EXPECT_EQ(installedTemplate, vel::testing::ReadFileBytes(m_folder + "/Report/EMS.grf"));
+    EXPECT_EQ("a new template", vel::testing::ReadFileBytes(m_folder + "/Report/Fresh.grf"));
     // The installed folder it was hard-linked from is as it was: files are
     // renamed over, never written into.
     EXPECT_EQ(installedTemplate, vel::testing::ReadFileBytes(g_installed + "/Report/EMS.grf"));
@@ -409,9 +412,10 @@ TEST_F(UpdaterProcess, AnInstallerMadeFromAProgramFolderIsFetchedAnnouncedAndIns
     EXPECT_EQ(0, vel::update::ReadRecord(Ini()).update) << "nothing pending";
     for (const auto& e : fs::directory_iterator(m_folder))
         EXPECT_EQ(std::string::npos, e.path().filename().string().find(".velinstall")) << "unpacked files left";
-    // The desktop entry, in the test's own home, starts the folder's program.
+    // The desktop entry, in the test's own home, starts the folder's program
+    // through the updater's recovering start.
     const std::string entry = vel::testing::ReadFileBytes(m_root + "/home/.local/share/applications/brenmora.desktop");
-    EXPECT_NE(std::string::npos, entry.find("\nExec=\"" + m_folder + "/VelClient\"\n")) << entry;
+    EXPECT_NE(std::string::npos, entry.find("\nExec=\"" + m_folder + "/VelUpdate\" RECOVER\n")) << entry;
     // Files are renamed into place, never written into: the installed folder
     // the test's folder is hard-linked from is as it was.
     EXPECT_EQ(installedTemplate, vel::testing::ReadFileBytes(g_installed + "/Report/EMS.grf"));
