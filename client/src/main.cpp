@@ -1,14 +1,17 @@
 // VelClient: the main program.
 #include "HeapPages.h"
+#include "ProgramFolder.h"
 #include "VelMainApp.h"
 
 #include <dlfcn.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #ifdef VEL_HAVE_WEBENGINE
@@ -28,6 +31,14 @@ int CheckStart(int argc, char** argv)
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path folder = argc > 2 ? fs::path(argv[2]) : fs::read_symlink("/proc/self/exe", ec).parent_path();
+    // What the plug-ins open as they load (the shop's databases among them)
+    // is opened in a scratch folder, never in the program folder.
+    std::string scratch = (fs::temp_directory_path(ec) / "velcheck.XXXXXX").string();
+    if (ec || !::mkdtemp(scratch.data())) {
+        std::fprintf(stderr, "no scratch folder for the check\n");
+        ::_exit(1);
+    }
+    vel::SetProgramFolder(CString(scratch));
     int failed = 0;
     for (fs::recursive_directory_iterator it(folder / "Plugin", ec), end; !ec && it != end; it.increment(ec)) {
         if (!it->is_regular_file() || it->path().extension() != ".so") continue;
@@ -36,6 +47,7 @@ int CheckStart(int argc, char** argv)
             ++failed;
         }
     }
+    fs::remove_all(scratch, ec);
     std::fflush(stderr);
     // Nothing of the program was started: its plug-ins' ends are not run.
     ::_exit(failed ? 1 : 0);

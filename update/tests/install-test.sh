@@ -94,9 +94,11 @@ install_shop || fail "the install after VelClient ended"
 cmp -s "$BUILD/bin/VelClient" "$SHOP/VelClient" || fail "VelClient not installed again"
 
 # The installed program starts with this machine's libraries and loads its
-# plug-ins, as the updater asks of a new one before placing it.
-(cd "$SHOP" && QT_QPA_PLATFORM=offscreen ./VelClient CHECKSTART > "$T/check.log" 2>&1) ||
+# plug-ins, as the updater asks of a new one before placing it, without
+# touching the shop's database.
+(cd "$SHOP" && QT_QPA_PLATFORM=offscreen timeout 120 ./VelClient CHECKSTART > "$T/check.log" 2>&1) ||
   fail "the installed VelClient does not pass its start check: $(tail -3 "$T/check.log")"
+[ "$(cat "$SHOP/VelDB.db")" = "shop data" ] || fail "the start check opened the shop's database"
 
 # A self-extracting installer made from the installed folder installs into
 # another folder as the install step does: what the program wrote in the
@@ -115,7 +117,7 @@ if HOME="$T/home2" XDG_DATA_HOME="" "$T/setup.run" "$OTHER" > "$T/installer.log"
     cmp -s "$SHOP/$f" "$OTHER/$f" || fail "the installer did not put $f in place"
   done < <(cd "$SHOP" && find . -type f ! -path './update/*' ! -path './userPicFolder/*' ! -name 'VelDB.db*' \
              ! -name '*.ini' ! -path "./Report/$template" ! -path './CSDataUp/*' ! -path './MobData/*' \
-             ! -name 'PrintDB.db*' -print0)
+             ! -name 'PrintDB.db*' ! -name 'log*.txt' -print0)
   for p in VelClient VelUpdate VelRptDesign; do [ -x "$OTHER/$p" ] || fail "$p installed by the installer is not a program"; done
   for f in update userPicFolder VelClient.ini CSDataUp MobData PrintDB.db-wal; do
     [ -e "$OTHER/$f" ] && fail "the installer carried $f of the first folder"
