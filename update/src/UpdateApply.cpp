@@ -207,12 +207,26 @@ bool StartsOnThisMachine(const std::string& program, const std::string& folder, 
     // A download has no executable bit.
     std::error_code ec;
     fs::permissions(program, fs::perms::owner_exec, fs::perm_options::add, ec);
+    // What the program writes as it starts (its log) goes to a scratch
+    // folder, not into the program folder or update/.
+    std::string scratch = (fs::temp_directory_path(ec) / "velupdate-check.XXXXXX").string();
+    if (ec || !::mkdtemp(scratch.data())) return false;
+    struct ScratchGone {
+        std::string path;
+        ~ScratchGone()
+        {
+            std::error_code ignored;
+            fs::remove_all(path, ignored);
+        }
+    } gone{scratch};
     // Everything the child needs is made before the fork.
     const char* had = std::getenv("LD_LIBRARY_PATH");
     std::vector<std::string> environment{"LD_LIBRARY_PATH=" + updateFolder + ":" + folder +
-                                         (had && *had ? ":" + std::string(had) : std::string())};
+                                             (had && *had ? ":" + std::string(had) : std::string()),
+                                         "VEL_PROGRAM_FOLDER=" + scratch};
     for (char** e = environ; e && *e; ++e)
-        if (std::strncmp(*e, "LD_LIBRARY_PATH=", 16) != 0) environment.emplace_back(*e);
+        if (std::strncmp(*e, "LD_LIBRARY_PATH=", 16) != 0 && std::strncmp(*e, "VEL_PROGRAM_FOLDER=", 19) != 0)
+            environment.emplace_back(*e);
     std::vector<char*> envp;
     for (std::string& e : environment) envp.push_back(e.data());
     envp.push_back(nullptr);

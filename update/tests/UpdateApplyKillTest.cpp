@@ -45,11 +45,13 @@ protected:
     void SetUp() override
     {
         UpdaterFolderTest::SetUp();
-        // The stand-in main program finds the suite's libraries of the build,
-        // also when the updater checks that the new one starts.
-        const char* had = std::getenv("LD_LIBRARY_PATH");
-        m_hadLibraryPath = had ? std::optional<std::string>(had) : std::nullopt;
-        ::setenv("LD_LIBRARY_PATH", VEL_BUILD_FOLDER "/bin", 1);
+        FindBuildLibraries();
+        // A killed install leaves the scratch folder of its start check:
+        // inside the test's folder, it goes with it.
+        const char* had = std::getenv("TMPDIR");
+        m_hadTemp = had ? std::optional<std::string>(had) : std::nullopt;
+        fs::create_directories(Path("tmp"));
+        ::setenv("TMPDIR", Path("tmp").c_str(), 1);
     }
     void TearDown() override
     {
@@ -60,11 +62,11 @@ protected:
                 ::waitpid(child, nullptr, 0);
             }
         }
-        if (m_hadLibraryPath) ::setenv("LD_LIBRARY_PATH", m_hadLibraryPath->c_str(), 1);
-        else ::unsetenv("LD_LIBRARY_PATH");
+        if (m_hadTemp) ::setenv("TMPDIR", m_hadTemp->c_str(), 1);
+        else ::unsetenv("TMPDIR");
         UpdaterFolderTest::TearDown();
     }
-    std::optional<std::string> m_hadLibraryPath;
+    std::optional<std::string> m_hadTemp;
     std::vector<pid_t> m_children;
 
     static std::string RelativeOf(const KillFile& f)

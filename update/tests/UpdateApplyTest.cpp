@@ -23,8 +23,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -44,21 +42,13 @@ protected:
     void SetUp() override
     {
         UpdaterFolderTest::SetUp();
-        // The stand-in main program finds the suite's libraries of the build
-        // when the updater checks that a new one starts, as the real one
-        // finds them in its folder.
-        const char* had = std::getenv("LD_LIBRARY_PATH");
-        m_hadLibraryPath = had ? std::optional<std::string>(had) : std::nullopt;
-        ::setenv("LD_LIBRARY_PATH", VEL_BUILD_FOLDER "/bin", 1);
+        FindBuildLibraries();
     }
     void TearDown() override
     {
         m_dlg.reset();
-        if (m_hadLibraryPath) ::setenv("LD_LIBRARY_PATH", m_hadLibraryPath->c_str(), 1);
-        else ::unsetenv("LD_LIBRARY_PATH");
         UpdaterFolderTest::TearDown();
     }
-    std::optional<std::string> m_hadLibraryPath;
     CString Ini() const { return Folder() + L"\\VelUpdate.ini"; }
 
     // The installed program: VelClient of version 7.0.0.1, a plug-in that
@@ -236,11 +226,7 @@ TEST_F(UpdateApply, ALooseFileNeverReplacesWhatTheProgramWrites)
             } else {
                 EXPECT_TRUE(before == after) << "the folder byte for byte as it was";
             }
-            const std::wstring logs = vel::update::testing::Logs(m_folder);
-            std::wstring wanted = c.log;
-            const size_t bar = wanted.find(L'|');
-            EXPECT_NE(std::wstring::npos, logs.find(wanted.substr(0, bar == std::wstring::npos ? wanted.size() : bar + 1)))
-                << CString(wanted.c_str()).ToUtf8();
+            EXPECT_NE(std::wstring::npos, vel::update::testing::Logs(m_folder).find(c.log)) << CString(c.log).ToUtf8();
             EXPECT_EQ(0, vel::update::ReadRecord(Ini()).update) << "nothing offered again";
             for (const char* f : {"VelDB.db", "PrintDB.db-wal", "VelClient.ini", "Report/EMS.grf", "Report/新.grf"})
                 fs::remove(Path(f));

@@ -82,8 +82,20 @@ void UpdaterFolderTest::SetUp()
     vel::SetProcessSystem(&m_processes);
 }
 
+void UpdaterFolderTest::FindBuildLibraries()
+{
+    const char* had = std::getenv("LD_LIBRARY_PATH");
+    m_hadLibraryPath = had ? std::optional<std::string>(had) : std::nullopt;
+    m_libraryPathSet = true;
+    ::setenv("LD_LIBRARY_PATH", VEL_BUILD_FOLDER "/bin", 1);
+}
+
 void UpdaterFolderTest::TearDown()
 {
+    if (m_libraryPathSet) {
+        if (m_hadLibraryPath) ::setenv("LD_LIBRARY_PATH", m_hadLibraryPath->c_str(), 1);
+        else ::unsetenv("LD_LIBRARY_PATH");
+    }
     vel::SetProcessSystem(nullptr);
     RestoreRuntimeFolder(m_oldRuntime);
     ProgramFolderTest::TearDown();

@@ -6,6 +6,7 @@
 #include "ProcessRecorder.h"
 #include "VelTest.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,9 +44,15 @@ protected:
     void TearDown() override;
     // Every program started, as "<program> <arguments>".
     std::vector<std::string> Started() const;
+    // The stand-in main program, also when the updater runs a new one to see
+    // that it starts, finds the suite's libraries of the build, as the real
+    // one finds them in its folder; undone at the end of the test.
+    void FindBuildLibraries();
 
     vel::testing::ProcessRecorder m_processes;
     std::string m_oldRuntime;
+    bool m_libraryPathSet = false;
+    std::optional<std::string> m_hadLibraryPath;
 };
 
 // The text of every log file in the folder.
