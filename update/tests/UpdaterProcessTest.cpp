@@ -20,6 +20,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -84,6 +85,8 @@ protected:
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::unsetenv("VEL_PROGRAM_FOLDER");
+            // A desktop's usual umask: what the updater writes must be private anyway.
+            ::umask(022);
             ::setenv("HOME", (m_root + "/home").c_str(), 1);
             ::setenv("XDG_DATA_HOME", (m_root + "/home/.local/share").c_str(), 1);
             ::setenv("VEL_REGISTRY_FILE", (m_root + "/registry.json").c_str(), 1);
@@ -314,12 +317,26 @@ TEST_F(UpdaterProcess, ARealPackageIsFetchedThenInstalledOverTheInstalledFolder)
     AskServer(server);
 
     // The first run starts the old main program, fetches and records.
+    std::set<std::string> before;
+    for (const auto& e : fs::directory_iterator(m_folder)) before.insert(e.path().string());
     const pid_t first = Run(m_folder + "/VelUpdate", {});
     EXPECT_EQ(0, WaitExit(first)) << Stderr();
     const vel::update::UpdateRecord pending = vel::update::ReadRecord(Ini());
     ASSERT_EQ(1, pending.update) << Stderr();
     EXPECT_EQ(2, pending.type);
     ASSERT_EQ(1u, StandInLines(m_folder).size());
+    // What it made (its log, the fetched files and the kept reply) is the
+    // shop's own: no other account may read it.
+    std::vector<std::string> written;
+    for (const auto& e : fs::recursive_directory_iterator(m_folder + "/update"))
+        if (e.is_regular_file()) written.push_back(e.path().string());
+    for (const auto& e : fs::directory_iterator(m_folder))
+        if (!before.count(e.path().string()) && e.path().extension() == ".txt") written.push_back(e.path().string());
+    ASSERT_GE(written.size(), 7u) << "its log, six files and the reply";
+    for (const std::string& file : written) {
+        const fs::perms mode = fs::status(file).permissions();
+        EXPECT_EQ(fs::perms::none, mode & (fs::perms::group_all | fs::perms::others_all)) << file;
+    }
 
     // The second, as the main program starts it, ends that main program,
     // offers the update and installs it on "立即更新".
