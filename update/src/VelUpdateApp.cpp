@@ -1,6 +1,8 @@
 #include "VelUpdateApp.h"
 
+#include "FileSystem.h"
 #include "NamedMutex.h"
+#include "Process.h"
 #include "UpdateProcesses.h"
 #include "Util.h"
 #include "VelImageMgr.h"
@@ -9,6 +11,7 @@
 #include "WinError.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 int g_updateArgc = 0;
@@ -72,7 +75,11 @@ int CVelUpdateApp::RecoverAndStart()
         if (alone) ::ReleaseMutex(mutex);
         ::CloseHandle(mutex);
     }
-    CUtil::StartProcess(folder + L"\\VelClient.exe  NORMALSTART");
+    // Started by its path, not a command line: the folder's name may hold blanks.
+    DWORD error = 0;
+    const std::string native = vel::NativePath(folder);
+    if (!vel::Processes().Start(vel::ModuleFilePath(folder + L"\\VelClient.exe"), {"NORMALSTART"}, native, &error))
+        return 1;
     return 0;
 }
 
