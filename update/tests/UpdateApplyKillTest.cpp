@@ -303,17 +303,7 @@ TEST_F(UpdateApplyKillTest, AnInstallCutShortBeforeVelClientIsUndoneByTheDesktop
     LayOut(files);
 
     // Ended as a crash would once the libraries are new and VelClient is not.
-    const pid_t child = ::fork();
-    if (child == 0) {
-        vel::update::SetReplaceHook([](size_t placed) {
-            if (placed == 1) ::_exit(9);
-        });
-        vel::update::InstallLooseFiles(Folder(), Folder() + L"\\update\\m1.JSON");
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(child, ::waitpid(child, &status, 0));
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << "cut short after the second file";
+    ASSERT_TRUE(vel::update::testing::InstallCutShortAfter(Folder(), 1)) << "cut short after the second file";
     ASSERT_EQ("new library", vel::testing::ReadFileBytes(Path("libbase.so")));
     ASSERT_EQ("new plug-in", vel::testing::ReadFileBytes(Path("Plugin/Vel.Sale/libsale.so")));
 

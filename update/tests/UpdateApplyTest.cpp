@@ -421,18 +421,7 @@ TEST_F(UpdateApply, AnInstallCutShortIsUndoneAtTheNextStartAndOfferedAgain)
                {"Plugin\\Vel.Sale", "libsale.so", "new plug-in"}});
 
     // The install ends as a crash would, after its second file.
-    const pid_t child = ::fork();
-    if (child == 0) {
-        vel::update::SetReplaceHook([](size_t placed) {
-            if (placed == 1) ::_exit(9);
-        });
-        vel::update::InstallLooseFiles(Folder(), Folder() + L"\\update\\m1.JSON");
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(child, ::waitpid(child, &status, 0));
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(9, WEXITSTATUS(status)) << "cut short after the second file";
+    ASSERT_TRUE(vel::update::testing::InstallCutShortAfter(Folder(), 1)) << "cut short after the second file";
     ASSERT_EQ("new library", vel::testing::ReadFileBytes(Path("libbase.so"))) << "left mixed";
     ASSERT_EQ("old plug-in", vel::testing::ReadFileBytes(Path("Plugin/Vel.Sale/libsale.so")));
 

@@ -2,12 +2,16 @@
 
 #include "Process.h"
 #include "UiTest.h"
+#include "UpdateProcesses.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <utility>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace vel::update::testing {
 
@@ -110,6 +114,20 @@ std::vector<std::string> UpdaterFolderTest::Started() const
         out.push_back(line);
     }
     return out;
+}
+
+bool InstallCutShortAfter(const CString& folder, size_t placed)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        vel::update::SetReplaceHook([placed](size_t done) {
+            if (done == placed) ::_exit(9);
+        });
+        vel::update::InstallLooseFiles(folder, folder + L"\\update\\m1.JSON");
+        ::_exit(0);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 9;
 }
 
 std::wstring Logs(const std::string& folder)

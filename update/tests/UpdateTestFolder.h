@@ -55,6 +55,11 @@ protected:
     std::optional<std::string> m_hadLibraryPath;
 };
 
+// Installs the pending loose files of update/m1.JSON in a child process that
+// ends as a crash would (exit 9) right after file number `placed` was put in
+// place; true when it ended so.
+bool InstallCutShortAfter(const CString& folder, size_t placed);
+
 // The text of every log file in the folder.
 std::wstring Logs(const std::string& folder);
 
