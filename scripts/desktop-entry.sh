@@ -1,6 +1,9 @@
 # write_desktop_entry <program folder>: writes the desktop entry that starts
 # the folder's VelClient, replacing the old one by rename. Used by the install
-# step and carried inside a self-extracting installer.
+# step and carried inside a self-extracting installer. The entry starts it
+# through "VelUpdate RECOVER", which first puts back the old files of an
+# update cut short (a half-updated VelClient may not start at all) and needs
+# no library of the program folder.
 write_desktop_entry() {
   local folder="$1"
   # Exec quotes the program's path: inside the quotes \ " ` and $ take a
@@ -25,7 +28,7 @@ GenericName=Shop management
 GenericName[zh_CN]=店铺管理
 Comment=Sales, stock, customers and accounts of a shop
 Comment[zh_CN]=销售、库存、客户与账目管理
-Exec=$(desktop_string_value "\"$exec_path/VelClient\"")
+Exec=$(desktop_string_value "\"$exec_path/VelUpdate\" RECOVER")
 Path=$(desktop_string_value "$folder")
 Icon=$(desktop_string_value "$folder/mainframe/skin/dialog/logo128.png")
 Terminal=false

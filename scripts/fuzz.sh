@@ -17,7 +17,7 @@ ROOT="$PWD"
 FUZZ_DIR="${VEL_FUZZ_BUILD_DIR:-build-fuzz}"
 JOBS="${VEL_JOBS:-$(nproc)}"
 SECONDS_EACH="${VEL_FUZZ_SECONDS:-15}"
-TARGETS="${VEL_FUZZ_ONLY:-ServerReply Zip Spreadsheet Ini Gsm Broadcast ReportTemplate TransferBill BillSheet CloudOrder AppCatalogue CloudOrderList PictureList CardReply CloudAccount SyncApply}"
+TARGETS="${VEL_FUZZ_ONLY:-ServerReply Zip Spreadsheet Ini Gsm Broadcast ReportTemplate TransferBill BillSheet CloudOrder AppCatalogue CloudOrderList PictureList CardReply CloudAccount UpdatePlan ApplyJournal SyncApply}"
 
 CC=clang CXX=clang++ cmake -S . -B "$FUZZ_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEL_FUZZ=ON \
   -DVEL_BUILD_TESTS=OFF -DVEL_UNITY_BUILD="${VEL_UNITY_BUILD:-ON}" \

@@ -3,11 +3,13 @@
 # self-extracting installer: a short shell header followed by a tar archive.
 #   bash scripts/make-installer.sh <program folder> <installer file>
 # What the program writes in its folder (database, settings, logs, update/,
-# pictures of its own) is left out of the archive.
+# pictures of its own: the list in scripts/program-writes.txt, which the
+# updater also keeps its files off) is left out of the archive.
 #
 # The installer, given a folder, installs there as scripts/install.sh does.
 # Started without one, as the updater starts it from <program folder>/update/,
-# it installs into the folder above it and starts VelClient again. Files are
+# it installs into the folder above it and starts VelClient again (through
+# "VelUpdate RECOVER", as the desktop entry does). Files are
 # unpacked beside their targets first and then renamed into place, so a
 # running program keeps its old copy and a file is either old or whole new;
 # a shipped print template goes into Report/ only where none of that name is.
@@ -21,6 +23,16 @@ OUT="$2"
 HERE="$(cd "$(dirname "$0")" && pwd)"
 [ -d "$SOURCE" ] || { echo "make-installer.sh: $SOURCE is not a folder" >&2; exit 2; }
 [ -f "$SOURCE/VelClient" ] || { echo "make-installer.sh: $SOURCE holds no VelClient" >&2; exit 2; }
+
+# One --exclude per pattern of the list; tar's "*" also matches "/" and a
+# folder's exclusion takes what is below it, as the updater reads the list.
+EXCLUDES=()
+while IFS= read -r pattern || [ -n "$pattern" ]; do
+  pattern="${pattern%$'\r'}"
+  case "$pattern" in '' | '#'*) continue ;; esac
+  EXCLUDES+=("--exclude=./$pattern")
+done < "$HERE/program-writes.txt"
+[ "${#EXCLUDES[@]}" -gt 0 ] || { echo "make-installer.sh: $HERE/program-writes.txt names nothing" >&2; exit 2; }
 
 PART="$(mktemp "$(dirname "$OUT")/.installer.XXXXXX")"
 trap 'rm -f "$PART"' EXIT
@@ -64,7 +76,9 @@ STAGE=""
 # program comes back whether the install worked or not.
 finish() {
   [ -n "$STAGE" ] && rm -rf "$STAGE"
-  if [ "$RESTART" = 1 ] && [ -x "$TARGET/VelClient" ]; then
+  if [ "$RESTART" = 1 ] && [ -x "$TARGET/VelUpdate" ]; then
+    cd "$TARGET" && setsid "$TARGET/VelUpdate" RECOVER < /dev/null > /dev/null 2>&1 &
+  elif [ "$RESTART" = 1 ] && [ -x "$TARGET/VelClient" ]; then
     cd "$TARGET" && setsid "$TARGET/VelClient" NORMALSTART < /dev/null > /dev/null 2>&1 &
   fi
 }
@@ -128,9 +142,7 @@ echo "Installed into $TARGET; the desktop entry is $ENTRY"
 exit 0
 __VEL_ARCHIVE_BELOW__
 HEADER
-  tar -czf - -C "$SOURCE" --owner=0 --group=0 \
-    --exclude='./update' --exclude='./userPicFolder' --exclude='./VelDB.db*' --exclude='./PrintDB.db' \
-    --exclude='./*.ini' --exclude='./log*.txt' --exclude='./logup*.txt' --exclude='./.velinstall.*' .
+  tar -czf - -C "$SOURCE" --owner=0 --group=0 --ignore-case "${EXCLUDES[@]}" .
 } > "$PART"
 chmod 755 "$PART"
 mv -f "$PART" "$OUT"

@@ -440,6 +440,7 @@ const std::vector<Entry>& Entries()
         {"AppCatalogue", AppCatalogue},     {"CloudOrderList", CloudOrderList},
         {"PictureList", PictureList},       {"CardReply", CardReply},
         {"CloudAccount", CloudAccount},
+        {"UpdatePlan", UpdatePlan},         {"ApplyJournal", ApplyJournal},
     };
     return all;
 }

@@ -57,6 +57,13 @@ int PictureList(const std::uint8_t* data, std::size_t size);
 int CardReply(const std::uint8_t* data, std::size_t size);
 // The cloud account the online report stores.
 int CloudAccount(const std::uint8_t* data, std::size_t size);
+// An update reply (or kept manifest) planned into files and addresses: no
+// target outside the program folder, none the program writes, none twice,
+// VelClient last, every address on the update server when fetching.
+int UpdatePlan(const std::uint8_t* data, std::size_t size);
+// The journal of an interrupted install: every line read or refused, no
+// target outside the program folder or on what the program writes.
+int ApplyJournal(const std::uint8_t* data, std::size_t size);
 
 const std::vector<Entry>& Entries();
 

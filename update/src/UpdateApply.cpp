@@ -9,19 +9,27 @@
 #include "Process.h"
 #include "SuperLog.h"
 #include "UpdateCheck.h"
+#include "UpdatePlan.h"
 #include "UpdateProcesses.h"
 #include "UpdateState.h"
 #include "Util.h"
 #include "VelUpdateDlg.h"
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace vel::update {
@@ -31,6 +39,10 @@ namespace {
 namespace fs = std::filesystem;
 
 void ApplyLog(const CString& line) { CSuperLog::WriteLog(line, 1, true); }
+
+// VelClient's argument that loads its libraries and plug-ins and ends.
+constexpr char kCheckStartArgument[] = "CHECKSTART";
+constexpr int kCheckStartSeconds = 60;
 
 enum class ApplyResult {
     Installed,
@@ -177,6 +189,76 @@ ApplyResult ReplaceFiles(const CString& folder, std::vector<Replacement>& files)
     return ApplyResult::Installed;
 }
 
+// True when the file starts as a program or library of this system does.
+bool IsProgramFile(const CString& path)
+{
+    std::ifstream in(vel::NativePath(path), std::ios::binary);
+    char magic[4] = {};
+    in.read(magic, 4);
+    return in.gcount() == 4 && magic[0] == 0x7f && magic[1] == 'E' && magic[2] == 'L' && magic[3] == 'F';
+}
+
+// Runs the program with its check argument, the update's files found before
+// the installed ones, and waits (bounded) for it to end; true when it ended
+// with 0. The loader refuses to start it when a library it needs is not on
+// this machine.
+bool StartsOnThisMachine(const std::string& program, const std::string& folder, const std::string& updateFolder)
+{
+    // A download has no executable bit.
+    std::error_code ec;
+    fs::permissions(program, fs::perms::owner_exec, fs::perm_options::add, ec);
+    // What the program writes as it starts (its log) goes to a scratch
+    // folder, not into the program folder or update/.
+    std::string scratch = (fs::temp_directory_path(ec) / "velupdate-check.XXXXXX").string();
+    if (ec || !::mkdtemp(scratch.data())) return false;
+    struct ScratchGone {
+        std::string path;
+        ~ScratchGone()
+        {
+            std::error_code ignored;
+            fs::remove_all(path, ignored);
+        }
+    } gone{scratch};
+    // Everything the child needs is made before the fork.
+    const char* had = std::getenv("LD_LIBRARY_PATH");
+    std::vector<std::string> environment{"LD_LIBRARY_PATH=" + updateFolder + ":" + folder +
+                                             (had && *had ? ":" + std::string(had) : std::string()),
+                                         "VEL_PROGRAM_FOLDER=" + scratch};
+    for (char** e = environ; e && *e; ++e)
+        if (std::strncmp(*e, "LD_LIBRARY_PATH=", 16) != 0 && std::strncmp(*e, "VEL_PROGRAM_FOLDER=", 19) != 0)
+            environment.emplace_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string argument = kCheckStartArgument, folderArgument = updateFolder, path = program;
+    char* argv[] = {path.data(), argument.data(), folderArgument.data(), nullptr};
+    const pid_t pid = ::fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+        if (null >= 0) {
+            ::dup2(null, STDIN_FILENO);
+            ::dup2(null, STDOUT_FILENO);
+        }
+        ::execve(path.c_str(), argv, envp.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kCheckStartSeconds);
+    for (;;) {
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid) break;
+        if (done < 0 && errno != EINTR) return false;
+        if (std::chrono::steady_clock::now() > until) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 ApplyResult ApplyLooseFiles(const CString& folder, const CString& manifestPath)
 {
     const CString text = CUtil::ReadDataFromFile(manifestPath);
@@ -185,39 +267,54 @@ ApplyResult ApplyLooseFiles(const CString& folder, const CString& manifestPath)
         ApplyLog(L"!" + manifestPath);
         return ApplyResult::Dropped;
     }
-    const Json::Value& contents = root["contents"];
+    // Read as it was when it was fetched: a manifest that names what the
+    // program writes, or names one file twice, is refused whole here too.
+    const UpdatePlan plan = PlanUpdate(text, std::nullopt);
+    if (!plan.refusal.IsEmpty()) {
+        ApplyLog(plan.refusal);
+        return plan.refusal.Find(L"散包升级配置解析失败") == 0 ? ApplyResult::KeptPending : ApplyResult::Dropped;
+    }
+    const std::string native = vel::NativePath(folder);
+    const CString updateFolder = UpdateFolder(folder);
     std::vector<Replacement> files;
-    for (Json::ArrayIndex i = 0; i < contents.size(); ++i) {
-        const Json::Value& entry = contents[i];
-        for (const char* required : {"fileName", "fileVersion", "fileDir", "fileDownLoadUrl", "fileMD5"}) {
-            if (!entry.isObject() || !entry.isMember(required)) {
-                ApplyLog(L"散包升级配置解析失败，" + text);
-                return ApplyResult::KeptPending;
-            }
-        }
-        const CString name = ReplyField(entry, "fileName");
-        const CString dir = ReplyField(entry, "fileDir");
-        if (!StaysInsideFolder(name) || !StaysInsideFolder(dir)) {
-            ApplyLog(L"升级文件路径超出程序目录，拒绝升级:" + dir + L"|" + name);
-            return ApplyResult::Dropped;
-        }
-        const CString relative = dir.IsEmpty() ? name : dir + L"\\" + name;
-        const CString source = UpdateFolder(folder) + L"\\" + relative;
+    bool programs = false;
+    CString client;
+    for (const PlannedFile& f : plan.files) {
+        const CString source = updateFolder + L"\\" + f.relative;
         // The file must still be the one that was verified when it was fetched.
-        const CString expected = ReplyField(entry, "fileMD5");
         const CString actual = CMD5Checksum::GetMD5(source);
-        if (actual.IsEmpty() || actual != expected) {
+        if (actual.IsEmpty() || actual != f.md5) {
             CString line;
-            line.Format(L"升级文件MD5验证失败,%s,%s,%s", expected.GetString(), actual.GetString(), source.GetString());
+            line.Format(L"升级文件MD5验证失败,%s,%s,%s", f.md5.GetString(), actual.GetString(), source.GetString());
             ApplyLog(line);
             return ApplyResult::Dropped;
         }
         Replacement r;
         r.source = source;
         // A program or library named as the system names it ("VelClient.exe",
-        // "x.dll") replaces its file on disk.
-        r.target = vel::ModuleFilePath(folder + L"\\" + relative);
+        // "x.dll") replaces its file on disk, found by its name in any case.
+        r.target = vel::ModuleFilePath(folder + L"\\" + f.relative);
+        const std::string relative = r.target.compare(0, native.size() + 1, native + "/") == 0
+                                         ? r.target.substr(native.size() + 1)
+                                         : std::string();
+        if (relative.empty() || ProgramWrites(relative)) {
+            ApplyLog(L"升级文件是程序自己写的文件，拒绝升级:" + f.dir + L"|" + f.name);
+            return ApplyResult::Dropped;
+        }
+        if (f.onlyIfMissing && fs::exists(fs::symlink_status(r.target))) {
+            ApplyLog(L"报表模板已存在，保留原文件:" + f.relative);
+            continue;
+        }
+        if (IsProgramFile(source)) programs = true;
+        if (relative == "VelClient") client = source;
         files.push_back(r);
+    }
+    if (programs) {
+        const std::string program = vel::NativePath(client.IsEmpty() ? folder + L"\\VelClient" : client);
+        if (fs::exists(program) && !StartsOnThisMachine(program, native, vel::NativePath(updateFolder))) {
+            ApplyLog(L"新版程序在本机无法启动（缺少运行库？请先安装依赖），暂不升级:" + CString(program));
+            return ApplyResult::KeptPending;
+        }
     }
     return ReplaceFiles(folder, files);
 }
@@ -254,20 +351,14 @@ bool RecoverInterruptedApply(const CString& folder)
 {
     std::ifstream in(JournalPath(folder), std::ios::binary);
     if (!in) return false;
-    struct Entry {
-        std::string number, target;
-        bool hadOld = false;
-    };
-    std::vector<Entry> entries;
-    for (std::string line; std::getline(in, line);) {
-        const size_t a = line.find('\t');
-        const size_t b = a == std::string::npos ? a : line.find('\t', a + 1);
-        if (b == std::string::npos) continue;
-        entries.push_back({line.substr(0, a), line.substr(b + 1), line.substr(a + 1, b - a - 1) == "1"});
-    }
+    std::ostringstream text;
+    text << in.rdbuf();
     in.close();
+    // Only what lies inside the program folder is put back or removed.
+    const Journal journal = ReadJournal(text.str(), vel::NativePath(folder));
+    for (const std::string& line : journal.refused) ApplyLog(L"升级日志行无效，已跳过:" + CString(line).Left(300));
     std::error_code ec;
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+    for (auto it = journal.entries.rbegin(); it != journal.entries.rend(); ++it) {
         const std::string moved = AsideFolder(folder) + "/" + it->number;
         if (fs::exists(fs::symlink_status(moved))) {
             fs::rename(moved, it->target, ec);
@@ -277,7 +368,7 @@ bool RecoverInterruptedApply(const CString& folder)
         }
         fs::remove(it->target + ".velupdate-new", ec);
     }
-    for (const Entry& e : entries) SyncPath(fs::path(e.target).parent_path().string(), true);
+    for (const JournalEntry& e : journal.entries) SyncPath(fs::path(e.target).parent_path().string(), true);
     RemoveJournal(folder);
     ApplyLog(L"上次升级未完成，已恢复原文件");
     return true;

@@ -4,6 +4,7 @@
 #include "HttpHelper.h"
 #include "JsonHelper.h"
 #include "MD5Checksum.h"
+#include "NetClient.h"
 #include "SuperLog.h"
 #include "UpdateProcesses.h"
 #include "Util.h"
@@ -13,7 +14,6 @@
 
 #include <chrono>
 #include <thread>
-#include <vector>
 
 namespace vel::update {
 
@@ -28,7 +28,8 @@ void PauseMs(int ms)
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-bool HasField(const Json::Value& object, const char* name) { return object.isObject() && object.isMember(name); }
+// An address for a log line: its query may carry the account.
+CString LoggedUrl(const CString& url) { return CString(vel::net::UrlWithoutQuery(url.ToUtf8())); }
 
 CString JoinPath(const CString& base, const CString& relative)
 {
@@ -53,24 +54,7 @@ int RecordPending(const DownloadContext& ctx, int type, const CString& file, con
     return 0;
 }
 
-struct LooseFile {
-    CString name, dir, base, md5, version;
-};
-
 } // namespace
-
-CString ReplyField(const Json::Value& object, const char* name, bool* present)
-{
-    const bool has = object.isObject() && object.isMember(name);
-    if (present) *present = has;
-    if (!has) return CString();
-    const Json::Value& v = object[name];
-    if (v.isString()) return CString(v.asString());
-    if (v.isInt64()) return CString(std::to_string(v.asInt64()));
-    if (v.isUInt64()) return CString(std::to_string(v.asUInt64()));
-    if (v.isNumeric() || v.isBool()) return CString(v.asString());
-    return CString();
-}
 
 CString QueryUpdateInfo(const CString& installedVersion)
 {
@@ -87,25 +71,6 @@ CString QueryUpdateInfo(const CString& installedVersion)
     return http.SendRequestByGetAsync(url, 30000, 0);
 }
 
-bool StaysInsideFolder(const CString& relative)
-{
-    if (relative.Find(L':') >= 0) return false;
-    if (!relative.IsEmpty() && (relative[0] == L'\\' || relative[0] == L'/')) return false;
-    CString part;
-    for (int i = 0; i <= relative.GetLength(); ++i) {
-        const wchar_t c = i < relative.GetLength() ? relative[i] : L'\\';
-        if (c == L'\\' || c == L'/') {
-            CString trimmed = part;
-            trimmed.Trim();
-            if (trimmed == L"..") return false;
-            part.Empty();
-        } else {
-            part += c;
-        }
-    }
-    return true;
-}
-
 int UpdateValueOf(bool enforcePresent, const CString& isEnforce, const CString& updateType)
 {
     if (enforcePresent) return isEnforce == L"1" ? 2 : 1;
@@ -115,24 +80,21 @@ int UpdateValueOf(bool enforcePresent, const CString& isEnforce, const CString& 
 int DownloadUpdate(const DownloadContext& ctx, const CString& reply)
 {
     try {
-        const Json::Value root = CJsonHelper::ParseJsonData(reply);
-        if (root.isNull()) {
-            UpdateLog(L"升级配置解析失败，" + reply);
+        // Everything the reply names is checked before the first byte is
+        // fetched: one file or address that may not be followed refuses the
+        // whole update.
+        const UpdatePlan plan = PlanUpdate(reply, CVelServerUrlEx::m_VELSERVER_URL_ROOT_GET);
+        if (!plan.refusal.IsEmpty()) {
+            UpdateLog(plan.refusal);
             return 0;
         }
+        if (plan.kind == UpdatePlan::Kind::Nothing) return 1;
         const CString updateFolder = UpdateFolder(ctx.folder);
         CUtil::DirIsExist(updateFolder, 1);
-        const CString notes = ReplyField(root, "remark");
-        const CString type = ReplyField(root, "updateType");
 
-        if (type == L"1") {
-            if (!HasField(root, "softVersion") || !HasField(root, "downloadUrl")) {
-                UpdateLog(L"升级配置解析失败，" + reply);
-                return 0;
-            }
-            const CString version = ReplyField(root, "softVersion");
-            const CString url = ReplyField(root, "downloadUrl");
-            const CString md5 = ReplyField(root, "softMD5");
+        if (plan.kind == UpdatePlan::Kind::Installer) {
+            const CString& url = plan.installerUrl;
+            const CString& md5 = plan.md5;
             const CString path = updateFolder + L"\\VelUpdate.exe";
             bool present = false;
             if (CUtil::FileIsExist(path)) {
@@ -145,12 +107,12 @@ int DownloadUpdate(const DownloadContext& ctx, const CString& reply)
             }
             if (!present) {
                 if (!CHttpHelper::HttpDownLoadFile(url, path)) {
-                    UpdateLog(L"下载升级文件失败:" + url);
+                    UpdateLog(L"下载升级文件失败:" + LoggedUrl(url));
                     return 0;
                 }
                 PauseMs(ctx.waits.afterInstaller);
                 if (!CUtil::FileIsExist(path)) {
-                    UpdateLog(L"下载升级文件失败:" + url);
+                    UpdateLog(L"下载升级文件失败:" + LoggedUrl(url));
                     return 0;
                 }
                 if (CMD5Checksum::GetMD5(path) != md5) {
@@ -158,53 +120,16 @@ int DownloadUpdate(const DownloadContext& ctx, const CString& reply)
                     return 0;
                 }
             }
-            return RecordPending(ctx, 1, L"VelUpdate.exe", version, notes, md5);
-        }
-
-        if (type != L"2") return 1;
-
-        const Json::Value& contents = root.isMember("contents") ? root["contents"] : Json::Value::nullSingleton();
-        if (!contents.isArray()) {
-            UpdateLog(L"升级配置解析失败，" + reply);
-            return 0;
-        }
-        // Every entry is read and its place checked before anything is
-        // fetched: one that would land outside the program folder refuses
-        // the whole update.
-        std::vector<LooseFile> files;
-        for (Json::ArrayIndex i = 0; i < contents.size(); ++i) {
-            const Json::Value& entry = contents[i];
-            for (const char* required : {"fileName", "fileVersion", "fileDir", "fileDownLoadUrl", "fileMD5"}) {
-                if (!HasField(entry, required)) {
-                    UpdateLog(L"散包升级配置解析失败，" + reply);
-                    return 0;
-                }
-            }
-            LooseFile f{ReplyField(entry, "fileName"), ReplyField(entry, "fileDir"),
-                        ReplyField(entry, "fileDownLoadUrl"), ReplyField(entry, "fileMD5"),
-                        ReplyField(entry, "softVersion")};
-            if (!StaysInsideFolder(f.name) || !StaysInsideFolder(f.dir)) {
-                UpdateLog(L"升级文件路径超出程序目录，拒绝升级:" + f.dir + L"|" + f.name);
-                return 0;
-            }
-            files.push_back(f);
+            return RecordPending(ctx, 1, L"VelUpdate.exe", plan.version, plan.notes, md5);
         }
 
         bool complete = true;
-        CString newVersion;
-        for (const LooseFile& f : files) {
+        for (const PlannedFile& f : plan.files) {
             PauseMs(ctx.waits.beforeLooseFile);
-            newVersion = f.version;
-            CString webDir = f.dir;
-            webDir.Replace(L"\\", L"/");
-            CString url = f.base + L"/";
-            if (!webDir.IsEmpty()) url += webDir + L"/";
-            url += f.name;
-
             const CString dir = JoinPath(updateFolder, f.dir);
             CUtil::CreateDirRecur(dir + L"\\");
             if (!CUtil::DirIsExist(dir)) {
-                UpdateLog(L"创建升级文件本地目录失败" + reply);
+                UpdateLog(L"创建升级文件本地目录失败" + dir);
                 return 0;
             }
             const CString path = dir + L"\\" + f.name;
@@ -217,13 +142,13 @@ int DownloadUpdate(const DownloadContext& ctx, const CString& reply)
                 ::DeleteFile(path);
                 PauseMs(ctx.waits.afterStaleFile);
             }
-            if (!CHttpHelper::HttpDownLoadFile(url, path)) {
-                UpdateLog(L"下载升级文件失败:" + url);
+            if (!CHttpHelper::HttpDownLoadFile(f.url, path)) {
+                UpdateLog(L"下载升级文件失败:" + LoggedUrl(f.url));
                 complete = false;
                 continue;
             }
             if (!CUtil::FileIsExist(path)) {
-                UpdateLog(L"下载散包升级文件失败:" + url);
+                UpdateLog(L"下载散包升级文件失败:" + LoggedUrl(f.url));
                 complete = false;
                 continue;
             }
@@ -239,10 +164,10 @@ int DownloadUpdate(const DownloadContext& ctx, const CString& reply)
 
         const CString manifest = CUtil::GetMiliSecondTime() + L".JSON";
         if (!CUtil::WriteAnsiStringDataToFile(updateFolder + L"\\" + manifest, reply)) {
-            UpdateLog(L"保存升级json失败 " + reply);
+            UpdateLog(L"保存升级json失败 " + manifest);
             return 0;
         }
-        return RecordPending(ctx, 2, manifest, newVersion, notes, CString());
+        return RecordPending(ctx, 2, manifest, plan.version, plan.notes, CString());
     } catch (...) {
         return 0;
     }
@@ -256,14 +181,14 @@ void CheckAndDownload(CVelUpdateDlg& dlg)
             dlg.Finish(IDCANCEL);
             return;
         }
-        UpdateLog(reply);
+        UpdateLog(ReplyForLog(reply));
         if (reply.GetLength() < 10) {
             dlg.Finish(IDCANCEL);
             return;
         }
         const Json::Value root = CJsonHelper::ParseJsonData(reply);
         if (root.isNull()) {
-            UpdateLog(L"升级文件解析失败:" + reply);
+            UpdateLog(L"升级文件解析失败:" + ReplyForLog(reply));
             dlg.Finish(IDCANCEL);
             return;
         }

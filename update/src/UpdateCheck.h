@@ -9,9 +9,8 @@
 #pragma once
 
 #include "AfxString.h"
+#include "UpdatePlan.h"
 #include "UpdateState.h"
-
-#include <json/value.h>
 
 class CVelUpdateDlg;
 
@@ -22,14 +21,6 @@ namespace vel::update {
 // the request ("Error" when it failed). `installedVersion` is the version of
 // the folder's VelClient file, which the service is asked with.
 CString QueryUpdateInfo(const CString& installedVersion);
-
-// A field of a reply or manifest as text: a number is its decimal text, a
-// missing field or one that is no plain value is empty.
-CString ReplyField(const Json::Value& object, const char* name, bool* present = nullptr);
-
-// True when a "\" or "/" separated name stays below the folder it is taken
-// relative to: no "..", no leading separator, no drive.
-bool StaysInsideFolder(const CString& relative);
 
 struct DownloadContext {
     CString folder;           // the program folder, without a trailing separator

@@ -1,7 +1,8 @@
 // The updater killed (SIGKILL) at a random moment while it puts loose files
-// in place, then started again: after its start every file of the update is
-// old or every one is new, nothing staged is left beside the targets, and
-// the folder's VelClient starts as the old or the new program.
+// in place, then the program started again as the desktop entry starts it
+// ("VelUpdate RECOVER"): every file of the update is old or every one is
+// new, nothing staged is left beside the targets, and the folder's VelClient
+// starts as the old or the new program.
 #include "UpdateTestFolder.h"
 #include "VelTest.h"
 
@@ -14,9 +15,11 @@
 #include <json/json.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -39,6 +42,33 @@ struct KillFile {
 
 class UpdateApplyKillTest : public vel::update::testing::UpdaterFolderTest {
 protected:
+    void SetUp() override
+    {
+        UpdaterFolderTest::SetUp();
+        FindBuildLibraries();
+        // A killed install leaves the scratch folder of its start check:
+        // inside the test's folder, it goes with it.
+        const char* had = std::getenv("TMPDIR");
+        m_hadTemp = had ? std::optional<std::string>(had) : std::nullopt;
+        fs::create_directories(Path("tmp"));
+        ::setenv("TMPDIR", Path("tmp").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        // A child left running by a failed step would hold the test's output open.
+        for (const pid_t child : m_children) {
+            if (::waitpid(child, nullptr, WNOHANG) == 0) {
+                ::kill(child, SIGKILL);
+                ::waitpid(child, nullptr, 0);
+            }
+        }
+        if (m_hadTemp) ::setenv("TMPDIR", m_hadTemp->c_str(), 1);
+        else ::unsetenv("TMPDIR");
+        UpdaterFolderTest::TearDown();
+    }
+    std::optional<std::string> m_hadTemp;
+    std::vector<pid_t> m_children;
+
     static std::string RelativeOf(const KillFile& f)
     {
         std::string dir = f.dir;
@@ -47,7 +77,8 @@ protected:
         return dir.empty() ? f.name : dir + "/" + f.name;
     }
     // The old program in place, the new files downloaded into update/ with
-    // their manifest; a read-only old file among them.
+    // their manifest; a read-only old file among them. A file without old
+    // data is new to the folder.
     void LayOut(const std::vector<KillFile>& files)
     {
         fs::remove_all(Path("update"));
@@ -55,8 +86,10 @@ protected:
             const std::string target = Path(RelativeOf(f));
             fs::create_directories(fs::path(target).parent_path());
             fs::remove(target);
-            vel::testing::WriteFileBytes(target, f.oldData);
-            fs::permissions(target, f.name == "VelClient" ? fs::perms::owner_all : fs::perms::owner_read);
+            if (!f.oldData.empty()) {
+                vel::testing::WriteFileBytes(target, f.oldData);
+                fs::permissions(target, f.name == "VelClient" ? fs::perms::owner_all : fs::perms::owner_read);
+            }
             const std::string source = Path("update/" + RelativeOf(f));
             fs::create_directories(fs::path(source).parent_path());
             vel::testing::WriteFileBytes(source, f.newData);
@@ -87,6 +120,7 @@ protected:
         }
         ::close(fds[1]);
         readFd = fds[0];
+        if (child > 0) m_children.push_back(child);
         return child;
     }
     static char ReadMark(int fd, int waitMs)
@@ -96,18 +130,50 @@ protected:
         if (::poll(&p, 1, waitMs) != 1 || ::read(fd, &mark, 1) != 1) return 0;
         return mark;
     }
-    // Starts the folder's VelClient, waits for the line it writes with its
-    // version and ends it; empty when it wrote none.
-    std::string VersionStarted()
+    // The command of the desktop entry the install step writes for this
+    // folder, split into its words (the entry quotes the program's path).
+    std::vector<std::string> DesktopCommand()
+    {
+        const std::string data = Path("xdg");
+        const std::string script = "set -e; source '" + std::string(VEL_SOURCE_FOLDER) +
+                                   "/scripts/desktop-entry.sh'; XDG_DATA_HOME='" + data + "' write_desktop_entry '" +
+                                   m_folder + "' > /dev/null";
+        if (std::system(("bash -c \"" + script + "\"").c_str()) != 0) return {};
+        std::ifstream in(data + "/applications/brenmora.desktop");
+        std::string exec;
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("Exec=", 0) == 0) exec = line.substr(5);
+        std::vector<std::string> words;
+        std::string word;
+        bool quoted = false;
+        for (char c : exec) {
+            if (c == '"') quoted = !quoted;
+            else if (c == ' ' && !quoted) {
+                if (!word.empty()) words.push_back(word);
+                word.clear();
+            } else {
+                word += c;
+            }
+        }
+        if (!word.empty()) words.push_back(word);
+        return words;
+    }
+    // Starts the program as the desktop entry does, waits for the line the
+    // folder's VelClient writes with its version and ends that VelClient;
+    // empty when none wrote one.
+    std::string VersionStartedByTheDesktopEntry(const std::vector<std::string>& command)
     {
         fs::remove(Path("standin.log"));
-        const std::string program = Path("VelClient");
         const pid_t pid = ::fork();
         if (pid == 0) {
             if (!std::freopen("/dev/null", "w", stdout)) ::_exit(126);
+            if (::chdir(m_folder.c_str()) != 0) ::_exit(126);
             // The suite's libraries of the build: the folder holds only the update's files.
             ::setenv("LD_LIBRARY_PATH", VEL_BUILD_FOLDER "/bin", 1);
-            ::execl(program.c_str(), program.c_str(), "NORMALSTART", static_cast<char*>(nullptr));
+            std::vector<char*> argv;
+            for (const std::string& w : command) argv.push_back(const_cast<char*>(w.c_str()));
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
             ::_exit(127);
         }
         std::string line;
@@ -115,11 +181,13 @@ protected:
             std::ifstream in(Path("standin.log"));
             return static_cast<bool>(std::getline(in, line));
         });
+        // The command itself ends once it started VelClient (or is VelClient).
         ::kill(pid, SIGKILL);
         ::waitpid(pid, nullptr, 0);
         std::istringstream words(line);
         std::string number, version;
         words >> number >> version;
+        if (!number.empty() && std::stol(number) != pid) ::kill(static_cast<pid_t>(std::stol(number)), SIGKILL);
         return version;
     }
 };
@@ -139,12 +207,16 @@ TEST_F(UpdateApplyKillTest, KilledWhileApplyingLeavesEveryFileOldOrEveryFileNew)
         {"", "libbase.so", noise(1 << 20), noise(3 << 19)},
         {"Plugin\\Vel.Sale", "libsale.so", noise(300000), noise(200000)},
         {"Plugin\\Vel.Stock", "libstock.so", noise(500000), noise(600000)},
-        {"Report", "EMS.grf", "old template", "new template"},
+        {"Report", "新模板.grf", "", "new template"},
         {"", "readme.txt", "old notes", "new notes"},
         {"", "VelClient", vel::testing::ReadFileBytes(oldClient), vel::testing::ReadFileBytes(newClient)},
     };
     fs::remove(oldClient);
     fs::remove(newClient);
+    // The updater in the folder, as the install step puts it there.
+    fs::copy_file(VEL_UPDATER, Path("VelUpdate"), fs::copy_options::overwrite_existing);
+    const std::vector<std::string> command = DesktopCommand();
+    ASSERT_EQ((std::vector<std::string>{Path("VelUpdate"), "RECOVER"}), command) << "the desktop entry's command";
 
     // The usual length of an install, from one that is not killed.
     LayOut(files);
@@ -188,9 +260,9 @@ TEST_F(UpdateApplyKillTest, KilledWhileApplyingLeavesEveryFileOldOrEveryFileNew)
         EXPECT_NE('F', told) << "the install itself failed";
         covered.Add(at);
 
-        // The next start of the updater finishes nothing and undoes what
-        // was cut short.
-        vel::update::RecoverInterruptedApply(Folder());
+        // The next start through the desktop entry finishes nothing and
+        // undoes what was cut short before VelClient starts.
+        const std::string version = VersionStartedByTheDesktopEntry(command);
         size_t old = 0, fresh = 0;
         for (const KillFile& f : files) {
             const std::string data = vel::testing::ReadFileBytes(Path(RelativeOf(f)));
@@ -208,11 +280,37 @@ TEST_F(UpdateApplyKillTest, KilledWhileApplyingLeavesEveryFileOldOrEveryFileNew)
         EXPECT_TRUE(staged.empty()) << "left beside its target: " << staged.front();
         old == files.size() ? ++oldSeen : ++newSeen;
 
-        const std::string version = VersionStarted();
         EXPECT_EQ(old == files.size() ? "7.0.0.1" : "7.0.0.2", version) << "the program that starts";
         soak::Report("applying loose files of an update", round + 1, covered);
     }
     std::printf("old after %d kills, new after %d; kills: %s\n", oldSeen, newSeen, covered.Text().c_str());
+}
+
+TEST_F(UpdateApplyKillTest, AnInstallCutShortBeforeVelClientIsUndoneByTheDesktopEntrysStart)
+{
+    const std::string oldClient = Path("old-client"), newClient = Path("new-client");
+    vel::update::testing::CopyWithVersion(vel::update::testing::StandInClient(), oldClient, "7.0.0.1");
+    vel::update::testing::CopyWithVersion(vel::update::testing::StandInClient(), newClient, "7.0.0.2");
+    const std::vector<KillFile> files = {
+        {"", "VelClient", vel::testing::ReadFileBytes(oldClient), vel::testing::ReadFileBytes(newClient)},
+        {"", "libbase.so", "old library", "new library"},
+        {"Plugin\\Vel.Sale", "libsale.so", "old plug-in", "new plug-in"},
+    };
+    fs::remove(oldClient);
+    fs::remove(newClient);
+    fs::copy_file(VEL_UPDATER, Path("VelUpdate"), fs::copy_options::overwrite_existing);
+    const std::vector<std::string> command = DesktopCommand();
+    LayOut(files);
+
+    // Ended as a crash would once the libraries are new and VelClient is not.
+    ASSERT_TRUE(vel::update::testing::InstallCutShortAfter(Folder(), 1)) << "cut short after the second file";
+    ASSERT_EQ("new library", vel::testing::ReadFileBytes(Path("libbase.so")));
+    ASSERT_EQ("new plug-in", vel::testing::ReadFileBytes(Path("Plugin/Vel.Sale/libsale.so")));
+
+    EXPECT_EQ("7.0.0.1", VersionStartedByTheDesktopEntry(command)) << "the old program starts";
+    for (const KillFile& f : files)
+        EXPECT_TRUE(f.oldData == vel::testing::ReadFileBytes(Path(RelativeOf(f)))) << RelativeOf(f) << " is old again";
+    EXPECT_NE(std::wstring::npos, vel::update::testing::Logs(m_folder).find(L"上次升级未完成，已恢复原文件"));
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,7 @@ protected:
     void SetUp() override
     {
         UpdaterFolderTest::SetUp();
+        FindBuildLibraries();
     }
     void TearDown() override
     {
@@ -128,8 +130,160 @@ protected:
         return out;
     }
 
+    // Every file of the program folder with its bytes, but for what the
+    // updater itself writes (its record, update/, its logs).
+    std::map<std::string, std::string> FolderSnapshot() const
+    {
+        std::map<std::string, std::string> out;
+        for (const auto& e : fs::recursive_directory_iterator(m_folder)) {
+            const std::string rel = fs::relative(e.path(), m_folder).string();
+            if (!e.is_regular_file() || rel.rfind("update/", 0) == 0 || rel.rfind("run/", 0) == 0 ||
+                rel == "VelUpdate.ini" || (rel.rfind("log", 0) == 0 && e.path().extension() == ".txt"))
+                continue;
+            out[rel] = vel::testing::ReadFileBytes(e.path().string());
+        }
+        return out;
+    }
+    // The targets in the order their "复制文件" lines were logged.
+    std::vector<std::string> PlacedInOrder() const
+    {
+        std::vector<std::pair<size_t, std::string>> found;
+        const std::wstring logs = vel::update::testing::Logs(m_folder);
+        for (size_t at = logs.find(L"复制文件"); at != std::wstring::npos; at = logs.find(L"复制文件", at + 1)) {
+            const size_t end = logs.find(L'\n', at);
+            const std::wstring line = logs.substr(at, end == std::wstring::npos ? std::wstring::npos : end - at);
+            const size_t comma = line.rfind(L',');
+            std::string target = CString(line.substr(comma + 1).c_str()).ToUtf8();
+            while (!target.empty() && (target.back() == '\r' || target.back() == ' ')) target.pop_back();
+            found.emplace_back(at, fs::relative(target, m_folder).string());
+        }
+        std::vector<std::string> out;
+        for (const auto& f : found) out.push_back(f.second);
+        return out;
+    }
+
     std::unique_ptr<CVelUpdateDlg> m_dlg;
 };
+
+TEST_F(UpdateApply, ALooseFileNeverReplacesWhatTheProgramWrites)
+{
+    struct Case {
+        const char* name;
+        std::vector<PackedFile> files;
+        bool applied;
+        const wchar_t* log;
+    } cases[] = {
+        {"the database", {{"", "libbase.so", "new library"}, {"", "VelDB.db", "a database from the server"}}, false,
+         L"升级文件是程序自己写的文件，拒绝升级:|VelDB.db"},
+        {"the database in another case", {{"", "veldb.DB", "a database from the server"}}, false,
+         L"升级文件是程序自己写的文件，拒绝升级:|veldb.DB"},
+        {"the print database's journal", {{".", "PrintDB.db-wal", "x"}}, false, L"升级文件是程序自己写的文件，拒绝升级:"},
+        {"the settings", {{"", "VelClient.ini", "[SYSCONFIG]\nServerHost=elsewhere\n"}}, false,
+         L"升级文件是程序自己写的文件，拒绝升级:"},
+        {"a log", {{"", "log20261217.txt", "x"}}, false, L"升级文件是程序自己写的文件，拒绝升级:"},
+        {"a shop's picture", {{"userPicFolder", "P1.jpg", "another picture"}}, false,
+         L"升级文件是程序自己写的文件，拒绝升级:userPicFolder|P1.jpg"},
+        {"a received packet", {{"CSDataDown", "p.dat", "x"}}, false, L"升级文件是程序自己写的文件，拒绝升级:"},
+        {"one file named twice", {{"", "libbase.so", "new library"}, {"", "libbase.so", "other library"}}, false,
+         L"升级文件重复，拒绝升级:|libbase.so"},
+        {"an edited template and a new one",
+         {{"", "libbase.so", "new library"}, {"Report", "EMS.grf", "the server's EMS"}, {"Report", "新.grf", "new"}}, true,
+         L"报表模板已存在，保留原文件:Report\\EMS.grf"},
+    };
+    for (const bool forced : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (forced ? ", forced" : ""));
+            InstallOld();
+            vel::testing::WriteFileBytes(Path("VelDB.db"), "the shop's sales");
+            vel::testing::WriteFileBytes(Path("PrintDB.db-wal"), "the shop's print journal");
+            vel::testing::WriteFileBytes(Path("VelClient.ini"), "[SYSCONFIG]\nServerHost=127.0.0.1\n");
+            fs::create_directories(Path("userPicFolder"));
+            vel::testing::WriteFileBytes(Path("userPicFolder/P1.jpg"), "the shop's picture");
+            fs::create_directories(Path("Report"));
+            vel::testing::WriteFileBytes(Path("Report/EMS.grf"), "edited by the shop");
+            fs::remove(Path("Report/新.grf"));
+            PendLoose(c.files);
+            const auto before = FolderSnapshot();
+            if (forced) {
+                // A forced update is installed as soon as the updater starts.
+                UpdateRecord r = vel::update::ReadRecord(Ini());
+                r.update = 2;
+                ASSERT_TRUE(vel::update::WriteRecord(Ini(), r));
+                m_dlg = std::make_unique<CVelUpdateDlg>(L"SLIENCE");
+                ASSERT_TRUE(m_dlg->Create(CVelUpdateDlg::IDD));
+                ASSERT_TRUE(PumpUntil([this] { return m_dlg->m_nEndResult != -1; }));
+                m_dlg.reset();
+            } else {
+                ASSERT_TRUE(ClickUpdateNow());
+            }
+            auto after = FolderSnapshot();
+            EXPECT_EQ("the shop's sales", after["VelDB.db"]);
+            EXPECT_EQ("the shop's picture", after["userPicFolder/P1.jpg"]);
+            EXPECT_EQ("edited by the shop", after["Report/EMS.grf"]);
+            if (c.applied) {
+                EXPECT_EQ("new library", after["libbase.so"]);
+                EXPECT_EQ("new", after["Report/新.grf"]);
+            } else {
+                EXPECT_TRUE(before == after) << "the folder byte for byte as it was";
+            }
+            EXPECT_NE(std::wstring::npos, vel::update::testing::Logs(m_folder).find(c.log)) << CString(c.log).ToUtf8();
+            EXPECT_EQ(0, vel::update::ReadRecord(Ini()).update) << "nothing offered again";
+            for (const char* f : {"VelDB.db", "PrintDB.db-wal", "VelClient.ini", "Report/EMS.grf", "Report/新.grf"})
+                fs::remove(Path(f));
+            fs::remove_all(Path("userPicFolder"));
+        }
+    }
+}
+
+TEST_F(UpdateApply, LibrariesAndPlugInsArePlacedBeforeTheProgramsAndVelClientLast)
+{
+    InstallOld();
+    const std::string newClient = Path("newclient.bin");
+    vel::update::testing::CopyWithVersion(vel::update::testing::StandInClient(), newClient, "7.0.0.2");
+    PendLoose({{"", "VelClient", vel::testing::ReadFileBytes(newClient)},
+               {"", "VelUpdate", "#!/bin/sh\n"},
+               {"", "libbase.so", "new library"},
+               {"Plugin\\Vel.Sale", "libsale.so", "new plug-in"}});
+    fs::remove(newClient);
+    ASSERT_TRUE(ClickUpdateNow());
+    EXPECT_EQ((std::vector<std::string>{"libbase.so", "Plugin/Vel.Sale/libsale.so", "VelUpdate", "VelClient"}),
+              PlacedInOrder());
+    EXPECT_EQ(L"7.0.0.2", CUtil::GetMainVersion(Folder() + L"\\VelClient.exe"));
+}
+
+TEST_F(UpdateApply, ANewProgramThatCannotStartOnThisMachineIsNotPlaced)
+{
+    const std::string program = vel::testing::ReadFileBytes(VEL_STANDIN_NEEDS_LIB);
+    const std::string library =
+        vel::testing::ReadFileBytes((fs::path(VEL_STANDIN_NEEDS_LIB).parent_path() / "libVelNeededStandIn.so").string());
+    struct Case {
+        const char* name;
+        std::vector<PackedFile> files;
+        bool placed;
+    } cases[] = {
+        {"its library missing", {{"", "libbase.so", "new library"}, {"", "VelClient", program}}, false},
+        {"its library shipped beside it",
+         {{"", "libbase.so", "new library"}, {"", "libVelNeededStandIn.so", library}, {"", "VelClient", program}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstallOld();
+        fs::remove(Path("libVelNeededStandIn.so"));
+        PendLoose(c.files);
+        const auto before = FolderSnapshot();
+        ASSERT_TRUE(ClickUpdateNow());
+        const auto after = FolderSnapshot();
+        if (c.placed) {
+            EXPECT_TRUE(program == vel::testing::ReadFileBytes(Path("VelClient"))) << "the new program placed";
+            EXPECT_EQ("new library", vel::testing::ReadFileBytes(Path("libbase.so")));
+            EXPECT_EQ(0, vel::update::ReadRecord(Ini()).update);
+        } else {
+            EXPECT_TRUE(before == after) << "nothing placed";
+            EXPECT_EQ(1, vel::update::ReadRecord(Ini()).update) << "offered again once the machine has the library";
+            EXPECT_NE(std::wstring::npos, vel::update::testing::Logs(m_folder).find(L"新版程序在本机无法启动"));
+        }
+    }
+}
 
 TEST_F(UpdateApply, LooseFilesReplaceTheOldOnesOrNoneOfThem)
 {
@@ -267,18 +421,7 @@ TEST_F(UpdateApply, AnInstallCutShortIsUndoneAtTheNextStartAndOfferedAgain)
                {"Plugin\\Vel.Sale", "libsale.so", "new plug-in"}});
 
     // The install ends as a crash would, after its second file.
-    const pid_t child = ::fork();
-    if (child == 0) {
-        vel::update::SetReplaceHook([](size_t placed) {
-            if (placed == 1) ::_exit(9);
-        });
-        vel::update::InstallLooseFiles(Folder(), Folder() + L"\\update\\m1.JSON");
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(child, ::waitpid(child, &status, 0));
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(9, WEXITSTATUS(status)) << "cut short after the second file";
+    ASSERT_TRUE(vel::update::testing::InstallCutShortAfter(Folder(), 1)) << "cut short after the second file";
     ASSERT_EQ("new library", vel::testing::ReadFileBytes(Path("libbase.so"))) << "left mixed";
     ASSERT_EQ("old plug-in", vel::testing::ReadFileBytes(Path("Plugin/Vel.Sale/libsale.so")));
 

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -440,6 +441,53 @@ TEST_F(UpdateCheck, TheMainWindowHearsOnlyOfACompleteInstaller)
         EXPECT_EQ(0, main.otherMessages);
     }
     main.DestroyWindow();
+}
+
+TEST_F(UpdateCheck, FilesNamedOnAnotherHostOrOverWhatTheProgramWritesAreNeverFetched)
+{
+    // The same stand-in server under another host name is another host.
+    const std::string otherHost = "http://localhost:" + std::to_string(server->Port());
+    struct Case {
+        const char* name;
+        std::function<std::string()> reply;
+        const wchar_t* log;
+    } cases[] = {
+        {"an installer on another host",
+         [&] {
+             return std::string("{\"updateType\":1,\"softVersion\":\"8.1.0.0\",\"downloadUrl\":\"") + otherHost +
+                    "/pkg/setup.run?key=s3cret\",\"softMD5\":\"" + StandInServer::Md5Hex("installer") + "\"}";
+         },
+         L"升级地址不在升级服务器上，拒绝升级:"},
+        {"loose files on another host",
+         [&] {
+             std::string reply = LooseReply({{"", "libbase.so", "new library"}});
+             const std::string files = FilesUrl();
+             reply.replace(reply.find(files), files.size(), otherHost + "/files");
+             return reply;
+         },
+         L"升级地址不在升级服务器上，拒绝升级:"},
+        {"the database among loose files",
+         [&] { return LooseReply({{"", "libbase.so", "new library"}, {"", "VelDB.db", "a database"}}, ",\"isEnforce\":\"1\""); },
+         L"升级文件是程序自己写的文件，拒绝升级:|VelDB.db"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        Serve("/pkg/setup.run", "installer");
+        Serve("/files/libbase.so", "new library");
+        Serve("/files/VelDB.db", "a database");
+        Reply(c.reply());
+
+        RunCheck();
+
+        EXPECT_EQ(0, server->Count("/pkg/setup.run"));
+        EXPECT_EQ(0, server->Count("/files/libbase.so")) << "nothing of a refused reply is fetched";
+        EXPECT_EQ(0, server->Count("/files/VelDB.db"));
+        EXPECT_TRUE(UpdateFiles().empty());
+        EXPECT_EQ(0, vel::update::ReadRecord(Ini()).update);
+        EXPECT_TRUE(Logged(c.log));
+        EXPECT_FALSE(Logged(L"s3cret")) << "no query of an address is logged";
+    }
 }
 
 TEST(UpdatePlaces, StayingInsideTheFolder)

@@ -2,6 +2,7 @@
 
 #include "Process.h"
 #include "UiTest.h"
+#include "UpdateProcesses.h"
 
 #include <cstdlib>
 #include <elf.h>
@@ -9,6 +10,9 @@
 #include <filesystem>
 #include <stdexcept>
 #include <utility>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace vel::update::testing {
 
@@ -118,8 +122,20 @@ void UpdaterFolderTest::SetUp()
     vel::SetProcessSystem(&m_processes);
 }
 
+void UpdaterFolderTest::FindBuildLibraries()
+{
+    const char* had = std::getenv("LD_LIBRARY_PATH");
+    m_hadLibraryPath = had ? std::optional<std::string>(had) : std::nullopt;
+    m_libraryPathSet = true;
+    ::setenv("LD_LIBRARY_PATH", VEL_BUILD_FOLDER "/bin", 1);
+}
+
 void UpdaterFolderTest::TearDown()
 {
+    if (m_libraryPathSet) {
+        if (m_hadLibraryPath) ::setenv("LD_LIBRARY_PATH", m_hadLibraryPath->c_str(), 1);
+        else ::unsetenv("LD_LIBRARY_PATH");
+    }
     vel::SetProcessSystem(nullptr);
     RestoreRuntimeFolder(m_oldRuntime);
     ProgramFolderTest::TearDown();
@@ -134,6 +150,20 @@ std::vector<std::string> UpdaterFolderTest::Started() const
         out.push_back(line);
     }
     return out;
+}
+
+bool InstallCutShortAfter(const CString& folder, size_t placed)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        vel::update::SetReplaceHook([placed](size_t done) {
+            if (done == placed) ::_exit(9);
+        });
+        vel::update::InstallLooseFiles(folder, folder + L"\\update\\m1.JSON");
+        ::_exit(0);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 9;
 }
 
 std::wstring Logs(const std::string& folder)

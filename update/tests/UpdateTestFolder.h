@@ -6,6 +6,7 @@
 #include "ProcessRecorder.h"
 #include "VelTest.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,10 +44,21 @@ protected:
     void TearDown() override;
     // Every program started, as "<program> <arguments>".
     std::vector<std::string> Started() const;
+    // The stand-in main program, also when the updater runs a new one to see
+    // that it starts, finds the suite's libraries of the build, as the real
+    // one finds them in its folder; undone at the end of the test.
+    void FindBuildLibraries();
 
     vel::testing::ProcessRecorder m_processes;
     std::string m_oldRuntime;
+    bool m_libraryPathSet = false;
+    std::optional<std::string> m_hadLibraryPath;
 };
+
+// Installs the pending loose files of update/m1.JSON in a child process that
+// ends as a crash would (exit 9) right after file number `placed` was put in
+// place; true when it ended so.
+bool InstallCutShortAfter(const CString& folder, size_t placed);
 
 // The text of every log file in the folder.
 std::wstring Logs(const std::string& folder);

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -84,6 +85,8 @@ protected:
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::unsetenv("VEL_PROGRAM_FOLDER");
+            // A desktop's usual umask: what the updater writes must be private anyway.
+            ::umask(022);
             ::setenv("HOME", (m_root + "/home").c_str(), 1);
             ::setenv("XDG_DATA_HOME", (m_root + "/home/.local/share").c_str(), 1);
             ::setenv("VEL_REGISTRY_FILE", (m_root + "/registry.json").c_str(), 1);
@@ -291,7 +294,8 @@ TEST_F(UpdaterProcess, ARealPackageIsFetchedThenInstalledOverTheInstalledFolder)
         {"", "libVelExtra.so", library},
         {"Plugin\\Vel.Extra", "libextra.so", "plug-in data"},
         {"", "notes.txt", "new notes"},
-        {"Report", "EMS.grf", "a new template"},
+        {"Report", "EMS.grf", "the server's template"},
+        {"Report", "Fresh.grf", "a new template"},
     };
     const std::string installedTemplate = vel::testing::ReadFileBytes(g_installed + "/Report/EMS.grf");
     vel::testing::StandInServer server;
@@ -313,12 +317,26 @@ TEST_F(UpdaterProcess, ARealPackageIsFetchedThenInstalledOverTheInstalledFolder)
     AskServer(server);
 
     // The first run starts the old main program, fetches and records.
+    std::set<std::string> before;
+    for (const auto& e : fs::directory_iterator(m_folder)) before.insert(e.path().string());
     const pid_t first = Run(m_folder + "/VelUpdate", {});
     EXPECT_EQ(0, WaitExit(first)) << Stderr();
     const vel::update::UpdateRecord pending = vel::update::ReadRecord(Ini());
     ASSERT_EQ(1, pending.update) << Stderr();
     EXPECT_EQ(2, pending.type);
     ASSERT_EQ(1u, StandInLines(m_folder).size());
+    // What it made (its log, the fetched files and the kept reply) is the
+    // shop's own: no other account may read it.
+    std::vector<std::string> written;
+    for (const auto& e : fs::recursive_directory_iterator(m_folder + "/update"))
+        if (e.is_regular_file()) written.push_back(e.path().string());
+    for (const auto& e : fs::directory_iterator(m_folder))
+        if (!before.count(e.path().string()) && e.path().extension() == ".txt") written.push_back(e.path().string());
+    ASSERT_GE(written.size(), 7u) << "its log, six files and the reply";
+    for (const std::string& file : written) {
+        const fs::perms mode = fs::status(file).permissions();
+        EXPECT_EQ(fs::perms::none, mode & (fs::perms::group_all | fs::perms::others_all)) << file;
+    }
 
     // The second, as the main program starts it, ends that main program,
     // offers the update and installs it on "立即更新".
@@ -343,7 +361,9 @@ TEST_F(UpdaterProcess, ARealPackageIsFetchedThenInstalledOverTheInstalledFolder)
     EXPECT_FALSE(fs::exists(m_folder + "/update"));
     EXPECT_EQ(0, vel::update::ReadRecord(Ini()).update);
     EXPECT_EQ(L"9.1.0.0", vel::update::ReadRecord(Ini()).oldVersion);
-    EXPECT_EQ("a new template", vel::testing::ReadFileBytes(m_folder + "/Report/EMS.grf"));
+    // A template of a name the shop has stays the shop's; a new one is added.
+    EXPECT_EQ(installedTemplate, vel::testing::ReadFileBytes(m_folder + "/Report/EMS.grf"));
+    EXPECT_EQ("a new template", vel::testing::ReadFileBytes(m_folder + "/Report/Fresh.grf"));
     // The installed folder it was hard-linked from is as it was: files are
     // renamed over, never written into.
     EXPECT_EQ(installedTemplate, vel::testing::ReadFileBytes(g_installed + "/Report/EMS.grf"));
@@ -409,9 +429,10 @@ TEST_F(UpdaterProcess, AnInstallerMadeFromAProgramFolderIsFetchedAnnouncedAndIns
     EXPECT_EQ(0, vel::update::ReadRecord(Ini()).update) << "nothing pending";
     for (const auto& e : fs::directory_iterator(m_folder))
         EXPECT_EQ(std::string::npos, e.path().filename().string().find(".velinstall")) << "unpacked files left";
-    // The desktop entry, in the test's own home, starts the folder's program.
+    // The desktop entry, in the test's own home, starts the folder's program
+    // through the updater's recovering start.
     const std::string entry = vel::testing::ReadFileBytes(m_root + "/home/.local/share/applications/brenmora.desktop");
-    EXPECT_NE(std::string::npos, entry.find("\nExec=\"" + m_folder + "/VelClient\"\n")) << entry;
+    EXPECT_NE(std::string::npos, entry.find("\nExec=\"" + m_folder + "/VelUpdate\" RECOVER\n")) << entry;
     // Files are renamed into place, never written into: the installed folder
     // the test's folder is hard-linked from is as it was.
     EXPECT_EQ(installedTemplate, vel::testing::ReadFileBytes(g_installed + "/Report/EMS.grf"));

@@ -46,7 +46,7 @@ echo "$client_needed" | grep -q 'libVelBase' || fail "the check above would not 
 ENTRY="$T/home/.local/share/applications/brenmora.desktop"
 if [ -f "$ENTRY" ]; then
   desktop-file-validate "$ENTRY" || fail "the desktop entry does not validate"
-  grep -qx "Exec=\"$SHOP/VelClient\"" "$ENTRY" || fail "Exec: $(grep ^Exec "$ENTRY")"
+  grep -qx "Exec=\"$SHOP/VelUpdate\" RECOVER" "$ENTRY" || fail "Exec: $(grep ^Exec "$ENTRY")"
   grep -qx "Path=$SHOP" "$ENTRY" || fail "Path: $(grep ^Path "$ENTRY")"
   icon=$(sed -n 's/^Icon=//p' "$ENTRY")
   [ -f "$icon" ] || fail "the icon $icon is missing"
@@ -95,9 +95,20 @@ kill "$held"; wait "$held" 2>/dev/null; held=""
 install_shop || fail "the install after VelClient ended"
 cmp -s "$BUILD/bin/VelClient" "$SHOP/VelClient" || fail "VelClient not installed again"
 
+# The installed program starts with this machine's libraries and loads its
+# plug-ins, as the updater asks of a new one before placing it, without
+# touching the shop's database.
+(cd "$SHOP" && QT_QPA_PLATFORM=offscreen timeout 120 ./VelClient CHECKSTART > "$T/check.log" 2>&1) ||
+  fail "the installed VelClient does not pass its start check: $(tail -3 "$T/check.log")"
+[ "$(cat "$SHOP/VelDB.db")" = "shop data" ] || fail "the start check opened the shop's database"
+
 # A self-extracting installer made from the installed folder installs into
 # another folder as the install step does: what the program wrote in the
 # first folder is not packed, and the other folder keeps its own.
+mkdir -p "$SHOP/CSDataUp" "$SHOP/MobData"
+printf 'packet' > "$SHOP/CSDataUp/p1.dat"
+printf 'mobile' > "$SHOP/MobData/m1.txt"
+printf 'wal' > "$SHOP/PrintDB.db-wal"
 bash "$SOURCE/scripts/make-installer.sh" "$SHOP" "$T/setup.run" > "$T/make.log" 2>&1 || { cat "$T/make.log"; fail "making an installer"; }
 OTHER="$T/other shop"
 mkdir -p "$OTHER/Report"
@@ -107,13 +118,16 @@ if HOME="$T/home2" XDG_DATA_HOME="" "$T/setup.run" "$OTHER" > "$T/installer.log"
   while IFS= read -r -d '' f; do
     cmp -s "$SHOP/$f" "$OTHER/$f" || fail "the installer did not put $f in place"
   done < <(cd "$SHOP" && find . -type f ! -path './update/*' ! -path './userPicFolder/*' ! -name 'VelDB.db*' \
-             ! -name '*.ini' ! -path "./Report/$template" -print0)
+             ! -name '*.ini' ! -path "./Report/$template" ! -path './CSDataUp/*' ! -path './MobData/*' \
+             ! -name 'PrintDB.db*' ! -name 'log*.txt' -print0)
   for p in VelClient VelUpdate VelRptDesign; do [ -x "$OTHER/$p" ] || fail "$p installed by the installer is not a program"; done
-  for f in update userPicFolder VelClient.ini; do [ -e "$OTHER/$f" ] && fail "the installer carried $f of the first folder"; done
+  for f in update userPicFolder VelClient.ini CSDataUp MobData PrintDB.db-wal; do
+    [ -e "$OTHER/$f" ] && fail "the installer carried $f of the first folder"
+  done
   [ "$(cat "$OTHER/VelDB.db")" = "their data" ] || fail "the installer changed VelDB.db"
   [ "$(cat "$OTHER/Report/$template")" = "their edit" ] || fail "the installer replaced an edited template"
   compgen -G "$OTHER/.velinstall.*" > /dev/null && fail "the installer left its unpacked files"
-  grep -qx "Exec=\"$OTHER/VelClient\"" "$T/home2/.local/share/applications/brenmora.desktop" ||
+  grep -qx "Exec=\"$OTHER/VelUpdate\" RECOVER" "$T/home2/.local/share/applications/brenmora.desktop" ||
     fail "the installer's desktop entry: $(grep ^Exec "$T/home2/.local/share/applications/brenmora.desktop")"
 else
   cat "$T/installer.log"

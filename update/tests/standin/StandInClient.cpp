@@ -1,6 +1,8 @@
 // A stand-in for the main program in the updater's process tests. It writes
 // one line, "<pid> <version of its own file> <arguments>", to standin.log
-// beside its file and to its output, then runs until it is ended.
+// beside its file and to its output, then runs until it is ended. Asked
+// "CHECKSTART" (the updater's check of a new program) it only ends with 0,
+// as the main program does once its libraries loaded.
 #include "Util.h"
 
 #include <unistd.h>
@@ -11,6 +13,7 @@
 
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && std::string(argv[1]) == "CHECKSTART") return 0;
     std::string line = std::to_string(::getpid()) + " " + CUtil::GetMainVersion(L"/proc/self/exe").ToUtf8();
     for (int i = 1; i < argc; ++i) line += std::string(" ") + argv[i];
     std::string self(4096, '\0');

@@ -1,0 +1,2 @@
+// The library NeedsLibStandIn needs.
+int VelNeededStandInValue() { return 0; }
