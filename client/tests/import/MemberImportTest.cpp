@@ -4,6 +4,8 @@
 #include "ImportDialogFixture.h"
 
 #include "OleDateTime.h"
+#include "SpreadsheetFile.h"
+#include "import/ImportMembers.h"
 
 #include <fstream>
 #include <iterator>
@@ -313,6 +315,46 @@ TEST_F(MemberImportTest, ACardOperationThatCannotBeStoredTakesTheRowBack)
     EXPECT_EQ(Cards(), CString(L"003100000901"));
     EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Customer WHERE CustName='拒绝客'"), 0);
     EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_VipCardOptList WHERE CustName='通过客'"), 2);
+}
+
+TEST_F(MemberImportTest, AStrayFarCellAddsNoRowsAndAFarValueInAColumnReadIsRefused)
+{
+    struct Case {
+        const char* what;
+        long col; // of the stray cell at row 100000 (1 is 姓名; 30 is read by no title)
+        size_t rowsRead;
+        const wchar_t* box;
+        int cards;
+    };
+    const Case cases[] = {
+        {"beside the columns read", 30, 3, L"您共处理3条记录,其中：3条增加，0条更新！", 3},
+        {"in a column read", 1, 0, L"表格中的数据超过50000行，请分成几个文件导入！", 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExecSql(L"DELETE FROM T_VipCard");
+        vel::office::Book book;
+        book.sheets.resize(1);
+        book.sheets[0].name = L"Sheet1";
+        Rows rows{kTitles};
+        for (int i = 1; i <= 3; ++i)
+            rows.push_back({L"远客" + std::to_wstring(i), L"95" + std::to_wstring(i), L"310000095" + std::to_wstring(i),
+                            L"次卡", L"0", L"5", L"0", L"", L"", L"", L"2015-03-01", L""});
+        for (size_t r = 0; r < rows.size(); ++r)
+            for (size_t k = 0; k < rows[r].size(); ++k)
+                if (!rows[r][k].empty())
+                    book.sheets[0].cells[{static_cast<long>(r) + 1, static_cast<long>(k) + 1}] = MakeCell(rows[r][k]);
+        book.sheets[0].cells[{100000, c.col}] = MakeCell(L"x");
+        const std::string path = Path("far" + std::to_string(++n) + ".xlsx");
+        std::string error;
+        ASSERT_TRUE(vel::office::WriteBook(path, book, vel::office::FileFormat::Xlsx, &error)) << error;
+        EXPECT_EQ(vel::import::ReadMemberSheet(CString(path.c_str())).rows.size(), c.rowsRead);
+        Answer(1);
+        Import(12, path);
+        EXPECT_EQ(LastBox(), CString(c.box));
+        EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_VipCard"), c.cards);
+    }
 }
 
 TEST_F(MemberImportTest, WithoutAShopNameTheUserIsAskedFirst)
