@@ -21,6 +21,7 @@
 #include <QWindow>
 
 #include <filesystem>
+#include <map>
 #include <set>
 
 namespace vel::testing {
@@ -240,6 +241,11 @@ HWND RecordButton(const wchar_t* caption)
 TEST_F(RealPluginsTest, ServiceShopPagesSwitchedOnOpenFromTheTileAndTheServiceCard)
 {
     KeptMainHooks kept;
+    // The built-in pages are process-wide too: later tests find them as before.
+    struct KeptPages {
+        std::map<CString, CVelMainDlg::PageMaker> pages = CVelMainDlg::BuiltinPages();
+        ~KeptPages() { CVelMainDlg::BuiltinPages() = pages; }
+    } keptPages;
     vel::admin::InstallAdminWindows();
     CVelMainDlg* main = OpenMainWindow();
     ASSERT_NE(nullptr, main);
