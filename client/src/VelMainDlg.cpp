@@ -149,7 +149,7 @@ BOOL CVelMainDlg::OnInitDialog()
         if (!CUtil::DirIsExist(ProgramFile(L"BugReport"))) CUtil::DirIsExist(ProgramFile(L"BugReport"), 1);
         RegOCXCtrl();
 
-        CUtil::CreateMemoryMapping(L"_VELSOFTVER", L"STD");
+        CUtil::CreateMemoryMapping(L"_VELSOFTVER", Edition());
         CUtil::CreateMemoryMapping(L"_VELCUSTVER", L"");
         CUtil::CreateMemoryMapping(L"MACHNO", GetMachineCode(FALSE));
 
@@ -308,6 +308,69 @@ void CVelMainDlg::PublishSettings()
     CUtil::SetVelClientINIVal(L"SYSCONFIG", L"PRODSTOCKALERM", CVelMainBLL::HasStockAlarm() ? L"1" : L"0");
 }
 
+namespace {
+
+// The service shop's pages, off until the shop switches them on in the
+// function set-up, each guarded by a code of the customer module; the
+// service card opens customers while any of them is on. Added where a
+// database lacks them, with the codes that guard their actions.
+void AddServiceShopFunctions(CDBAdapter& db)
+{
+    struct Func {
+        const wchar_t *name, *code, *priv, *type, *desc, *icon;
+        int sort;
+    };
+    static const Func kFuncs[] = {
+        {L"服务项目", L"FFWXM", L"0125", L"2", L"服务项目和疗程卡", L"报价单", 200},
+        {L"护理记录", L"FFWJL", L"0126", L"2", L"客户护理记录", L"客户列表", 201},
+        {L"回访记录", L"FHFJL", L"0127", L"2", L"客户回访记录", L"发短信", 202},
+        {L"开卡记录", L"FKKJL", L"0128", L"2", L"开卡记录", L"会员卡", 203},
+        {L"新建客户", L"FKHGLXZ02", L"0101", L"0", L"服务店客户资料", L"新建客户", 11},
+    };
+    for (const Func& f : kFuncs) {
+        CString sql;
+        sql.Format(L"INSERT INTO S_Func(FuncName,FuncCode,AppDllCode,PrivCode,FuncType,FuncStyle,FuncDesp,ParentCode,"
+                   L"FuncFlag,BigIco,SmallIco,Status,SortID,CreateDate,UpdateDate) SELECT '%s','%s','PKHGL01','%s','%s',"
+                   L"'0','%s','FKHGL01','','images\\appicons\\%s_B.png','images\\appicons\\%s_S.png',1,%d,"
+                   L"'2015-01-01','2015-01-01' WHERE NOT EXISTS (SELECT 1 FROM S_Func WHERE FuncCode='%s');",
+                   f.name, f.code, f.priv, f.type, f.desc, f.icon, f.icon, f.sort, f.code);
+        db.ExecDML(sql);
+    }
+    struct Priv {
+        const wchar_t *code, *name, *parent;
+        int level, order, leaf;
+    };
+    static const Priv kPrivs[] = {
+        {L"010122", L"删除开卡记录", L"0101", 3, 101015, 1}, {L"010123", L"删除护理记录", L"0101", 3, 101016, 1},
+        {L"010124", L"删除回访记录", L"0101", 3, 101017, 1}, {L"0125", L"服务项目", L"01", 2, 125000, 0},
+        {L"012501", L"保存", L"0125", 3, 125001, 1},          {L"0126", L"护理记录", L"01", 2, 126000, 1},
+        {L"0127", L"回访记录", L"01", 2, 127000, 1},          {L"0128", L"开卡记录", L"01", 2, 128000, 0},
+        {L"012801", L"开卡", L"0128", 3, 128001, 1},
+    };
+    for (const Priv& p : kPrivs) {
+        CString sql;
+        sql.Format(L"INSERT INTO T_Privilege(Code,Name,ParentCode,Level,OrderID,IsLeaf,Remark) SELECT '%s','%s','%s',%d,"
+                   L"%d,%d,'' WHERE NOT EXISTS (SELECT 1 FROM T_Privilege WHERE Code='%s');",
+                   p.code, p.name, p.parent, p.level, p.order, p.leaf, p.code);
+        db.ExecDML(sql);
+    }
+}
+
+} // namespace
+
+CString CVelMainDlg::Edition()
+{
+    // A clinic's program folder says "ZHY"; the update check asks for that
+    // edition's installer by this name, so only letters and digits pass.
+    CString edition = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"VELSOFTVER", L"STD");
+    edition.Trim();
+    edition.MakeUpper();
+    if (edition.IsEmpty() || edition.GetLength() > 10 ||
+        edition.SpanIncluding(L"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789").GetLength() != edition.GetLength())
+        return L"STD";
+    return edition;
+}
+
 void CVelMainDlg::AdjustFuncTable()
 {
     CDBAdapter* db = CDBAdapter::GetInstance();
@@ -337,6 +400,7 @@ void CVelMainDlg::AdjustFuncTable()
         for (const wchar_t* s : styles) db->ExecDML(s);
         db->SaveSysSetting(kFuncStylesSetting, L"1");
     }
+    AddServiceShopFunctions(*db);
     CUtil::SetVelClientINIVal(L"SYSCONFIG", L"BILLEXTPROPSET", L"0");
     CUtil::SetVelClientINIVal(L"SYSCONFIG", L"SALECOSTINPUTSET", L"0");
     if (CUtil::GetVelClientINIVal2(L"SYSCONFIG", L"USECUSTOMERCONFIG", L"0") == L"1")

@@ -165,6 +165,12 @@ public:
 
     // Plug-in host.
     BOOL OpenFunction(CString strFuncCode, int nOpenMode);
+    // The customer card a shop opens: the service shop's (FKHGLXZ02) for
+    // FKHGLXZ01 while a service page is switched on; any other code as is.
+    static CString CustomerCardCode(const CString& strFuncCode);
+    // The edition the program folder's settings name (SYSCONFIG VELSOFTVER:
+    // "STD", a clinic's "ZHY"); "STD" when none or no name.
+    static CString Edition();
     // False for a function of the list whose privilege the operator lacks.
     bool MayOpenFunction(const CString& strFuncCode) const;
     CString GetPluginFileByCode(CString strFuncCode) const;

@@ -3,6 +3,7 @@
 #include "VelMainDlg.h"
 
 #include "CppSQLite3U.h"
+#include "DBAdapter.h"
 #include "FileSystem.h"
 #include "Module.h"
 #include "ShellUi.h"
@@ -131,12 +132,28 @@ bool CVelMainDlg::MayOpenFunction(const CString& strFuncCode) const
     return true;
 }
 
+CString CVelMainDlg::CustomerCardCode(const CString& strFuncCode)
+{
+    if (strFuncCode != L"FKHGLXZ01") return strFuncCode;
+    // A shop that has switched on its service pages keeps its customers on
+    // the service shop's card, whichever window opens one.
+    try {
+        const int on = CDBAdapter::GetInstance()->ExecForScalarInt(
+            L"SELECT COUNT(1) FROM S_Func WHERE FuncCode IN('FFWXM','FFWJL','FHFJL','FKKJL') AND "
+            L"CAST(FuncStyle AS INTEGER)>0");
+        if (on > 0) return L"FKHGLXZ02";
+    } catch (CppSQLite3Exception&) {
+    }
+    return strFuncCode;
+}
+
 BOOL CVelMainDlg::OpenFunction(CString strFuncCode, int nOpenMode)
 {
     CWaitCursorScope wait;
     CString caption;
     try {
         if (strFuncCode == L"FHPLB02") strFuncCode = L"FHPLB01";
+        strFuncCode = CustomerCardCode(strFuncCode);
         if (strFuncCode == L"FKHGL01" || strFuncCode == L"FGYSGL01" || strFuncCode == L"FZHZJ01" ||
             strFuncCode == L"mob" || strFuncCode == L"FKCGL01")
             StartThread(1016);
@@ -182,11 +199,12 @@ BOOL CVelMainDlg::OpenFunction(CString strFuncCode, int nOpenMode)
         } else {
             auto& pages = BuiltinPages();
             auto maker = pages.find(strFuncCode);
-            if (maker == pages.end() && !m_tabCtrl.GetTabPage(strFuncCode) && func) {
+            if (maker == pages.end() && !m_tabCtrl.GetTabPage(strFuncCode)) {
                 // A function of the program itself whose window is not here
-                // yet says so instead of doing nothing.
+                // yet, or a code the function list lacks, says so instead of
+                // doing nothing.
                 CString tip;
-                tip.Format(L"[%s]功能正在开发中...", func->FuncName.GetString());
+                tip.Format(L"[%s]功能正在开发中...", func ? func->FuncName.GetString() : strFuncCode.GetString());
                 ShowTip(tip);
                 return FALSE;
             }
@@ -243,8 +261,8 @@ int CVelMainDlg::OnPluginCommand(int nCmd, INT_PTR p1, INT_PTR p2, INT_PTR p3, I
     }
     case 101:
     case 122: {
-        const CString code(Text(p1));
-        if (OpenFunction(code, 1)) forward(code, nCmd, p1, p2, p3, p4);
+        const CString code = CustomerCardCode(Text(p1));
+        if (OpenFunction(code, 1)) forward(code, nCmd, reinterpret_cast<INT_PTR>(code.GetString()), p2, p3, p4);
         break;
     }
     case 105:

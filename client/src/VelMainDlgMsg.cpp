@@ -194,8 +194,13 @@ LRESULT CVelMainDlg::OnCloseFuncTab(WPARAM wParam, LPARAM)
 
 LRESULT CVelMainDlg::OnNewVersion(WPARAM, LPARAM)
 {
-    if (vel::client::ShowBox(this, L"Brenmora有新版本可供升级，原数据不会影响，是否现在升级？", 32, 4) == 1)
-        CUtil::StartProcess(L"VelUpdate.exe  SHOW");
+    if (vel::client::ShowBox(this, L"Brenmora有新版本可供升级，原数据不会影响，是否现在升级？", 32, 4) != 1) return 1;
+    // Replacing the program is the system settings' to do.
+    if (!CDBAdapter::GetInstance()->CheckPrivilege(L"06")) {
+        ShowTip(L"您没有权限，请联系管理员！");
+        return 1;
+    }
+    CUtil::StartProcess(L"VelUpdate.exe  SHOW");
     return 1;
 }
 

@@ -2,9 +2,11 @@
 // the web site (only a newer version is offered).
 #include "ShellFixture.h"
 
+#include "ProcessRecorder.h"
 #include "ShellUi.h"
 #include "StandInServer.h"
 #include "Util.h"
+#include "VelMainBLL.h"
 #include "admin/UpdateDlg.h"
 
 #include <filesystem>
@@ -72,6 +74,54 @@ TEST_F(AdminUpdateTest, PendingUpdateOffersToInstallIt)
     EXPECT_EQ(Shown(), std::make_pair(static_cast<UINT>(CUpdateDlg::IDC_UPDATENOW), start + L"可以升级至最新版本"));
     WriteUpdateIni("0", "VelPatch.exe", installed.ToUtf8());
     EXPECT_EQ(Shown().first, static_cast<UINT>(CUpdateDlg::IDC_CHECK));
+}
+
+// Replacing the program is the system settings' to do (06): a clerk without
+// the right who presses 立即升级 or says yes to the new-version notice is told
+// and no updater starts; with the right it starts.
+TEST_F(AdminUpdateTest, StartingAnUpdateAsksTheSystemSettingsRight)
+{
+    ProcessRecorder processes;
+    AddTestFunctions();
+    CVelMainDlg* main = OpenMainWindow();
+    ASSERT_NE(main, nullptr);
+    std::filesystem::create_directories(Path("update"));
+    WriteFileBytes(Path("update/VelPatch.exe"), "x");
+    WriteUpdateIni("2", "VelPatch.exe", CUpdateDlg().m_strInstalled.ToUtf8());
+    ExecSql(L"UPDATE T_User SET IsAdmin=0 WHERE UserName='店员'");
+    struct Case {
+        const char* what;
+        bool held;
+        bool notice; // the main window's notice, else the update dialog's button
+    };
+    const Case cases[] = {{"button, no right", false, false}, {"notice, no right", false, true},
+                          {"button", true, false},            {"notice", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExecSql(L"DELETE FROM T_User_Privilege WHERE PrivCode='06'");
+        if (c.held) ExecSql(L"INSERT INTO T_User_Privilege(UserID,PrivCode) SELECT ID,'06' FROM T_User WHERE UserName='店员'");
+        ASSERT_EQ(1, CVelMainBLL::SetCurUser(L"店员"));
+        vel::client::ShownToolTips().clear();
+        const size_t started = processes.StartedPrograms().size();
+        if (c.notice) {
+            Answer(1);
+            main->SendMessage(WM_VEL_NEWVERSION, 0, 0);
+            Pump();
+        } else {
+            m_answers->Dialog([](CDialog* d) {
+                Click(d->GetDlgItem(CUpdateDlg::IDC_UPDATENOW)->GetSafeHwnd());
+                Pump();
+                d->EndDialog(IDCANCEL);
+            });
+            CUpdateDlg dlg;
+            dlg.DoModal();
+        }
+        EXPECT_EQ(processes.StartedPrograms().size(), started + (c.held ? 1 : 0));
+        const auto& tips = vel::client::ShownToolTips();
+        EXPECT_EQ(!tips.empty() && tips.back() == L"您没有权限，请联系管理员！", !c.held);
+    }
+    CUtil::CreateMemoryMapping(L"_CURLOGIN", L"1");
+    CUtil::CreateMemoryMapping(L"_ISADMIN", L"1");
 }
 
 TEST_F(AdminUpdateTest, WebCheckAsksOnlyForANewerVersion)

@@ -97,6 +97,29 @@ TEST_F(MainWindow, TheWindowHasTheProgramsIcon)
     EXPECT_FALSE(vel::ui::WindowWidget(m_dlg->GetSafeHwnd())->windowIcon().isNull());
 }
 
+// The edition the main window publishes is the program folder's setting: a
+// clinic's "ZHY" turns on its visit settlement; no setting, or one that
+// could not name an installer, is the standard edition.
+TEST_F(MainWindow, TheEditionComesFromTheProgramFoldersSettings)
+{
+    struct Case {
+        const wchar_t* set; // nullptr: no value in the settings
+        const wchar_t* published;
+    };
+    const Case cases[] = {{nullptr, L"STD"}, {L"ZHY", L"ZHY"}, {L" zhy ", L"ZHY"}, {L"../x", L"STD"}, {L"", L"STD"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.set ? CString(c.set).ToUtf8() : std::string("none"));
+        if (c.set) CUtil::SetVelClientINIVal(L"SYSCONFIG", L"VELSOFTVER", c.set);
+        CUtil::CreateMemoryMapping(L"_VELSOFTVER", L"");
+        if (m_dlg) {
+            m_dlg->DestroyWindow();
+            m_dlg.reset();
+        }
+        ASSERT_NE(OpenMainWindow(), nullptr);
+        EXPECT_EQ(CUtil::GetMemoryValue(L"_VELSOFTVER"), CString(c.published));
+    }
+}
+
 TEST_F(MainWindow, HitTestEdges)
 {
     CRect rc;

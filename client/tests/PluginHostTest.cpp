@@ -64,9 +64,11 @@ TEST_F(PluginHost, RefusesWhatCannotOpen)
     EXPECT_EQ(CString(L"[测试二]功能正在开发中..."), vel::client::ShownToolTips().back());
     EXPECT_EQ(0u, Created(L"FTEST02"));
 
-    // A code with no record and no built-in page opens nothing, quietly.
-    EXPECT_TRUE(m_dlg->OpenFunction(L"NOSUCHCODE", 1));
+    // A code with no record and no built-in page opens nothing and says so.
+    EXPECT_FALSE(m_dlg->OpenFunction(L"NOSUCHCODE", 1));
     EXPECT_TRUE(m_dlg->TabCtrl().Tabs().empty());
+    ASSERT_FALSE(vel::client::ShownToolTips().empty());
+    EXPECT_EQ(CString(L"[NOSUCHCODE]功能正在开发中..."), vel::client::ShownToolTips().back());
 
     // A missing library file: the warning, no load.
     std::filesystem::remove(Path("Plugin/Vel.Test"));

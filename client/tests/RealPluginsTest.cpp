@@ -9,6 +9,10 @@
 #include "UiQt.h"
 #include "VelFuncItemWnd.h"
 #include "VelMainBLL.h"
+#include "ShellUi.h"
+#include "VelPopupBtn.h"
+#include "admin/AdminWindows.h"
+#include "admin/FuncSetDlgs.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -17,6 +21,7 @@
 #include <QWindow>
 
 #include <filesystem>
+#include <map>
 #include <set>
 
 namespace vel::testing {
@@ -201,6 +206,137 @@ TEST_F(RealPluginsTest, EscapeAndReturnLeaveEveryModulePageShown)
         ASSERT_TRUE(PumpUntilSettled(main->m_hWnd));
         EXPECT_TRUE(::IsWindowVisible(opened->m_hWnd)) << CString(c.tile).ToUtf8() << " hidden by Escape";
     }
+}
+
+// The class of the page the main window shows under a function's tab.
+std::string PageClass(CVelMainDlg* main, const wchar_t* code)
+{
+    CWnd* page = main->TabCtrl().GetTabPage(code);
+    return page ? typeid(*page).name() : std::string();
+}
+
+// The shown floating record button of that caption.
+HWND RecordButton(const wchar_t* caption)
+{
+    struct Search {
+        const wchar_t* caption;
+        HWND found = nullptr;
+    } search{caption};
+    ::EnumWindows([](HWND h, LPARAM lp) {
+        auto* s = reinterpret_cast<Search*>(lp);
+        auto* btn = dynamic_cast<CVelPopupBtn*>(CWnd::FromHandlePermanent(h));
+        if (btn && ::IsWindowVisible(h) && btn->GetBtnText() == s->caption) {
+            s->found = h;
+            return FALSE;
+        }
+        return TRUE;
+    }, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// A new shop has the service pages off; switched on in the function set-up
+// with clicks, their tile opens the service items, every customer opener
+// opens the service shop's card, and the card's record buttons open their
+// pages. A code no function row has says so.
+TEST_F(RealPluginsTest, ServiceShopPagesSwitchedOnOpenFromTheTileAndTheServiceCard)
+{
+    KeptMainHooks kept;
+    // The built-in pages are process-wide too: later tests find them as before.
+    struct KeptPages {
+        std::map<CString, CVelMainDlg::PageMaker> pages = CVelMainDlg::BuiltinPages();
+        ~KeptPages() { CVelMainDlg::BuiltinPages() = pages; }
+    } keptPages;
+    vel::admin::InstallAdminWindows();
+    CVelMainDlg* main = OpenMainWindow();
+    ASSERT_NE(nullptr, main);
+    ASSERT_TRUE(PumpUntil([&] { return ContentPage(main) != nullptr; }, 20000)) << "the main window never settled";
+    auto style = [](const wchar_t* code) {
+        CString sql;
+        sql.Format(L"SELECT IFNULL((SELECT FuncStyle FROM S_Func WHERE FuncCode='%s'),-9)", code);
+        return CDBAdapter::GetInstance()->ExecForScalarInt(sql);
+    };
+    for (const wchar_t* code : {L"FFWXM", L"FFWJL", L"FHFJL", L"FKKJL"}) EXPECT_EQ(style(code), 0) << CString(code).ToUtf8();
+
+    // Off, the customer openers open the ordinary card.
+    main->OnPluginCommand(100, reinterpret_cast<INT_PTR>(L"FKHGLXZ01"), 0, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return main->TabCtrl().GetTabPage(L"FKHGLXZ01") != nullptr; }, 20000));
+    EXPECT_EQ(nullptr, main->TabCtrl().GetTabPage(L"FKHGLXZ02"));
+    main->SendMessage(WM_VEL_CLOSEFUNCTAB, reinterpret_cast<WPARAM>(L"FKHGLXZ01"), 0);
+    Pump();
+
+    // The function set-up of the customer module offers the four pages, off.
+    main->OnPluginCommand(108, reinterpret_cast<INT_PTR>(L"FKHGL01"), 0, 0, 0);
+    Pump();
+    CFuncSetDlg* setup = CFuncSetDlg::Current();
+    ASSERT_NE(setup, nullptr);
+    auto rowOf = [&](const wchar_t* code) {
+        for (int i = 0; i < setup->List().GetItemCount(); ++i)
+            if (setup->List().GetItemText(i, 6) == code) return i;
+        return -1;
+    };
+    for (const wchar_t* code : {L"FFWXM", L"FFWJL", L"FHFJL", L"FKKJL"}) {
+        const int row = rowOf(code);
+        ASSERT_GE(row, 0) << CString(code).ToUtf8();
+        EXPECT_EQ(setup->List().GetItemText(row, 2), CString(L"该功能已经停用"));
+    }
+    EXPECT_LT(rowOf(L"FKHGLXZ02"), 0) << "the card is no page of its own";
+    for (const wchar_t* code : {L"FFWXM", L"FKKJL"}) {
+        m_answers->Menu(CFuncSetDlg::CMD_MAIN);
+        const int row = rowOf(code);
+        setup->List().EnsureVisible(row, FALSE);
+        CRect cell;
+        setup->List().GetSubItemRect(row, 3, LVIR_BOUNDS, cell);
+        Click(setup->List().GetSafeHwnd(), POINT{cell.CenterPoint().x, cell.CenterPoint().y});
+        Pump();
+        EXPECT_EQ(style(code), 2) << CString(code).ToUtf8();
+    }
+    GrabToPng(setup->GetSafeHwnd(), OutputFolder() + "/service_shop_func_set.png");
+    Click(setup->GetDlgItem(CFuncSetDlg::IDC_X)->GetSafeHwnd());
+    Pump();
+
+    // The module's page shows the service items' tile; a click opens the page.
+    const ModulePageCase servicePage{L"FKHGL01", "CCustomerMainDlg", L"FFWXM"};
+    const HWND page = OpenModuleByClick(main, servicePage);
+    ASSERT_NE(nullptr, page);
+    ExpectLivePage(main, page, servicePage, "service_shop_tile.png");
+    EXPECT_NE(PageClass(main, L"FFWXM").find("CServicesListDlg"), std::string::npos) << PageClass(main, L"FFWXM");
+
+    // On, the openers open the service shop's card.
+    main->OnPluginCommand(100, reinterpret_cast<INT_PTR>(L"FKHGLXZ01"), 0, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return main->TabCtrl().GetTabPage(L"FKHGLXZ02") != nullptr; }, 20000));
+    EXPECT_NE(PageClass(main, L"FKHGLXZ02").find("CCustEditDlgMer"), std::string::npos);
+    EXPECT_EQ(nullptr, main->TabCtrl().GetTabPage(L"FKHGLXZ01"));
+    CWnd* card = main->TabCtrl().GetTabPage(L"FKHGLXZ02");
+    ASSERT_TRUE(PumpUntil([&] { return ::IsWindowVisible(card->m_hWnd) != FALSE; }));
+    GrabToPng(main->m_hWnd, OutputFolder() + "/service_shop_card.png");
+    struct Record {
+        const wchar_t* button;
+        const wchar_t* code;
+        const char* pageClass;
+    };
+    const Record records[] = {{L"客户开卡记录", L"FKKJL", "CCustNewCardList"},
+                              {L"客户护理记录", L"FFWJL", "CCSRecordListDlg"},
+                              {L"客户回访记录", L"FHFJL", "CCallBackListDlg"}};
+    for (const Record& r : records) {
+        SCOPED_TRACE(CString(r.code).ToUtf8());
+        main->TabCtrl().ActivateTab(L"新建客户");
+        Pump();
+        HWND button = nullptr;
+        ASSERT_TRUE(PumpUntil([&] { return (button = RecordButton(r.button)) != nullptr; }));
+        ASSERT_NE(nullptr, button);
+        Click(button);
+        ASSERT_TRUE(PumpUntil([&] { return main->TabCtrl().GetTabPage(r.code) != nullptr; }, 20000))
+            << "the card's button opened nothing";
+        EXPECT_NE(PageClass(main, r.code).find(r.pageClass), std::string::npos) << PageClass(main, r.code);
+    }
+
+    // A code without a function row says so.
+    vel::client::ShownToolTips().clear();
+    main->OnPluginCommand(100, reinterpret_cast<INT_PTR>(L"FNOSUCH"), 0, 0, 0);
+    Pump();
+    EXPECT_EQ(nullptr, main->TabCtrl().GetTabPage(L"FNOSUCH"));
+    ASSERT_FALSE(vel::client::ShownToolTips().empty());
+    EXPECT_EQ(vel::client::ShownToolTips().back(), CString(L"[FNOSUCH]功能正在开发中..."));
 }
 
 // Another program (an accessibility tool, a remote desktop, xdotool's

@@ -2,6 +2,7 @@
 
 #include "AboutDlg.h"
 #include "CloudBackup.h"
+#include "DBAdapter.h"
 #include "DBBackupDlgs.h"
 #include "sync/DataDoSyncDlg.h"
 #include "DlgChangeSkin.h"
@@ -17,11 +18,25 @@
 #include "VelMainDlg.h"
 #include "import/DataImport.h"
 
+#include <utility>
 #include <vector>
 
 namespace vel::admin {
 
 namespace {
+
+// The code an import of each kind asks, whichever window started it: the
+// rows it stores are what the code guards.
+const wchar_t* ImportRight(int nKind)
+{
+    static const std::pair<int, const wchar_t*> kRights[] = {
+        {1, L"010102"},  {2, L"020102"},  {3, L"030202"},  {8, L"012501"},  {9, L"030102"},
+        {11, L"030102"}, {12, L"012101"}, {13, L"030103"}, {14, L"011002"},
+    };
+    for (const auto& [kind, code] : kRights)
+        if (kind == nKind) return code;
+    return nullptr;
+}
 
 // While the lock or the login shows, the windows the main window owns (a
 // page's privilege dialog, a pop-up left open) take no input either:
@@ -107,6 +122,11 @@ void InstallAdminWindows()
     // The spreadsheet import of the kind in lParam; after a stored run every
     // open list reloads.
     messages[101] = [](CVelMainDlg* pMain, LPARAM lParam) {
+        const wchar_t* right = ImportRight(static_cast<int>(lParam));
+        if (right && !CDBAdapter::GetInstance()->CheckPrivilege(right)) {
+            pMain->ShowTip(L"您没有权限，请联系管理员！");
+            return;
+        }
         int success = 0;
         try {
             CDataImport dlg(pMain);

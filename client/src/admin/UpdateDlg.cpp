@@ -2,6 +2,7 @@
 
 #include "AdminUi.h"
 
+#include "DBAdapter.h"
 #include "HttpHelper.h"
 #include "MemDC.h"
 #include "PaintDC.h"
@@ -203,7 +204,15 @@ void CUpdateDlg::OnLButtonDown(UINT nFlags, CPoint point)
     PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(point.x, point.y));
 }
 
-void CUpdateDlg::OnUpdateNow() { CUtil::StartProcess(L"VelUpdate.exe  SHOW"); }
+void CUpdateDlg::OnUpdateNow()
+{
+    // Replacing the program is the system settings' to do.
+    if (!CDBAdapter::GetInstance()->CheckPrivilege(L"06")) {
+        vel::client::ShowToolTip(this, L"您没有权限，请联系管理员！");
+        return;
+    }
+    CUtil::StartProcess(L"VelUpdate.exe  SHOW");
+}
 
 void CUpdateDlg::OnClose() { EndDialog(IDCANCEL); }
 

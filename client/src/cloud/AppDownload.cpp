@@ -3,6 +3,7 @@
 
 #include "AESHelper.h"
 #include "AppCatalogue.h"
+#include "DBAdapter.h"
 #include "FileSystem.h"
 #include "HttpHelper.h"
 #include "Process.h"
@@ -171,9 +172,18 @@ void CAppDownloader::EndProgress()
     if (m_pList && m_pList->GetSafeHwnd() && m_pList->GetProgressRow() >= 0) m_pList->DeleteProgress();
 }
 
+// Apps change the program itself: only an operator who may change the
+// system settings brings them in.
+bool CAppDownloader::MayInstall()
+{
+    if (CDBAdapter::GetInstance()->CheckPrivilege(L"06")) return true;
+    ShowTip(L"您没有权限，请联系管理员！", 1000);
+    return false;
+}
+
 int CAppDownloader::Download(int nRow, const tagListItemInfo* pCard)
 {
-    if (!pCard) return 0;
+    if (!pCard || !MayInstall()) return 0;
     if (m_bRunning) {
         ShowTip(L"正在下载应用，请稍候再试。", 1000);
         return 0;
@@ -260,6 +270,7 @@ int CAppDownloader::Download(int nRow, const tagListItemInfo* pCard)
 
 int CAppDownloader::Reinstall(int nRow, const tagListItemInfo* pCard)
 {
+    if (!MayInstall()) return 0;
     if (vel::client::ShowBox(m_pPage, L"确认要重新安装这个应用？", 32, 1)) Download(nRow, pCard);
     return 1;
 }
@@ -309,6 +320,10 @@ void CAppDownloader::Stop()
 
 int CAppDownloader::Install(const CString& strAppCode, const CString& strFile)
 {
+    if (!MayInstall()) {
+        DeleteDownloaded(strFile);
+        return 0;
+    }
     if (!AppHasChecksum(strAppCode)) {
         DeleteDownloaded(strFile);
         ShowTip(L"该应用缺少校验码，不能安装！", 2000);

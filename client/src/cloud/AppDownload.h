@@ -72,6 +72,7 @@ public:
 
 private:
     void ShowTip(const CString& strText, int nMs);
+    bool MayInstall();
     void EndProgress();
     void Run(CString strUrl, CString strFile);
 

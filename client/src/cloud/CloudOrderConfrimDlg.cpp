@@ -2,6 +2,8 @@
 
 #include "CloudProdSelDlg.h"
 #include "CppSQLite3U.h"
+#include "DBAdapter.h"
+#include "ShellUi.h"
 #include "DBTransaction.h"
 #include "PaintDC.h"
 #include "PluginMain.h"
@@ -241,9 +243,16 @@ LRESULT CCloudOrderConfrimDlg::OnToolbarCommand(WPARAM wParam, LPARAM)
     return 0;
 }
 
+bool CCloudOrderConfrimDlg::MaySign()
+{
+    if (CDBAdapter::GetInstance()->CheckPrivilege(L"011902")) return true;
+    vel::client::ShowToolTip(this, L"您没有权限，请联系管理员！");
+    return false;
+}
+
 void CCloudOrderConfrimDlg::Accept()
 {
-    if (m_nStatus != 2) return;
+    if (m_nStatus != 2 || !MaySign()) return;
     for (int r = 0; r < m_list.GetItemCount(); ++r)
         if (Cell(r, COL_LPROD).IsEmpty()) {
             CString text;
@@ -263,7 +272,7 @@ void CCloudOrderConfrimDlg::Accept()
 
 void CCloudOrderConfrimDlg::Refuse()
 {
-    if (m_nStatus != 2) return;
+    if (m_nStatus != 2 || !MaySign()) return;
     if (ShowMessageBox(L"您确认要拒绝这个订单请求吗？", 32, 4, this) != 1) return;
     // The report runs inside the work: a refusal the server did not take,
     // or one whose commit failed, leaves the order waiting (status 2), so

@@ -63,6 +63,8 @@ private:
     LRESULT OnFrameClose(WPARAM wParam, LPARAM lParam);
     void Accept();
     void Refuse();
+    // Accepting and refusing an order is signing for it (011902).
+    bool MaySign();
     void SmartMatch();
     void PickProduct(int nRow);
     void MarkRow(int nRow, bool bMapped);

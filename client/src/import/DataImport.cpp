@@ -251,6 +251,12 @@ void CDataImport::ShowResult(int nKind)
     switch (m_report.status) {
     case vel::import::SheetStatus::NoProgram: NoSpreadsheetProgram(); break;
     case vel::import::SheetStatus::Failed: ShowMessageBox(L"导入资料失败，请重试！", 48, 0, this); break;
+    case vel::import::SheetStatus::TooManyRows: {
+        CString text;
+        text.Format(L"表格中的数据超过%d行，请分成几个文件导入！", static_cast<int>(vel::import::kMaxSheetRows));
+        ShowMessageBox(text, 48, 0, this);
+        break;
+    }
     case vel::import::SheetStatus::WrongHeader: {
         CRect rc;
         m_stcLink.GetWindowRect(&rc);

@@ -1,6 +1,7 @@
 #include "import/ImportMembers.h"
 
 #include "BillLineSheet.h"
+#include "DBAdapter.h"
 #include "MainBLLSupport.h"
 #include "OleDateTime.h"
 #include "SuperLog.h"
@@ -10,6 +11,8 @@
 #include "VelMainBLL.h"
 
 #include <cwchar>
+#include <string>
+#include <utility>
 
 namespace vel::import {
 
@@ -53,6 +56,16 @@ COleDateTime SheetDate(const CString& text)
 
 } // namespace
 
+MemberCard MemberCardOf(const CString& unlimited, const CString& bought, const CString& stored)
+{
+    auto positive = [](const CString& n) { return !n.IsEmpty() && std::wcstod(n.GetString(), nullptr) > 0; };
+    // "0" and an empty cell both mean a card with a limit.
+    const CString count = bought.IsEmpty() ? CString(L"0") : bought;
+    if (!unlimited.IsEmpty() && unlimited != L"0") return {kPeriodCard, count};
+    if (positive(bought) || !positive(stored)) return {kCountCard, count};
+    return {kValueCard, stored};
+}
+
 SheetGrid ReadMemberSheet(const CString& strPath)
 {
     const std::vector<CString> titles = Split(kMemberColumns);
@@ -82,10 +95,11 @@ void StoreMemberRows(const SheetGrid& grid, CString shopCode, MemberReport& repo
             const struct {
                 int c;
                 const wchar_t* title;
-            } numbers[] = {{M_DEBT, L"办卡欠费"}, {M_SCORE, L"积分"}, {M_BOUGHT, L"购卡次数"},
-                           {M_USED, L"消费次数"}, {M_STORED, L"储值总额"}};
+                double low;
+            } numbers[] = {{M_DEBT, L"办卡欠费", -kSheetNumberLimit}, {M_SCORE, L"积分", -kSheetNumberLimit},
+                           {M_BOUGHT, L"购卡次数", 0}, {M_USED, L"消费次数", 0}, {M_STORED, L"储值总额", 0}};
             bool fits = true;
-            for (const auto& n : numbers) fits = fits && SheetNumberFits(cell(n.c), -kSheetNumberLimit, n.title, why);
+            for (const auto& n : numbers) fits = fits && SheetNumberFits(cell(n.c), n.low, n.title, why);
             if (!fits) {
                 Refuse(report, r.row, why);
                 continue;
@@ -115,8 +129,16 @@ void StoreMemberRows(const SheetGrid& grid, CString shopCode, MemberReport& repo
                                                     1);
                 if (ok) CVelMainBLL::FindCustomer(1, name, tel, code);
             } else {
-                // The sheet has no fax, QQ, post code or mobile: the stored ones stay.
-                const unsigned keep = 1u << 4 | 1u << 5 | 1u << 7 | 1u << 15;
+                // The sheet has no fax, QQ, post code or mobile, and a member
+                // keeps his level (one without gets the plain one); an empty
+                // cell or a missing column leaves the stored value as well.
+                unsigned keep = 1u << 4 | 1u << 5 | 1u << 7 | 1u << 15;
+                const CString level =
+                    CDBAdapter::GetInstance()->ScalarBound(L"SELECT VipTypeName FROM T_Customer WHERE ID=?", {id});
+                if (!level.IsEmpty()) keep |= 1u << 14;
+                const std::pair<int, int> kept[] = {{M_TEL, 3}, {M_ADDR, 6}, {M_REMARK, 8}, {M_DEBT, 10}, {M_SCORE, 11}};
+                for (const auto& [c, field] : kept)
+                    if (cell(c).IsEmpty()) keep |= 1u << field;
                 ok = CVelMainBLL::ImportUpdateCustomer(1, Fill(arr, {name, code, name, tel, L"", L"", cell(M_ADDR), L"",
                                                                      cell(M_REMARK), name, debt, score, cell(M_SEX),
                                                                      cell(M_BIRTH), L"普通客户"}),
@@ -129,9 +151,9 @@ void StoreMemberRows(const SheetGrid& grid, CString shopCode, MemberReport& repo
             }
             const COleDateTime handled = SheetDate(cell(M_HANDLED));
             const CString cardName = cell(M_LEVEL);
-            const bool period = cell(M_UNLIMITED) != L"0";
+            const MemberCard kind = MemberCardOf(cell(M_UNLIMITED), cell(M_BOUGHT), cell(M_STORED));
             CString start = cell(M_START), end = cell(M_END);
-            if (period) {
+            if (kind.type == kPeriodCard) {
                 if (start.IsEmpty()) {
                     start = DateText(handled);
                     if (cardName.Find(L"月") >= 0) end = DateText(handled + COleDateTimeSpan(31, 0, 0, 0));
@@ -140,14 +162,13 @@ void StoreMemberRows(const SheetGrid& grid, CString shopCode, MemberReport& repo
             } else {
                 end = DateText(COleDateTime::GetCurrentTime() + COleDateTimeSpan(1000, 0, 0, 0));
             }
-            const CString bought = cell(M_BOUGHT).IsEmpty() ? CString(L"0") : cell(M_BOUGHT);
             Json::Value card(Json::objectValue);
-            card["SNOFlag"] = period ? "512" : "256";
+            card["SNOFlag"] = std::to_string(kind.type);
             card["SNO"] = sno.ToUtf8();
-            card["AddAmount"] = bought.ToUtf8();
+            card["AddAmount"] = kind.added.ToUtf8();
             card["FreeAmount"] = "0";
             card["UsedAmount"] = "0";
-            card["LeaveAmount"] = bought.ToUtf8();
+            card["LeaveAmount"] = kind.added.ToUtf8();
             card["StartDate"] = start.ToUtf8();
             card["EndDate"] = end.ToUtf8();
             card["Remark"] = CString(L"老系统导入").ToUtf8();
@@ -162,12 +183,19 @@ void StoreMemberRows(const SheetGrid& grid, CString shopCode, MemberReport& repo
             const CString optDate = DateText(handled);
             const double stored = std::wcstod(cell(M_STORED).GetString(), nullptr);
             Json::Value issue(Json::objectValue);
-            CVelDataCommon::SaveVipCardOpt(CUtil::GetMiliSecondTime(), code, cardID, user, L"", 0, optDate, L"资料导入", 1,
-                                           0, 0, issue, stored, 1.0, stored);
+            // Money already on a stored-value card is not spent by the uses
+            // counted before: only count and period cards book them.
             Json::Value used(Json::objectValue);
-            used["AddAmount"] = (cell(M_USED).IsEmpty() ? CString(L"0") : cell(M_USED)).ToUtf8();
-            CVelDataCommon::SaveVipCardOpt(CUtil::GetMiliSecondTime(), code, cardID, user, L"", 1, optDate,
-                                           L"导入已用次数", 1, 0, 0, used, 0.0, 1.0, 0.0);
+            used["AddAmount"] =
+                (kind.type == kValueCard || cell(M_USED).IsEmpty() ? CString(L"0") : cell(M_USED)).ToUtf8();
+            if (!CVelDataCommon::SaveVipCardOpt(CUtil::GetMiliSecondTime(), code, cardID, user, L"", 0, optDate,
+                                                L"资料导入", 1, 0, 0, issue, stored, 1.0, stored) ||
+                !CVelDataCommon::SaveVipCardOpt(CUtil::GetMiliSecondTime(), code, cardID, user, L"", 1, optDate,
+                                                L"导入已用次数", 1, 0, 0, used, 0.0, 1.0, 0.0)) {
+                sp.Rollback();
+                Refuse(report, r.row, L"保存会员卡记录失败！");
+                continue;
+            }
             sp.Release();
             ++report.added;
         }

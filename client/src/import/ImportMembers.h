@@ -20,8 +20,18 @@ void StoreMemberRows(const SheetGrid& grid, CString shopCode, MemberReport& repo
 // lists and gives the shop's data a new base version.
 MemberReport ImportMembers(const CString& strPath);
 
-// Count and period cards as the card table types them.
+// Count, period and stored-value cards as the card table types them.
 constexpr int kCountCard = 256;
 constexpr int kPeriodCard = 512;
+constexpr int kValueCard = 1024;
+
+// The card a sheet row makes and what it holds when made: a period card
+// when 不限次数 is given and not "0"; a count card of 购卡次数 when that is
+// given or nothing is stored; else a stored-value card of 储值总额.
+struct MemberCard {
+    int type = kCountCard;
+    CString added;
+};
+MemberCard MemberCardOf(const CString& unlimited, const CString& bought, const CString& stored);
 
 } // namespace vel::import

@@ -12,6 +12,7 @@
 #include "VelGetSelData.h"
 #include "VelMainBLL.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cwchar>
 #include <map>
@@ -44,6 +45,10 @@ const wchar_t* kSupplierColumns = L"供应商名称|供应商类别|联系人|�
 // The longest text kept of each partner column, in the order of the lists above.
 const int kPartnerLengths[] = {50, 100, 100, 30, 30, 30, 30, 100, 30, 200, 30, 30};
 enum PartnerCell { P_NAME, P_LEVEL, P_CONTACT, P_TEL, P_MOBILE, P_FAX, P_QQ, P_ADDR, P_POST, P_REMARK, P_DEBT, P_SCORE };
+
+// The object model's last row and Ctrl+Up.
+constexpr long kSheetLastRow = 1048576;
+constexpr long kXlUp = -4162;
 
 const wchar_t* kProductHead = L"货品条码|货品名称";
 const wchar_t* kProductTail = L"类别|单位|零售价|批发价|进货价|毛利率%|成本价|当前库存|最高库存|最低库存|备注";
@@ -128,14 +133,15 @@ std::vector<ColumnRead> ColumnsByTitle(long firstCol, const std::vector<CString>
 SheetGrid ReadSheetGrid(const CString& strPath, int headerCells, const ColumnPlan& plan)
 {
     SheetGrid grid;
-    bool wrongHeader = false;
+    bool wrongHeader = false, tooManyRows = false;
     const WorkbookOpen opened = ReadActiveSheet(strPath, [&](_Worksheet& sheet) {
         Range used(sheet.GetUsedRange());
         // The titles are where the used range starts; its rows below them
-        // are read to its last row, wherever it begins.
+        // are read to the last one with a value in a column read, wherever
+        // it begins: a stray cell far below or aside adds no rows.
         const long firstRow = used.GetRow(), firstCol = used.GetColumn();
         Range usedRows(used.GetRows());
-        const long lastRow = firstRow + usedRows.GetCount() - 1;
+        const long usedLast = firstRow + usedRows.GetCount() - 1;
         Range cells;
         for (long i = 0; i < headerCells; ++i) {
             CString title = CUtil::GetExcelCellValue(sheet, cells, firstRow, firstCol + i, 50, true);
@@ -145,6 +151,20 @@ SheetGrid ReadSheetGrid(const CString& strPath, int headerCells, const ColumnPla
         std::vector<ColumnRead> columns;
         if (!plan(firstCol, grid.header, columns)) {
             wrongHeader = true;
+            return;
+        }
+        long lastRow = firstRow;
+        for (const ColumnRead& c : columns) {
+            if (c.col <= 0) continue;
+            cells.AttachDispatch(sheet.GetCells());
+            COleVariant below = cells.GetItem(COleVariant(std::min(usedLast + 1, kSheetLastRow)), COleVariant(c.col));
+            below.pdispVal->AddRef();
+            Range start(below.pdispVal);
+            Range end(start.GetEnd(kXlUp));
+            lastRow = std::max(lastRow, end.GetRow());
+        }
+        if (lastRow - firstRow > kMaxSheetRows) {
+            tooManyRows = true;
             return;
         }
         grid.rows.reserve(lastRow > firstRow ? static_cast<size_t>(lastRow - firstRow) : 0);
@@ -163,7 +183,11 @@ SheetGrid ReadSheetGrid(const CString& strPath, int headerCells, const ColumnPla
         grid.status = SheetStatus::Failed;
         grid.rows.clear();
         break;
-    case WorkbookOpen::Read: grid.status = wrongHeader ? SheetStatus::WrongHeader : SheetStatus::Done; break;
+    case WorkbookOpen::Read:
+        grid.status = wrongHeader   ? SheetStatus::WrongHeader
+                      : tooManyRows ? SheetStatus::TooManyRows
+                                    : SheetStatus::Done;
+        break;
     }
     return grid;
 }

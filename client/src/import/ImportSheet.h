@@ -14,7 +14,11 @@
 
 namespace vel::import {
 
-enum class SheetStatus { NoProgram, WrongHeader, Failed, Done };
+enum class SheetStatus { NoProgram, WrongHeader, TooManyRows, Failed, Done };
+
+// The most data rows one sheet may bring; a longer one is refused before
+// anything is stored.
+constexpr long kMaxSheetRows = 50000;
 
 struct SheetRow {
     long row = 0;
@@ -49,7 +53,9 @@ std::vector<CString> Split(const CString& text);
 
 // The active sheet of the workbook at strPath: its header is the used
 // range's first row (headerCells cells), its data rows all rows after it
-// to the used range's last. The program is ended whatever happens.
+// to the last with a value in a column of the plan (more than
+// kMaxSheetRows of them: TooManyRows, no rows). The program is ended
+// whatever happens.
 SheetGrid ReadSheetGrid(const CString& strPath, int headerCells, const ColumnPlan& plan);
 
 // What a run did: its counts, and a line "第%d行 ..." for each row it refused.

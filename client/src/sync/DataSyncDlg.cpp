@@ -1,6 +1,8 @@
 #include "DataSyncDlg.h"
 
 #include "AESHelper.h"
+#include "Clipboard.h"
+#include "DBAdapter.h"
 #include "Encode.h"
 #include "HttpHelper.h"
 #include "PaintDC.h"
@@ -197,12 +199,22 @@ void CDataSyncDlg::StoreShopPassword(const CString& strPassword)
 
 void CDataSyncDlg::Tip(const CString& strText) { vel::client::ShowToolTip(this, strText); }
 
+bool CDataSyncDlg::MaySetUpShop()
+{
+    // The shop's cloud account, name and extension password are the system
+    // settings' to change; running a synchronisation is not.
+    if (CDBAdapter::GetInstance()->CheckPrivilege(L"06")) return true;
+    Tip(L"您没有权限，请联系管理员！");
+    return false;
+}
+
 void CDataSyncDlg::OnAccount()
 {
     if (m_bClient) {
         Tip(L"为保护数据，分机不能随意切换云帐号！");
         return;
     }
+    if (!MaySetUpShop()) return;
     // The main window runs the cloud login; its result is read back after.
     if (m_pMain) m_pMain->SendMessage(WM_VEL_OPENFUNCMSG, 102, m_bLoggedIn ? 0 : 1);
     if (!IsWindow()) return;
@@ -216,6 +228,7 @@ void CDataSyncDlg::OnSaveShopName()
         Tip(L"分机不能修改店铺名称！");
         return;
     }
+    if (!MaySetUpShop()) return;
     CString name = m_edShop.GetWindowStr();
     name.MakeLower();
     m_edShop.SetWindowTextW(name);
@@ -258,6 +271,7 @@ void CDataSyncDlg::OnSaveShopPassword()
         Tip(L"分机不能修改店铺连接密码！");
         return;
     }
+    if (!MaySetUpShop()) return;
     // The server would only answer "参数错误" to a password without the
     // account and shop it belongs to: what is missing is said here.
     if (!m_bLoggedIn) {

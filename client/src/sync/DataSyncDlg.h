@@ -80,6 +80,8 @@ protected:
 private:
     void CopyAccount();
     void Tip(const CString& strText);
+    // Whether the operator may change the shop's cloud set-up; tells him when not.
+    bool MaySetUpShop();
     void MakeLink(CVelBtn& btn, const wchar_t* text, UINT id);
     int PictureArea(CPoint pt) const;
     CPoint PictureOrigin() const;

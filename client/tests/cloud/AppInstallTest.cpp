@@ -8,6 +8,7 @@
 
 #include "MD5Checksum.h"
 #include "UiQt.h"
+#include "VelMainBLL.h"
 #include "XZipHelper.h"
 
 #include <filesystem>
@@ -465,6 +466,45 @@ TEST_F(AppInstallTest, TheShopsTemplateAndHelpStayWhenAnInstallWouldHarmThem)
     EXPECT_EQ(ReadFileBytes(Path("images/helpWnd/kept.png")), "kept");
     EXPECT_EQ(AppColumn(L"help", L"Installed"), CString(L"1"));
     CloseMarket();
+}
+
+// Apps change the program: an operator without the system settings' right
+// (06) who presses a card's 下载 or 重新安装 is told, nothing is asked,
+// fetched or started; with it the app comes in.
+TEST_F(AppInstallTest, DownloadingAndReinstallingAskTheSystemSettingsRight)
+{
+    const std::string data = "guarded";
+    m_server.SetAppPackage("pv1", "pv1.exe", data);
+    m_server.SetAppPackage("pv2", "pv2.exe", data);
+    StoreApp({.code = L"pv1", .name = L"新应用", .url = AppUrl("pv1.exe"), .md5 = Md5(data)});
+    StoreApp({.code = L"pv2", .name = L"已装应用", .url = AppUrl("pv2.exe"), .md5 = Md5(data), .installed = 1});
+    CRightChild* page = OpenMarket();
+    ASSERT_NE(page, nullptr);
+    ExecSql(L"UPDATE T_User SET IsAdmin=0 WHERE UserName='店员'");
+    struct Case {
+        const wchar_t* code;
+        bool held;
+    };
+    const Case cases[] = {{L"pv1", false}, {L"pv2", false}, {L"pv1", true}, {L"pv2", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.code).ToUtf8() + (c.held ? " held" : " lacking"));
+        ExecSql(L"DELETE FROM T_User_Privilege WHERE PrivCode='06'");
+        if (c.held) ExecSql(L"INSERT INTO T_User_Privilege(UserID,PrivCode) SELECT ID,'06' FROM T_User WHERE UserName='店员'");
+        ASSERT_EQ(1, CVelMainBLL::SetCurUser(L"店员"));
+        const std::string file = CString(c.code).ToUtf8() + ".exe";
+        const int fetched = m_server.Count("/app/" + file);
+        const size_t started = m_processes.StartedPrograms().size(), boxes = m_boxTexts.size();
+        if (c.held && CString(c.code) == L"pv2") Answer(1);
+        vel::client::ShownToolTips().clear();
+        PressCardButton(page, c.code);
+        ASSERT_TRUE(DownloadEnded(page));
+        EXPECT_EQ(TipShown(L"您没有权限，请联系管理员！"), !c.held);
+        EXPECT_EQ(m_server.Count("/app/" + file), fetched + (c.held ? 1 : 0));
+        EXPECT_EQ(m_processes.StartedPrograms().size(), started + (c.held ? 1 : 0));
+        EXPECT_EQ(m_boxTexts.size(), boxes + (c.held && CString(c.code) == L"pv2" ? 1 : 0));
+    }
+    CUtil::CreateMemoryMapping(L"_CURLOGIN", L"1");
+    CUtil::CreateMemoryMapping(L"_ISADMIN", L"1");
 }
 
 TEST_F(AppInstallTest, ReinstallingAsksFirst)

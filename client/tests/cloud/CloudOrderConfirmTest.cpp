@@ -2,6 +2,7 @@
 // a user drives them over an order stored by the store's own operations:
 // rows mapped by hand, by the smart match or not at all, the order accepted
 // into the sale order editor through the host or refused with the server told.
+#include "ShellUi.h"
 #include "ShellFixture.h"
 
 #include "CppSQLite3U.h"
@@ -519,6 +520,50 @@ TEST_F(CloudOrderDlgTest, ARefusalIsStoredOnlyWhenTheServerTookItsReport)
         }
         EXPECT_EQ(m_server.Count(kStatusPath), asked);
     }
+}
+
+// Accepting and refusing an order is signing for it (011902): an operator
+// without it is told and the order stays waiting, nothing asked or sent.
+TEST_F(CloudOrderDlgTest, AcceptingOrRefusingAsksTheSigningRight)
+{
+    ASSERT_TRUE(CVelDataCommon::SaveCloudProdMap(L"P3", L"", L"S1", L""));
+    StoreOrder("K8", {{"S1", "", "外套", "W1", ""}});
+    ExecSql(L"INSERT INTO T_User_Privilege(UserID,PrivCode) VALUES (6,'011902')");
+    struct Case {
+        const char* what;
+        const wchar_t* login;
+        int tool;
+        bool done;
+    } cases[] = {{"refuse, no right", L"5", D::TOOL_REFUSE, false},
+                 {"accept, no right", L"5", D::TOOL_ACCEPT, false},
+                 {"accept", L"6", D::TOOL_ACCEPT, true},
+                 {"refuse", L"6", D::TOOL_REFUSE, true}};
+    CUtil::CreateMemoryMapping(L"_ISADMIN", L"0");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CUtil::CreateMemoryMapping(L"_CURLOGIN", c.login);
+        m_boxTexts.clear();
+        m_main->m_commands.clear();
+        vel::client::ShownToolTips().clear();
+        const int sent = m_server.Count(kStatusPath);
+        if (c.done && c.tool == D::TOOL_REFUSE) {
+            Answer(1);
+            m_server.SetAnswerOnce(kStatusPath, MobReply("000"));
+        }
+        const INT_PTR result = RunDialog(L"K8", 2, [&](D& dlg) {
+            ClickToolButton(dlg.ToolBar(), c.tool);
+            if (dlg.IsWindow() && !c.done) dlg.EndDialog(IDCANCEL);
+        });
+        EXPECT_EQ(result, c.done ? IDOK : IDCANCEL);
+        const auto& tips = vel::client::ShownToolTips();
+        EXPECT_EQ(!tips.empty() && tips.back() == L"您没有权限，请联系管理员！", !c.done);
+        EXPECT_EQ(m_main->m_commands.size(), c.done && c.tool == D::TOOL_ACCEPT ? 1u : 0u);
+        EXPECT_EQ(m_server.Count(kStatusPath), sent + (c.done && c.tool == D::TOOL_REFUSE ? 1 : 0));
+        EXPECT_EQ(Status(L"K8"), c.done && c.tool == D::TOOL_REFUSE ? 4 : 2);
+        if (!c.done) EXPECT_TRUE(m_boxTexts.empty());
+    }
+    CUtil::CreateMemoryMapping(L"_CURLOGIN", L"");
+    CUtil::CreateMemoryMapping(L"_ISADMIN", L"");
 }
 
 // A commit that fails after the server took the report leaves the order

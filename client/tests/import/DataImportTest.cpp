@@ -4,6 +4,8 @@
 // packets and the lists' reload commands are checked.
 #include "ImportDialogFixture.h"
 
+#include "ShellUi.h"
+
 namespace vel::testing {
 namespace {
 
@@ -550,6 +552,52 @@ TEST(ImportTemplates, TheProgramFolderCarriesTheTemplatesTheImportsAccept)
             EXPECT_EQ(titles, CString(L"货品条码|货品名称|类别|单位|零售价|批发价|进货价|毛利率%|成本价|当前库存|最高库存|"
                                       L"最低库存|备注|货源|"));
     }
+}
+
+// Whichever window starts an import, the main window asks the code of the
+// kind first: a clerk without it is told and no import opens; with it the
+// import's dialog opens.
+TEST_F(DataImportTest, EachKindOfImportAsksItsOwnRight)
+{
+    ExecSql(L"UPDATE T_User SET IsAdmin=0 WHERE UserName='店员'");
+    ASSERT_EQ(1, CVelMainBLL::SetCurUser(L"店员"));
+    struct Case {
+        int kind;
+        const wchar_t* code;
+    };
+    const Case cases[] = {{1, L"010102"}, {2, L"020102"}, {3, L"030202"},  {8, L"012501"}, {9, L"030102"},
+                          {11, L"030102"}, {12, L"012101"}, {13, L"030103"}, {14, L"011002"}};
+    std::vector<int> opened;
+    for (const Case& c : cases) {
+        for (const bool held : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.kind) + (held ? " held" : " lacking"));
+            CString sql;
+            sql.Format(L"DELETE FROM T_User_Privilege WHERE PrivCode='%s'", c.code);
+            ExecSql(sql);
+            if (held) {
+                sql.Format(L"INSERT INTO T_User_Privilege(UserID,PrivCode) SELECT ID,'%s' FROM T_User WHERE "
+                           L"UserName='店员'",
+                           c.code);
+                ExecSql(sql);
+            } else {
+                // Left pending when nothing opens; the held step's dialog takes it.
+                m_answers->Dialog([&, kind = c.kind](CDialog* d) {
+                    if (dynamic_cast<CDataImport*>(d)) opened.push_back(kind);
+                    d->EndDialog(IDCANCEL);
+                });
+            }
+            opened.clear();
+            vel::client::ShownToolTips().clear();
+            m_main->SendMessage(WM_VEL_OPENFUNCMSG, 101, c.kind);
+            Pump();
+            EXPECT_EQ(opened, held ? std::vector<int>{c.kind} : std::vector<int>{});
+            EXPECT_EQ(m_answers->Pending(), held ? 0u : 1u);
+            const auto& tips = vel::client::ShownToolTips();
+            EXPECT_EQ(!tips.empty() && tips.back() == L"您没有权限，请联系管理员！", !held);
+        }
+    }
+    CUtil::CreateMemoryMapping(L"_CURLOGIN", L"1");
+    CUtil::CreateMemoryMapping(L"_ISADMIN", L"1");
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "ImportDialogFixture.h"
 
 #include "OleDateTime.h"
+#include "SpreadsheetFile.h"
+#include "import/ImportMembers.h"
 
 #include <fstream>
 #include <iterator>
@@ -107,7 +109,7 @@ TEST_F(MemberImportTest, PeriodAndCountCardsGetTheirDatesAndOpeningOperations)
         const wchar_t* opened; // bill amount of "资料导入" / amount of "导入已用次数"
     };
     const Case cases[] = {
-        {{L"月卡客", L"111", L"3100000011", L"月卡", L"", L"0", L"0", L"", L"", L"300", L"2015-03-01", L"老板"},
+        {{L"月卡客", L"111", L"3100000011", L"月卡", L"1", L"0", L"0", L"", L"", L"300", L"2015-03-01", L"老板"},
          L"512/2015-03-01/2015-04-01/0/0/0/老系统导入/111", L"300/0"},
         {{L"季卡客", L"112", L"3100000012", L"季卡", L"1", L"0", L"0", L"", L"", L"800", L"2015-03-01", L"老板"},
          L"512/2015-03-01/2015-06-01/0/0/0/老系统导入/112", L"800/0"},
@@ -184,6 +186,177 @@ TEST_F(MemberImportTest, AnUpdatedMemberKeepsWhatTheSheetHasNoColumnFor)
               CString(L"1/13800000000/F1/777/510000/普通客户"));
 }
 
+TEST_F(MemberImportTest, AnExistingMemberKeepsWhatAnEmptyCellOrAMissingColumnLeaves)
+{
+    // Three stored members alike: debt 300, points 500, an address, a remark, a level.
+    Answer(1);
+    ASSERT_TRUE(Import(1, WriteSheet("stored.xlsx", {{L"客户名称", L"客户类别", L"联系电话", L"联系地址", L"备注",
+                                                      L"初始欠款", L"初始积分"},
+                                                     {L"缺列客", L"金卡会员", L"601", L"幸福路1号", L"只收现金", L"300", L"500"},
+                                                     {L"空格客", L"金卡会员", L"602", L"幸福路1号", L"只收现金", L"300", L"500"},
+                                                     {L"填写客", L"金卡会员", L"603", L"幸福路1号", L"只收现金", L"300", L"500"}})));
+    ASSERT_EQ(Scalar(L"SELECT VipTypeName FROM T_Customer WHERE CustName='缺列客'"), CString(L"金卡会员"));
+    struct Case {
+        const wchar_t* name;
+        const char* what;
+        Rows sheet;
+        const wchar_t* after; // debt/points/address/remark/level/points booked in all
+    };
+    const Case cases[] = {
+        {L"缺列客", "columns missing",
+         {{L"姓名", L"联系电话", L"卡号", L"不限次数", L"购卡次数"}, {L"缺列客", L"601", L"3100000601", L"0", L"5"}},
+         L"300/500/幸福路1号/只收现金/金卡会员/500"},
+        {L"空格客", "cells empty",
+         {{L"姓名", L"联系电话", L"地址", L"备注", L"办卡欠费", L"积分", L"卡号", L"不限次数", L"购卡次数"},
+          {L"空格客", L"602", L"", L"", L"", L"", L"3100000602", L"0", L"5"}},
+         L"300/500/幸福路1号/只收现金/金卡会员/500"},
+        {L"填写客", "cells given",
+         {{L"姓名", L"联系电话", L"地址", L"备注", L"办卡欠费", L"积分", L"卡号", L"不限次数", L"购卡次数"},
+          {L"填写客", L"603", L"新街2号", L"可以赊账", L"100", L"50", L"3100000603", L"0", L"5"}},
+         L"100/50/新街2号/可以赊账/金卡会员/50"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Answer(1);
+        ASSERT_TRUE(Import(12, WriteSheet("keep" + std::to_string(++n) + ".xlsx", c.sheet)));
+        EXPECT_EQ(LastBox(), CString(L"您共处理1条记录,其中：1条增加，0条更新！"));
+        CString sql;
+        sql.Format(L"SELECT CAST(c.InitAmount AS INT)||'/'||CAST(c.InitScore AS INT)||'/'||c.Addr||'/'||c.Remark||'/'||"
+                   L"c.VipTypeName||'/'||(SELECT CAST(SUM(s.Score) AS INT) FROM T_VipMemberScore s WHERE "
+                   L"s.CompanyCode=c.CustCode) FROM T_Customer c WHERE c.CustName='%s'",
+                   c.name);
+        EXPECT_EQ(Scalar(sql), CString(c.after));
+    }
+    // A new member gets the plain level.
+    Answer(1);
+    ASSERT_TRUE(Import(12, MemberSheet("new.xlsx", {{L"新会员", L"604", L"3100000604", L"次卡", L"0", L"1", L"0", L"",
+                                                     L"", L"", L"", L""}})));
+    EXPECT_EQ(Scalar(L"SELECT VipTypeName FROM T_Customer WHERE CustName='新会员'"), CString(L"普通客户"));
+}
+
+TEST_F(MemberImportTest, ASheetRowGivesTheCardTheCardWindowIssues)
+{
+    // What the card issue window stores for the same card: a count card holds
+    // the uses bought less those used, a stored-value card the money put on
+    // it (Add = Left, nothing used), a period card no amount.
+    struct Case {
+        const char* what;
+        std::wstring unlimited, bought, used, stored;
+        const wchar_t* card;   // type/added/used/left
+        const wchar_t* issued; // bill amount of "资料导入"
+    };
+    const Case cases[] = {
+        {"stored value, 不限次数 empty", L"", L"", L"", L"200", L"1024/200/0/200", L"200"},
+        {"stored value, 不限次数 0, uses counted", L"0", L"", L"3", L"200", L"1024/200/0/200", L"200"},
+        {"count card, 不限次数 empty", L"", L"10", L"3", L"", L"256/10/3/7", L"0"},
+        {"count card paid for", L"0", L"10", L"3", L"150", L"256/10/3/7", L"150"},
+        {"period card", L"1", L"", L"", L"300", L"512/0/0/0", L"300"},
+        {"nothing given", L"", L"", L"", L"", L"256/0/0/0", L"0"},
+    };
+    std::vector<std::vector<std::wstring>> members;
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::wstring no = L"31000007" + std::to_wstring(10 + ++n);
+        members.push_back({L"卡客" + std::to_wstring(n), L"70" + std::to_wstring(n), no, L"会员卡", c.unlimited, c.bought,
+                           c.used, L"", L"", c.stored, L"2015-03-01", L""});
+    }
+    Answer(1);
+    ASSERT_TRUE(Import(12, MemberSheet("kinds.xlsx", members)));
+    EXPECT_EQ(LastBox(), CString(L"您共处理6条记录,其中：6条增加，0条更新！"));
+    n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CString sql;
+        sql.Format(L"SELECT v.CardType||'/'||CAST(v.AddAmount AS INT)||'/'||CAST(v.UsedAmount AS INT)||'/'||"
+                   L"CAST(v.LeaveAmount AS INT)||'|'||(SELECT CAST(BillAmount AS INT) FROM T_VipCardOptList o WHERE "
+                   L"o.CardID=v.CardID AND o.Remark='资料导入') FROM T_VipCard v WHERE v.CardNo='0031000007%d'",
+                   10 + ++n);
+        EXPECT_EQ(Scalar(sql), CString(c.card) + L"|" + c.issued);
+    }
+}
+
+TEST_F(MemberImportTest, CountsAndStoredValueBelowZeroAreRefused)
+{
+    struct Case {
+        std::wstring bought, used, stored;
+        const wchar_t* line;
+    };
+    const Case cases[] = {
+        {L"-5", L"", L"", L"第2行 购卡次数[-5]超出范围"},
+        {L"5", L"-1", L"", L"第2行 消费次数[-1]超出范围"},
+        {L"", L"", L"-200", L"第2行 储值总额[-200]超出范围"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.line).ToUtf8());
+        Answer(1);
+        Import(12, MemberSheet("neg" + std::to_string(++n) + ".xlsx",
+                               {{L"负数客", L"801", L"3100000801", L"次卡", L"0", c.bought, c.used, L"", L"", c.stored,
+                                 L"2015-03-01", L""}}));
+        EXPECT_EQ(LastBox(), CString(L"您共处理1条记录,其中：0条增加，0条更新,1条无效，失效卡号见日志文件！\r\n") + c.line);
+        EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_VipCard"), 0);
+        EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Customer WHERE CustName='负数客'"), 0);
+    }
+}
+
+TEST_F(MemberImportTest, ACardOperationThatCannotBeStoredTakesTheRowBack)
+{
+    // The store refuses the second member's opening operation.
+    ExecSql(L"CREATE TRIGGER refuse_opt BEFORE INSERT ON T_VipCardOptList WHEN NEW.CustName='拒绝客' "
+            L"BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    Answer(1);
+    EXPECT_TRUE(Import(12, MemberSheet("optfail.xlsx", {{L"通过客", L"901", L"3100000901", L"次卡", L"0", L"5", L"1",
+                                                         L"", L"", L"", L"2015-03-01", L""},
+                                                        {L"拒绝客", L"902", L"3100000902", L"次卡", L"0", L"5", L"1",
+                                                         L"", L"", L"", L"2015-03-01", L""}})));
+    ExecSql(L"DROP TRIGGER refuse_opt");
+    EXPECT_EQ(LastBox(), CString(L"您共处理2条记录,其中：1条增加，0条更新,1条无效，失效卡号见日志文件！\r\n第3行 保存会员卡记录失败！"));
+    EXPECT_EQ(Cards(), CString(L"003100000901"));
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Customer WHERE CustName='拒绝客'"), 0);
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_VipCardOptList WHERE CustName='通过客'"), 2);
+}
+
+TEST_F(MemberImportTest, AStrayFarCellAddsNoRowsAndAFarValueInAColumnReadIsRefused)
+{
+    struct Case {
+        const char* what;
+        long col; // of the stray cell at row 100000 (1 is 姓名; 30 is read by no title)
+        size_t rowsRead;
+        const wchar_t* box;
+        int cards;
+    };
+    const Case cases[] = {
+        {"beside the columns read", 30, 3, L"您共处理3条记录,其中：3条增加，0条更新！", 3},
+        {"in a column read", 1, 0, L"表格中的数据超过50000行，请分成几个文件导入！", 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExecSql(L"DELETE FROM T_VipCard");
+        vel::office::Book book;
+        book.sheets.resize(1);
+        book.sheets[0].name = L"Sheet1";
+        Rows rows{kTitles};
+        for (int i = 1; i <= 3; ++i)
+            rows.push_back({L"远客" + std::to_wstring(i), L"95" + std::to_wstring(i), L"310000095" + std::to_wstring(i),
+                            L"次卡", L"0", L"5", L"0", L"", L"", L"", L"2015-03-01", L""});
+        for (size_t r = 0; r < rows.size(); ++r)
+            for (size_t k = 0; k < rows[r].size(); ++k)
+                if (!rows[r][k].empty())
+                    book.sheets[0].cells[{static_cast<long>(r) + 1, static_cast<long>(k) + 1}] = MakeCell(rows[r][k]);
+        book.sheets[0].cells[{100000, c.col}] = MakeCell(L"x");
+        const std::string path = Path("far" + std::to_string(++n) + ".xlsx");
+        std::string error;
+        ASSERT_TRUE(vel::office::WriteBook(path, book, vel::office::FileFormat::Xlsx, &error)) << error;
+        EXPECT_EQ(vel::import::ReadMemberSheet(CString(path.c_str())).rows.size(), c.rowsRead);
+        Answer(1);
+        Import(12, path);
+        EXPECT_EQ(LastBox(), CString(c.box));
+        EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_VipCard"), c.cards);
+    }
+}
+
 TEST_F(MemberImportTest, WithoutAShopNameTheUserIsAskedFirst)
 {
     CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", L"");
@@ -247,7 +420,7 @@ TEST_F(MemberImportTest, ASheetSavedByASpreadsheetProgramReadThroughEitherProgra
                          L"v.InitPassWord||':'||(SELECT group_concat(o.Remark||'='||CAST(o.BillAmount+o.AddAmount AS INT),"
                          L"';') FROM T_VipCardOptList o WHERE o.CardID=v.CardID) AS v FROM T_VipCard v JOIN T_Customer c "
                          L"ON c.CustCode=v.CustCode ORDER BY c.CustName)"),
-                  CString(L"张三:003100000001:512:2015-03-01:2015-04-01:0:老系统导入:13900000001:资料导入=300;导入已用次数=0,"
+                  CString(L"张三:003100000001:1024:" + Today(0) + L":" + Today(1000) + L":300:老系统导入:13900000001:资料导入=300;导入已用次数=0,"
                           L"李四:0031A0000002:256:" + Today(0) + L":" + Today(1000) + L":6:老系统导入:13900000002:资料导入=200;"
                           L"导入已用次数=4"));
     }

@@ -3,6 +3,7 @@
 // stored, the extension PCs' connection password, the read-only extension
 // PC, the new-data badge, the run button and the links.
 #include "ShellFixture.h"
+#include "VelMainBLL.h"
 
 #include "AESHelper.h"
 #include "DataSyncDlg.h"
@@ -352,6 +353,63 @@ TEST_F(DataSyncPageTest, AnOlderBase64PasswordIsReadOnceAndKeptEncryptedFromThen
               CString(L"old-pw1"));
     // Read again (the next opening of the page), it stays what it was.
     EXPECT_EQ(CDataSyncDlg::LoadShopPassword(), CString(L"old-pw1"));
+}
+
+// The shop's cloud account, its name and the extension password are what
+// the system settings' right (06) guards; a clerk without it is told and
+// nothing is asked or stored, one with it changes them.
+TEST_F(DataSyncPageTest, TheShopSettingsAskTheSystemSettingsRight)
+{
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", L"shopa");
+    CDataSyncDlg* page = OpenPage(L"boss@shop");
+    ASSERT_NE(page, nullptr);
+    ExecSql(L"UPDATE T_User SET IsAdmin=0 WHERE UserName='店员'");
+    struct Case {
+        const char* what;
+        bool held;
+        UINT button;
+        const wchar_t* typed; // into the button's field first
+        const char* reply;    // the service's answer when asked
+        const wchar_t* stored; // ini value afterwards (nullptr: the account)
+    };
+    const Case cases[] = {
+        {"account, no right", false, CDataSyncDlg::IDC_ACCOUNT, nullptr, nullptr, nullptr},
+        {"shop name, no right", false, CDataSyncDlg::IDC_SHOP_SAVE, L"shop二", nullptr, L"shopa"},
+        {"password, no right", false, CDataSyncDlg::IDC_PWD_SAVE, L"k8888", nullptr, L""},
+        {"account", true, CDataSyncDlg::IDC_ACCOUNT, nullptr, nullptr, nullptr},
+        {"shop name", true, CDataSyncDlg::IDC_SHOP_SAVE, L"shop二", "0", L"shop二"},
+        {"password", true, CDataSyncDlg::IDC_PWD_SAVE, L"k8888", "000", L"k8888"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExecSql(L"DELETE FROM T_User_Privilege WHERE PrivCode='06'");
+        if (c.held) ExecSql(L"INSERT INTO T_User_Privilege(UserID,PrivCode) SELECT ID,'06' FROM T_User WHERE UserName='店员'");
+        ASSERT_EQ(1, CVelMainBLL::SetCurUser(L"店员"));
+        m_logins.clear();
+        const UINT field = c.button == CDataSyncDlg::IDC_SHOP_SAVE ? CDataSyncDlg::IDC_SHOP : CDataSyncDlg::IDC_PWD;
+        const char* path = c.button == CDataSyncDlg::IDC_SHOP_SAVE ? kCheckPath : kPwdPath;
+        const int asked = m_server.Count(path);
+        if (c.reply) m_server.SetAnswer(path, MobReply(c.reply));
+        if (c.typed) Retype(page, field, c.typed);
+        vel::client::ShownToolTips().clear();
+        ClickItem(page, c.button);
+        EXPECT_EQ(LastTip() == L"您没有权限，请联系管理员！", !c.held) << LastTip().ToUtf8();
+        if (c.button == CDataSyncDlg::IDC_ACCOUNT) {
+            EXPECT_EQ(m_logins.size(), c.held ? 1u : 0u);
+            continue;
+        }
+        EXPECT_EQ(m_server.Count(path), asked + (c.held ? 1 : 0));
+        if (c.button == CDataSyncDlg::IDC_SHOP_SAVE) {
+            EXPECT_EQ(Ini(L"MOBDATASHOPNAME"), CString(c.stored));
+        } else {
+            CAESHelper aes;
+            EXPECT_EQ(aes.AESDecryption(Ini(L"MOBDATASHOPNAME2"), vel::admin::BackupSettingKey(),
+                                        vel::admin::BackupSettingIV()),
+                      CString(c.stored));
+        }
+    }
+    CUtil::CreateMemoryMapping(L"_CURLOGIN", L"1");
+    CUtil::CreateMemoryMapping(L"_ISADMIN", L"1");
 }
 
 TEST_F(DataSyncPageTest, OnAnExtensionPcTheShopSettingsAreReadOnlyAndTheAccountStays)

@@ -92,6 +92,10 @@ public:
     long GetRow();
     long GetColumn();
     void Clear();
+    // Ctrl+arrow from the first cell: only xlUp (the nearest cell with a
+    // value above an empty one, the top of the block of a filled one; row 1
+    // when none) is known.
+    LPDISPATCH GetEnd(long Direction);
 };
 
 namespace _WPSEXCEL {

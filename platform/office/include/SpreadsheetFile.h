@@ -4,6 +4,7 @@
 // either (minizip with pugixml, libfreexl).
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <utility>
@@ -30,6 +31,10 @@ struct Book {
 };
 
 enum class FileFormat { Xlsx, Xls };
+
+// The largest part of an .xlsx read once inflated; a larger one refuses the
+// file.
+constexpr size_t kMaxXlsxPartBytes = size_t{100} << 20;
 
 // By the extension: ".xlsx" (any letter case) is Xlsx, anything else Xls.
 FileFormat FormatForName(const std::string& path);

@@ -479,6 +479,33 @@ long Range::GetCount()
     return n > 2147483647.0 ? 2147483647L : static_cast<long>(n);
 }
 
+LPDISPATCH Range::GetEnd(long Direction)
+{
+    constexpr long xlUp = -4162;
+    auto* r = Object<RangeObject>(m_lpDispatch, L"No range");
+    if (Direction != xlUp)
+        Fail(L"Unknown direction", DISP_E_BADINDEX);
+    const Sheet& sheet = r->sheet();
+    auto filled = [&](long row) {
+        const Cell* c = sheet.At(row, r->col1);
+        return c && c->kind != Cell::Empty;
+    };
+    long row = r->row1;
+    if (filled(row) && row > 1 && filled(row - 1)) {
+        while (row > 1 && filled(row - 1))
+            --row;
+    } else {
+        // The rows of the column are looked up among the cells there are, not
+        // walked one by one: a stray far cell must not cost a million steps.
+        long nearest = 1;
+        for (const auto& [rc, cell] : sheet.cells)
+            if (rc.second == r->col1 && rc.first < row && cell.kind != Cell::Empty)
+                nearest = std::max(nearest, rc.first);
+        row = nearest;
+    }
+    return new RangeObject(r->book, r->index, row, r->col1, row, r->col1);
+}
+
 long Range::GetRow() { return Object<RangeObject>(m_lpDispatch, L"No range")->row1; }
 long Range::GetColumn() { return Object<RangeObject>(m_lpDispatch, L"No range")->col1; }
 void Range::Clear() { SetValue(COleVariant()); }

@@ -69,16 +69,40 @@ public:
             unzClose(m_zip);
     }
     bool ok() const { return m_zip != nullptr; }
-    bool Read(const std::string& name, std::string& out)
+    // A part that inflates past kMaxXlsxPartBytes is refused (tooLarge
+    // set), whatever size its header states: a few kilobytes of a file could
+    // otherwise ask for gigabytes.
+    bool Read(const std::string& name, std::string& out, bool* tooLarge = nullptr)
     {
         out.clear();
-        if (unzLocateFile(m_zip, name.c_str(), 2) != UNZ_OK || unzOpenCurrentFile(m_zip) != UNZ_OK)
+        if (tooLarge)
+            *tooLarge = false;
+        if (unzLocateFile(m_zip, name.c_str(), 2) != UNZ_OK)
+            return false;
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            return false;
+        if (info.uncompressed_size > kMaxXlsxPartBytes) {
+            if (tooLarge)
+                *tooLarge = true;
+            return false;
+        }
+        if (unzOpenCurrentFile(m_zip) != UNZ_OK)
             return false;
         char buf[65536];
         int n;
-        while ((n = unzReadCurrentFile(m_zip, buf, sizeof buf)) > 0)
+        while ((n = unzReadCurrentFile(m_zip, buf, sizeof buf)) > 0) {
+            if (out.size() + static_cast<size_t>(n) > kMaxXlsxPartBytes) {
+                if (tooLarge)
+                    *tooLarge = true;
+                n = -1;
+                break;
+            }
             out.append(buf, static_cast<size_t>(n));
+        }
         unzCloseCurrentFile(m_zip);
+        if (n != 0)
+            out.clear();
         return n == 0;
     }
 
@@ -259,10 +283,15 @@ bool ReadXlsx(const std::string& path, Book& book, std::string& error)
         for (pugi::xml_node r : relDoc.document_element().children())
             targets[r.attribute("Id").value()] = r.attribute("Target").value();
     std::vector<std::string> shared;
-    if (zip.Read("xl/sharedStrings.xml", text) && sstDoc.load_buffer(text.data(), text.size()))
+    bool tooLarge = false;
+    if (zip.Read("xl/sharedStrings.xml", text, &tooLarge) && sstDoc.load_buffer(text.data(), text.size()))
         for (pugi::xml_node si : sstDoc.document_element().children())
             if (std::strcmp(Local(si), "si") == 0)
                 shared.push_back(Texts(si));
+    if (tooLarge) {
+        error = "shared strings part too large";
+        return false;
+    }
 
     const std::vector<Shown> styles = StyleKinds(zip);
     const pugi::xml_attribute epoch = Child(wbDoc.document_element(), "workbookPr").attribute("date1904");
@@ -278,9 +307,10 @@ bool ReadXlsx(const std::string& path, Book& book, std::string& error)
         }
         auto t = targets.find(rid);
         pugi::xml_document sheetDoc;
-        if (t == targets.end() || !zip.Read(Resolve(t->second), text) ||
+        bool tooLarge = false;
+        if (t == targets.end() || !zip.Read(Resolve(t->second), text, &tooLarge) ||
             !sheetDoc.load_buffer(text.data(), text.size())) {
-            error = "missing sheet part";
+            error = tooLarge ? "sheet part too large" : "missing sheet part";
             return false;
         }
         Sheet sheet;

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <unzip.h>
+#include <zip.h>
+
+#include <string>
 
 #include "Excel.h"
 #include "SpreadsheetFile.h"
@@ -221,6 +225,79 @@ TEST_F(OfficeFileTest, XlsSheetClaimingMoreRowsThanTheFormatHoldsIsRefused)
     Book back;
     EXPECT_FALSE(ReadBook(bad, back, &error));
     EXPECT_NE(error.find("damaged"), std::string::npos) << error;
+}
+
+// A sheet part of a few hundred kilobytes that inflates past the bound must
+// not be read whole: the file is refused, a part just within it is read.
+TEST_F(OfficeFileTest, XlsxPartInflatingPastTheBoundIsRefused)
+{
+    Book book;
+    Sheet s;
+    s.name = L"Big";
+    s.cells[{1, 1}] = Txt(L"姓名");
+    s.cells[{2, 1}] = Num(7);
+    book.sheets = {s};
+    std::string error;
+    const std::string good = Path("good.xlsx");
+    ASSERT_TRUE(WriteBook(good, book, FileFormat::Xlsx, &error)) << error;
+
+    // Every part copied, the sheet's padded with blanks before its end tag.
+    auto padded = [&](const std::string& path, size_t sheetBytes) {
+        unzFile in = unzOpen(good.c_str());
+        zipFile out = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
+        ASSERT_NE(in, nullptr);
+        ASSERT_NE(out, nullptr);
+        for (int r = unzGoToFirstFile(in); r == UNZ_OK; r = unzGoToNextFile(in)) {
+            char name[256] = {};
+            unz_file_info info{};
+            ASSERT_EQ(unzGetCurrentFileInfo(in, &info, name, sizeof name, nullptr, 0, nullptr, 0), UNZ_OK);
+            ASSERT_EQ(unzOpenCurrentFile(in), UNZ_OK);
+            std::string part(info.uncompressed_size, '\0');
+            ASSERT_EQ(unzReadCurrentFile(in, part.data(), static_cast<unsigned>(part.size())),
+                      static_cast<int>(part.size()));
+            unzCloseCurrentFile(in);
+            ASSERT_EQ(zipOpenNewFileInZip(out, name, nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 1), ZIP_OK);
+            if (std::string(name) == "xl/worksheets/sheet1.xml") {
+                const size_t end = part.rfind("</worksheet>");
+                ASSERT_NE(end, std::string::npos);
+                ASSERT_GT(sheetBytes, part.size());
+                zipWriteInFileInZip(out, part.data(), static_cast<unsigned>(end));
+                const std::string blanks(1 << 20, ' ');
+                for (size_t left = sheetBytes - part.size(); left > 0;) {
+                    const size_t n = std::min(left, blanks.size());
+                    zipWriteInFileInZip(out, blanks.data(), static_cast<unsigned>(n));
+                    left -= n;
+                }
+                zipWriteInFileInZip(out, part.data() + end, static_cast<unsigned>(part.size() - end));
+            } else {
+                zipWriteInFileInZip(out, part.data(), static_cast<unsigned>(part.size()));
+            }
+            zipCloseFileInZip(out);
+        }
+        unzClose(in);
+        zipClose(out, nullptr);
+    };
+    struct Case {
+        const char* what;
+        size_t bytes;
+        bool read;
+    };
+    const Case cases[] = {{"just within", kMaxXlsxPartBytes, true}, {"one byte past", kMaxXlsxPartBytes + 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = Path("padded.xlsx");
+        padded(path, c.bytes);
+        EXPECT_LT(vel::testing::ReadFileBytes(path).size(), size_t{1} << 20);
+        Book back;
+        error.clear();
+        EXPECT_EQ(ReadBook(path, back, &error), c.read) << error;
+        if (c.read) {
+            ASSERT_EQ(back.sheets.size(), 1u);
+            ExpectSameCells(s, back.sheets[0]);
+        } else {
+            EXPECT_EQ(error, "sheet part too large");
+        }
+    }
 }
 
 TEST_F(OfficeFileTest, FormatFollowsTheExtension)

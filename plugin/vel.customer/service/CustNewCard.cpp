@@ -336,5 +336,10 @@ bool CCustNewCard::SaveCard()
 
 void CCustNewCard::OnOK()
 {
+    // Opening a card books its money to an account.
+    if (!CDBAdapter::GetInstance()->CheckPrivilege(L"012801")) {
+        vel::service::Notice(this, L"您没有权限，请联系管理员！");
+        return;
+    }
     if (SaveCard()) EndDialog(IDOK);
 }

@@ -3,6 +3,7 @@
 #include "ServiceEditDlg.h"
 #include "ServicePageKit.h"
 
+#include "DBAdapter.h"
 #include "QueryRowCells.h"
 #include "SuperLog.h"
 #include "Util.h"
@@ -138,6 +139,11 @@ void CServicesListDlg::Export()
 
 void CServicesListDlg::Edit(int nSerType, const CString& strID)
 {
+    // Adding and changing an item set the prices the shop sells at.
+    if (!CDBAdapter::GetInstance()->CheckPrivilege(L"012501")) {
+        vel::service::Notice(this, L"您没有权限，请联系管理员！");
+        return;
+    }
     CServiceEditDlg dlg(nSerType, strID, this);
     dlg.DoModal();
     if (dlg.m_nSaved != 1) return;

@@ -151,6 +151,44 @@ TEST_F(CustNewCardTest, ABoxCardPartPaidTakesTheBoxBooksTheMoneyPointsAndItsPack
     EXPECT_EQ(CString(L"欠：40.00"), list->List().Cell(0, CCustNewCardList::COL_OWE));
 }
 
+// Opening a card books its money to an account: without the code 012801
+// the confirmation is refused with the reason and nothing is stored; with it
+// the card is opened.
+TEST_F(CustNewCardTest, OpeningACardAsksItsRight)
+{
+    auto* list = OpenList();
+    ASSERT_NE(nullptr, list);
+    SetValue(L"_ISADMIN", L"0");
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "held" : "lacking");
+        Exec(L"DELETE FROM T_User_Privilege");
+        if (held) Exec(L"INSERT INTO T_User_Privilege(UserID,PrivCode) VALUES (1,'012801')");
+        const CString account = Scalar(L"SELECT printf('%.2f',CurAmount) FROM T_Account WHERE AccID=2");
+        CString tip;
+        m_answers->Dialog([&](CDialog* d) {
+            auto* dlg = dynamic_cast<CCustNewCard*>(d);
+            ASSERT_NE(nullptr, dlg);
+            TypeInto(dlg->Cust(), L"张三");
+            Pick(dlg->Item(), L"面霜套盒");
+            Enter(dlg->GetAmount(), L"60");
+            Enter(dlg->Total(), L"5");
+            Pick(dlg->Account(), L"银行");
+            Pick(dlg->Adviser(), L"小美");
+            Confirm(d);
+            tip = ToolTipText();
+            // Refused, the dialog is still there with what was typed.
+            if (!held) d->EndDialog(IDCANCEL);
+        });
+        list->SendMessage(CVelToolBar::MSG_COMMAND, 101, 0);
+        EXPECT_EQ(NewestCard().IsEmpty(), !held);
+        if (!held) {
+            EXPECT_EQ(CString(L"您没有权限，请联系管理员！"), tip);
+            EXPECT_EQ(Scalar(L"SELECT printf('%.2f',CurAmount) FROM T_Account WHERE AccID=2"), account);
+            EXPECT_EQ(CString(L"2/2"), Stock());
+        }
+    }
+}
+
 // The refusals come in order, each while what it asks for is missing; the
 // dialog stays open and nothing is stored.
 TEST_F(CustNewCardTest, MissingInputIsRefusedInOrderAndNothingIsStored)

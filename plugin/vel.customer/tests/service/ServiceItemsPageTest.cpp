@@ -6,6 +6,9 @@
 #include "service/ServiceEditDlg.h"
 #include "service/ServicesListDlg.h"
 
+#include <functional>
+#include <string>
+
 namespace vel::testing {
 namespace {
 
@@ -72,6 +75,47 @@ TEST_F(ServiceItemsPageTest, NewItemsAndCourseCardsAreTypedSavedListedAndSent)
     EXPECT_NE(-1, Column(page->List(), CServicesListDlg::COL_NAME).Find(L"瘦身疗程"));
     EXPECT_NE(-1, Column(page->List(), CServicesListDlg::COL_TYPE).Find(L"服务疗程卡"));
     Picture(page->GetSafeHwnd(), "service_items_page.png");
+}
+
+// Adding an item or a course card and changing one set the shop's prices:
+// without the code 012501 the owner is told, no editor opens and nothing
+// changes; with it the editor opens.
+TEST_F(ServiceItemsPageTest, AddingAndEditingAskTheRightToSaveServiceItems)
+{
+    auto* page = OpenPage();
+    ASSERT_NE(nullptr, page);
+    SetValue(L"_ISADMIN", L"0");
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"new item", [&] { page->SendMessage(CVelToolBar::MSG_COMMAND, 101, 0); }},
+        {"new course card", [&] { page->SendMessage(CVelToolBar::MSG_COMMAND, 104, 0); }},
+        {"edit link", [&] { ClickCell(page->List(), 0, CServicesListDlg::COL_EDIT); }},
+    };
+    const CString before = Scalar(L"SELECT group_concat(ServiceName||SalePrice) FROM T_Services");
+    for (const Case& c : cases) {
+        for (const bool held : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (held ? " held" : " lacking"));
+            Exec(L"DELETE FROM T_User_Privilege");
+            if (held) Exec(L"INSERT INTO T_User_Privilege(UserID,PrivCode) VALUES (1,'012501')");
+            int opened = 0;
+            if (!held)
+                // Left pending when nothing opens; the held step's editor takes it.
+                m_answers->Dialog([&opened](CDialog* d) {
+                    opened += dynamic_cast<CServiceEditDlg*>(d) != nullptr;
+                    d->EndDialog(IDCANCEL);
+                });
+            opened = 0;
+            c.act();
+            Pump();
+            EXPECT_EQ(opened, held ? 1 : 0);
+            EXPECT_EQ(m_answers->Pending(), held ? 0u : 1u);
+            if (!held) EXPECT_EQ(CString(L"您没有权限，请联系管理员！"), ToolTipText());
+            EXPECT_EQ(Scalar(L"SELECT group_concat(ServiceName||SalePrice) FROM T_Services"), before);
+        }
+    }
 }
 
 TEST_F(ServiceItemsPageTest, AnEmptyOrTakenNameIsRefusedAndTheEditorStaysOpen)
