@@ -3,8 +3,10 @@
 # (scripts/test.sh): the build compiles them in batches, where a source that
 # forgets an include is covered by the one before it.
 #   scripts/check-sources.sh [--all | --tests | --since REV | file ...]
-# Without arguments: the sources and headers changed by the commits of the
-# day before HEAD's (what a session of work touched). VEL_JOBS: jobs at once.
+# Without arguments: the test sources and headers changed by the commits of
+# the day before HEAD's (what a session of work touched); the program's own
+# sources are compiled one by one in the optimised build (scripts/run.sh).
+# --tests checks every test source, --all every source. VEL_JOBS: jobs at once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="${VEL_TEST_BUILD_DIR:-build-test}"
@@ -27,9 +29,10 @@ esac
 if [ "$mode" = changed ]; then
   day="$(git log -1 --format=%ct HEAD)"
   since="$(git log --format=%H --before=$((day - 86400)) -1 HEAD || true)"
-  [ -n "$since" ] && mode=since || mode=all
+  [ -n "$since" ] && mode=since || mode=tests
 fi
 if [ "$mode" = since ]; then
-  mapfile -t files < <(git diff --name-only --diff-filter=AMR "$since" HEAD -- '*.cpp' '*.h')
+  mapfile -t files < <(git diff --name-only --diff-filter=AMR "$since" HEAD -- '*.cpp' '*.h' |
+    grep -E '(^|/)tests/|^platform/testing/|^plugin/testhost/' || true)
 fi
 python3 scripts/check-sources.py "$DB" "$JOBS" "$mode" "${files[@]}"
