@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <future>
+#include <optional>
 #include <thread>
 #include <fstream>
 #include <sstream>
@@ -297,6 +298,22 @@ TEST_F(MainWindow, TheMarkedModuleFollowsThePageShown)
 // module of the page still shown stays marked: no button is left lit.
 TEST_F(MainWindow, AModuleWithoutItsWindowYetSaysSo)
 {
+    // The app market's page stands for a module without its window here: a
+    // test of this program that installed the cloud pages must not have left
+    // it registered.
+    auto& pages = CVelMainDlg::BuiltinPages();
+    std::optional<CVelMainDlg::PageMaker> kept;
+    if (auto it = pages.find(L"FYYCS01"); it != pages.end()) {
+        kept = it->second;
+        pages.erase(it);
+    }
+    struct Restore {
+        std::optional<CVelMainDlg::PageMaker>& kept;
+        ~Restore()
+        {
+            if (kept) CVelMainDlg::BuiltinPages()[L"FYYCS01"] = *kept;
+        }
+    } restore {kept};
     auto marked = [&] {
         CString names;
         for (MODULEBTN* b : m_dlg->ModuleButtons())

@@ -1,5 +1,9 @@
 #include "TlsStandIn.h"
 
+#include <cstdlib>
+
+#include <cctype>
+
 #include "VelTest.h"
 
 #include <arpa/inet.h>
@@ -146,10 +150,23 @@ void TlsStandIn::Serve(int fd)
             request.append(buf, n);
         }
         // A client that refused the certificate sends no request.
-        if (request.find("\r\n\r\n") == std::string::npos) {
+        const size_t head = request.find("\r\n\r\n");
+        if (head == std::string::npos) {
             SSL_free(ssl);
             ERR_clear_error();
             return;
+        }
+        // The body is read too: closing over unread bytes resets the
+        // connection, and the client may lose the reply with it.
+        size_t length = 0;
+        std::string lower = request.substr(0, head);
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (const size_t at = lower.find("\r\ncontent-length:"); at != std::string::npos)
+            length = std::strtoul(lower.c_str() + at + 17, nullptr, 10);
+        while (request.size() < head + 4 + length) {
+            const int n = SSL_read(ssl, buf, sizeof(buf));
+            if (n <= 0) break;
+            request.append(buf, n);
         }
         const std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
                                   std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
