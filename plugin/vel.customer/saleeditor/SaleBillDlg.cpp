@@ -411,6 +411,7 @@ int CSaleBillDlg::OnHostCommand(int nCmd, INT_PTR, INT_PTR p2, INT_PTR p3, INT_P
             // The order's customer is the bill's, as if picked: its debt,
             // address, currency and the balance its deposit left to take.
             if (!CustomerName().IsEmpty()) OnCustomerChanged(CustomerName());
+            OfferOrderDeposit();
         } else if (p3 == 6) {
             m_strSourceText = text(p4);
             LoadFromPurchaseBill();
@@ -668,6 +669,31 @@ void CSaleBillDlg::OnReceivedChanged()
 {
     if (m_bLoading || !m_pAccounts || !m_pAccounts->m_hWnd) return;
     m_pAccounts->FillAccounts(m_strSaleID, SbdNum(m_received.GetWindowStr()));
+    // The account button tells what each account takes: it follows the amount.
+    m_accBtn.SetWindowTextW(m_pAccounts->GetSummaryText());
+}
+
+void CSaleBillDlg::OfferOrderDeposit()
+{
+    if (m_strLastCustName.IsEmpty() || m_strSourceText.IsEmpty()) return;
+    // The deposits of the orders shipped wait in the customer's prepaid
+    // balance: the bill takes them as the balance button would, no more than
+    // is left of the balance and owed on the bill.
+    double deposit = 0;
+    CDBAdapter* db = CDBAdapter::GetInstance();
+    for (const CString& code : SplitText(m_strSourceText, L',')) {
+        if (code.IsEmpty()) continue;
+        deposit += SbdNum(db->ScalarBound(L"SELECT IFNULL(SUM(GetAmount),0) FROM T_SaleOrderMain WHERE BillCode=?",
+                                          {code}, L"0"));
+    }
+    const CString doses = m_doses.GetWindowStr();
+    const double due = SbdNum(m_discAmt.GetWindowStr()) * (doses.IsEmpty() ? 1 : SbdNum(doses));
+    const double balance = SbdNum(m_extBal.GetItemValue(L"StaticAmount", false));
+    const double offered = std::round(std::min(deposit, SuggestedDeduct(due, 0, balance)) * 100) / 100;
+    if (offered <= 0) return;
+    m_dBalanceDeduct = offered;
+    m_extBal.SetJsonVal(GetBalanceDeductJson(), false);
+    m_received.SetWindowTextW(SbdMoney(std::max(0.0, due - offered)));
 }
 
 LRESULT CSaleBillDlg::OnNumberLeft(WPARAM wParam, LPARAM)

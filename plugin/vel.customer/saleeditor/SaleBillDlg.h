@@ -123,6 +123,8 @@ private:
     void OnDiscountChanged();
     void OnDosesChanged();
     void OnReceivedChanged();
+    // A shipped order's deposit offered as the bill's balance deduction.
+    void OfferOrderDeposit();
     void OnAddLineButton() { AddLine(); }
     void OnExtButton(UINT nID);
     void OnTextBtn() { OnExtButton(IDC_TEXTBTN); }
