@@ -5,12 +5,15 @@
 // the customer's name.
 #include "ShopDay.h"
 
+#include "ToolBarClick.h"
+
 #include "CustomerBLL.h"
 #include "DBAdapter.h"
 #include "DBTransaction.h"
 #include "UiQt.h"
 #include "VelNumberEdit.h"
 #include "VelSelectWnd.h"
+#include "VelToolBar.h"
 #include "vel.customer/care/CustAppointmentDlg.h"
 #include "vel.customer/care/CustAppointmentItemDlg.h"
 #include "vel.customer/care/CustCareCenterComuAddDlg.h"
@@ -308,6 +311,59 @@ TEST_F(ShopDayTest, MembersFoundAtTheCounterAndACardThatAsksItsPassword)
     Pump();
     ASSERT_TRUE(*opened) << "新建预约 opened no form";
     EXPECT_EQ(CString(kMemberName), *booked) << "a new 客户预约 opened without the keyboard in 客户";
+
+    // ---- a sale order with a deposit, shipped (订单发货) ----
+    // The order of two cups (25.00) with 10.00 taken as deposit, submitted.
+    CString orderID, error;
+    ASSERT_TRUE(vel::db::InTransaction([&] {
+        orderID = CCustomerBLL().SaveSaleOrderBill(
+            {L"0", L"", kMemberName, L"", L"", L"", L"老板", L"25.00", L"1", L"25.00", L"10.00", L"", L"现金", L"0"},
+            {{L"花茶杯", L"", L"个", L"个", L"1", L"2", L"2", L"12.5", L"12.5", L"1", L"12.5", L"25.00", L"", L"", L"",
+              L"WKMUG", L""}},
+            Json::Value(), {}, error, L"");
+        return orderID != L"0" && !orderID.IsEmpty();
+    })) << error.ToUtf8();
+    CCustomerBLL().SetSaleOrderStatus(orderID, 3);
+    ASSERT_DOUBLE_EQ(10.0, Number(L"SELECT BalanceAmount FROM T_Customer WHERE CustName='王芳'")) << "no deposit in the balance";
+    // Opened as the order list opens it, then its tool bar's 订单发货.
+    Main()->OnPluginCommand(101, reinterpret_cast<INT_PTR>(L"FKHDD01"), 0, 0,
+                            reinterpret_cast<INT_PTR>(orderID.GetString()));
+    CWnd* orderPage = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (orderPage = TabPage(L"FKHDD01")) != nullptr && orderPage->IsWindowVisible(); }));
+    PumpUntilSettled(orderPage->m_hWnd);
+    Settle();
+    ClickTool(orderPage->m_hWnd, 17002 /* the editor's tool bar */, 107 /* 订单发货 */);
+    CWnd* billPage = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (billPage = TabPage(L"FKHXSD02")) != nullptr && billPage->IsWindowVisible(); }))
+        << "订单发货 opened no sale bill";
+    PumpUntilSettled(billPage->m_hWnd);
+    const HWND bill = billPage->m_hWnd;
+    // The deposit is offered as the bill's settlement: 15.00 received now,
+    // and the account button says what the cash takes.
+    EXPECT_EQ(CString(L"15.00"), TextOf(Below(bill, 2054 /* 实收金额 */)));
+    EXPECT_GE(TextOf(Below(bill, 2126 /* 收款 */)).Find(L":15.00"), 0) << TextOf(Below(bill, 2126)).ToUtf8();
+    Picture(bill, "shipped_order_offers_its_deposit");
+    const double billsBefore = Number(L"SELECT COUNT(*) FROM T_Sale");
+    // The bill's tool bar, wherever the page placed it; its 保存 clicked.
+    CVelToolBar* billTools = nullptr;
+    ::EnumChildWindows(
+        bill,
+        [](HWND h, LPARAM lp) {
+            auto* bar = dynamic_cast<CVelToolBar*>(CWnd::FromHandlePermanent(h));
+            if (!bar || !::IsWindowVisible(h)) return TRUE;
+            *reinterpret_cast<CVelToolBar**>(lp) = bar;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&billTools));
+    ASSERT_NE(nullptr, billTools) << "the sale bill shows no tool bar";
+    ClickToolButton(*billTools, CVelToolBar::ID_SAVE);
+    ASSERT_TRUE(PumpUntil([&] { return Number(L"SELECT COUNT(*) FROM T_Sale") > billsBefore; }))
+        << "the shipped bill was not saved: " << LastToolTip().ToUtf8();
+    EXPECT_EQ(std::wstring(L"25.00|10.00|15.00"),
+              Value(L"SELECT printf('%.2f|%.2f|%.2f',GetAmount,BalAmount,GetAmount-BalAmount) FROM T_Sale ORDER BY SaleID "
+                    L"DESC LIMIT 1")
+                  .value_or(L""));
+    EXPECT_DOUBLE_EQ(0.0, Number(L"SELECT BalanceAmount FROM T_Customer WHERE CustName='王芳'"));
 }
 
 } // namespace vel::testing::shopday

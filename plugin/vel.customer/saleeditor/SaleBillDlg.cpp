@@ -638,7 +638,8 @@ void CSaleBillDlg::RecalcTotals()
     if (!m_bLoading) {
         const CString doses = m_doses.GetWindowStr();
         const bool recall = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"SALERECALL", L"1") == L"1";
-        m_received.SetWindowTextW(RecalledReceived(a, doses.IsEmpty() ? 1 : SbdNum(doses), recall));
+        m_received.SetWindowTextW(recall ? ReceivedNow(a * (doses.IsEmpty() ? 1 : SbdNum(doses)))
+                                         : RecalledReceived(a, doses.IsEmpty() ? 1 : SbdNum(doses), recall));
     }
     Invalidate(FALSE);
 }
@@ -648,7 +649,7 @@ void CSaleBillDlg::OnRateChanged()
     if (m_bLoading) return;
     const double a = DiscountedAmount(SbdNum(m_strTotalAmount), SbdNum(m_rate.GetWindowStr()));
     SetNumberQuiet(m_discAmt, SbdMoney(a));
-    m_received.SetWindowTextW(SbdMoney(a * SbdNum(m_doses.GetWindowStr())));
+    m_received.SetWindowTextW(ReceivedNow(a * SbdNum(m_doses.GetWindowStr())));
 }
 
 void CSaleBillDlg::OnDiscountChanged()
@@ -656,13 +657,13 @@ void CSaleBillDlg::OnDiscountChanged()
     if (m_bLoading) return;
     const double a = SbdNum(m_discAmt.GetWindowStr());
     SetNumberQuiet(m_rate, RateFromDiscounted(SbdNum(m_strTotalAmount), a));
-    m_received.SetWindowTextW(SbdMoney(a * SbdNum(m_doses.GetWindowStr())));
+    m_received.SetWindowTextW(ReceivedNow(a * SbdNum(m_doses.GetWindowStr())));
 }
 
 void CSaleBillDlg::OnDosesChanged()
 {
     if (m_bLoading) return;
-    m_received.SetWindowTextW(SbdMoney(SbdNum(m_discAmt.GetWindowStr()) * SbdNum(m_doses.GetWindowStr())));
+    m_received.SetWindowTextW(ReceivedNow(SbdNum(m_discAmt.GetWindowStr()) * SbdNum(m_doses.GetWindowStr())));
 }
 
 void CSaleBillDlg::OnReceivedChanged()
@@ -671,6 +672,12 @@ void CSaleBillDlg::OnReceivedChanged()
     m_pAccounts->FillAccounts(m_strSaleID, SbdNum(m_received.GetWindowStr()));
     // The account button tells what each account takes: it follows the amount.
     m_accBtn.SetWindowTextW(m_pAccounts->GetSummaryText());
+}
+
+CString CSaleBillDlg::ReceivedNow(double due) const
+{
+    // What the prepaid balance pays is not received now.
+    return SbdMoney(std::max(0.0, due - m_dBalanceDeduct));
 }
 
 void CSaleBillDlg::OfferOrderDeposit()
@@ -704,13 +711,13 @@ LRESULT CSaleBillDlg::OnNumberLeft(WPARAM wParam, LPARAM)
     case IDC_RATE: {
         const double a = DiscountedAmount(total, SbdNum(m_rate.GetWindowStr()));
         m_discAmt.SetWindowTextW(SbdMoney(a));
-        m_received.SetWindowTextW(SbdMoney(a * doses));
+        m_received.SetWindowTextW(ReceivedNow(a * doses));
         return 1;
     }
     case IDC_DISCAMT: {
         const double a = SbdNum(m_discAmt.GetWindowStr());
         m_rate.SetWindowTextW(RateFromDiscounted(total, a));
-        m_received.SetWindowTextW(SbdMoney(a * doses));
+        m_received.SetWindowTextW(ReceivedNow(a * doses));
         return 1;
     }
     case IDC_EXRATE_EDIT: {
