@@ -68,26 +68,6 @@ void TypeHere(const std::wstring& text)
     Pump();
 }
 
-// A control of that id anywhere below the window (the cashier moves some of
-// its controls into panels).
-HWND Below(HWND parent, UINT id)
-{
-    struct Search {
-        UINT id;
-        HWND found = nullptr;
-    } search{id};
-    ::EnumChildWindows(
-        parent,
-        [](HWND h, LPARAM lp) {
-            auto* s = reinterpret_cast<Search*>(lp);
-            if (static_cast<UINT>(::GetDlgCtrlID(h)) != s->id) return TRUE;
-            s->found = h;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
 // The box a selector types into.
 HWND EditOf(HWND selector)
 {
@@ -187,7 +167,7 @@ CString ChooseMember(ShopDayTest& day, HWND pos, HWND code, const wchar_t* typed
         CloseIfLeftOpen(h, "Return left the member box open");
     });
     CashierKey(code, VK_F4);
-    return TextOf(Below(pos, counter::kMember));
+    return TextOf(ShownBelow(pos, counter::kMember));
 }
 
 } // namespace
@@ -340,8 +320,8 @@ TEST_F(ShopDayTest, MembersFoundAtTheCounterAndACardThatAsksItsPassword)
     const HWND bill = billPage->m_hWnd;
     // The deposit is offered as the bill's settlement: 15.00 received now,
     // and the account button says what the cash takes.
-    EXPECT_EQ(CString(L"15.00"), TextOf(Below(bill, 2054 /* 实收金额 */)));
-    EXPECT_GE(TextOf(Below(bill, 2126 /* 收款 */)).Find(L":15.00"), 0) << TextOf(Below(bill, 2126)).ToUtf8();
+    EXPECT_EQ(CString(L"15.00"), TextOf(ShownBelow(bill, 2054 /* 实收金额 */)));
+    EXPECT_GE(TextOf(ShownBelow(bill, 2126 /* 收款 */)).Find(L":15.00"), 0) << TextOf(ShownBelow(bill, 2126)).ToUtf8();
     Picture(bill, "shipped_order_offers_its_deposit");
     const double billsBefore = Number(L"SELECT COUNT(*) FROM T_Sale");
     // The bill's tool bar, wherever the page placed it; its 保存 clicked.
