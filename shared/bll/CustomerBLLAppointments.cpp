@@ -23,7 +23,9 @@ CppSQLite3Query CCustomerBLL::GetAppointmentList(LPCTSTR szEmpName, LPCTSTR szDa
 {
     try {
         return CDBAdapter::GetInstance()->QueryBound(
-            L"select a.*,c.Tel as CustTel from T_CustAppointment a left join T_Customer c on a.CustName = c.CustName "
+            // A member known only by his mobile (kept in Email) is called there.
+            L"select a.*,coalesce(nullif(c.Tel,''),c.Email) as CustTel from T_CustAppointment a left join T_Customer c "
+            L"on a.CustName = c.CustName "
             L"where c.CustType=1 AND (?1='' OR a.EmpName=?1) AND (?2='' OR a.AppointmentDate=?2) order by a.ID;",
             {ApptText(szEmpName), ApptText(szDate)});
     } catch (CppSQLite3Exception& e) {

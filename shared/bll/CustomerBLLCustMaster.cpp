@@ -182,7 +182,8 @@ Json::Value CCustomerBLL::GetCustomerList(LPCTSTR szCustName, LPCTSTR szCustCode
 
 CppSQLite3Query CCustomerBLL::GetActiveCustomers(const vel::CustomerListFilter& filter)
 {
-    // The categories travel as one text, each between two char(1).
+    // The categories travel as one text, each between two char(1). A search
+    // also finds the mobile number (kept in Email) and an issued card's number.
     CString categories;
     for (const CString& c : filter.categories) categories += L"\x01" + c;
     if (!categories.IsEmpty()) categories += L"\x01";
@@ -193,7 +194,8 @@ CppSQLite3Query CCustomerBLL::GetActiveCustomers(const vel::CustomerListFilter& 
             L"AND (?1 IS NULL OR CustName=?1) AND (?2='' OR instr(?2,char(1)||VipTypeName||char(1))>0) "
             L"AND (?3='' OR CustName LIKE '%'||?3||'%' OR SearchCode LIKE '%'||?3||'%' OR ContactList LIKE '%'||?3||'%' "
             L"OR Addr LIKE '%'||?3||'%' OR Tel LIKE '%'||?3||'%' OR QQ LIKE '%'||?3||'%' OR Remark LIKE '%'||?3||'%' "
-            L"OR VipTypeName LIKE '%'||?3||'%' OR VipCard LIKE '%'||?3||'%') ORDER BY SearchCode ASC;",
+            L"OR VipTypeName LIKE '%'||?3||'%' OR VipCard LIKE '%'||?3||'%' OR Email LIKE '%'||?3||'%' "
+            L"OR CustCode IN (SELECT CustCode FROM T_VipCard WHERE CardNo LIKE '%'||?3||'%')) ORDER BY SearchCode ASC;",
             {vel::PartnerRecordValue(filter.custName), categories, filter.search});
     } catch (CppSQLite3Exception&) {
         return CppSQLite3Query();

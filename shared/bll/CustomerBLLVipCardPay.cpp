@@ -145,12 +145,18 @@ BOOL CCustomerBLL::SaveVipCardPay(LPCTSTR szSaleID, LPCTSTR szCardID, LPCTSTR sz
 
 CString CCustomerBLL::FindCustName(LPCTSTR szText)
 {
-    const CString text = SqlEscape(szText ? szText : L"");
+    const CString text = szText ? szText : L"";
     if (text.IsEmpty()) return CString();
-    CString sql;
-    sql.Format(L"select CustName from T_Customer where CustType=1 and (CustName='%s' or VipCard='%s' or Tel='%s' or "
-               L"SearchCode='%s' or instr(ContactList,'%s')>0) limit 1",
-               text.GetString(), text.GetString(), text.GetString(), text.GetString(), text.GetString());
-    CppSQLite3Query q = CDBAdapter::GetInstance()->ExecQuery(sql);
-    return q.eof() ? CString() : q.getStringField(0);
+    // The mobile number is kept in Email; an issued card is found by its
+    // number in the card table, which the customer's VipCard does not follow.
+    // A member whose name is the text comes first.
+    static const wchar_t* const kSql =
+        L"select CustName from T_Customer where CustType=1 and (CustName=?1 or VipCard=?1 or Tel=?1 or Email=?1 or "
+        L"SearchCode=?1 or instr(ContactList,?1)>0 or CustCode in (select CustCode from T_VipCard where CardNo=?1)) "
+        L"order by CustName=?1 desc limit 1";
+    try {
+        return CDBAdapter::GetInstance()->ScalarBound(kSql, {text}, L"");
+    } catch (CppSQLite3Exception&) {
+        return CString();
+    }
 }

@@ -277,9 +277,15 @@ BOOL CVelMainBLL::ImportNewCustomer(int nType, const CStringArray& arr, int bMob
         Db().ExecDML(sql);
         EnsureLevel(strLevel, nType);
         const CString strContactSearch = CUtil::GetFirstLetter(strContact);
+        // The contact is reached at both numbers, as the customer card writes
+        // its first contact: the phone book lists a member known only by his
+        // mobile too.
+        CString strContactPhone = Cell(arr, 2);
+        if (!strMobile.IsEmpty()) strContactPhone += L" " + strMobile;
+        strContactPhone.Trim();
         sql.Format(L"Insert into T_Contact(ContactName,SearchCode,CompanyCode,CompanyName,ContactPhone,ContactBirth,"
                    L"ContactQQ)values('%s','%s','%s','%s','%s','%s','%s');",
-                   Q(strContact), Q(strContactSearch), Q(strCode), Q(strName), Q(Cell(arr, 2)), L"", Q(Cell(arr, 4)));
+                   Q(strContact), Q(strContactSearch), Q(strCode), Q(strName), Q(strContactPhone), L"", Q(Cell(arr, 4)));
         Db().ExecDML(sql);
         // The contact just added: the newest of its name under this partner.
         sql.Format(L"select ID from T_Contact where ContactName='%s' and CompanyCode='%s' order by ID desc", Q(strContact),

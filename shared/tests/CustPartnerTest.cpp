@@ -4,6 +4,10 @@
 #include "DBAdapterFixture.h"
 #include "NewKeyCheck.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace vel::testing {
 namespace {
 
@@ -173,6 +177,54 @@ TEST_F(CustPartnerTest, ListsAndLookups)
     EXPECT_EQ(bll.GetCustCodeByID(bll.GetCustIDByName(L"阿")), a);
     EXPECT_DOUBLE_EQ(bll.GetCustTotalOwe(a), 7.0);
     EXPECT_DOUBLE_EQ(bll.GetCustTotalOwe(L""), 0.0);
+}
+
+// A member is found by the mobile number his card keeps (in Email) and by
+// the number of a card issued to him, at the cashier's member box and in the
+// customer list's search; an appointment shows the mobile as his phone.
+TEST_F(CustPartnerTest, AMemberIsFoundByHisMobileAndHisIssuedCard)
+{
+    Save(Fields(L"王芳", L"", L"13700002222"));
+    const CString li = Save(Fields(L"李四", L"0755-8", L""));
+    Save(Fields(L"大王芳", L"", L""));
+    CString sql;
+    sql.Format(L"INSERT INTO T_VipCard(CardID,CardNo,CustCode,CustName,CardName,CardType,ShopName,Status) VALUES ('K1','VIP7001','%s','李四','储值卡',1024,'',1)",
+               li.GetString());
+    Exec(sql);
+    const struct {
+        const wchar_t* text;
+        const wchar_t* found; // "" for none
+    } finds[] = {
+        {L"13700002222", L"王芳"}, {L"VIP7001", L"李四"}, {L"0755-8", L"李四"},
+        {L"王芳", L"王芳"},        {L"1370000", L""},     {L"VIP70", L""},
+    };
+    for (const auto& f : finds)
+        EXPECT_EQ(CString(f.found), bll.FindCustName(f.text)) << CString(f.text).ToUtf8();
+
+    const struct {
+        const wchar_t* search;
+        const wchar_t* listed;
+    } searches[] = {{L"2222", L"王芳"}, {L"VIP70", L"李四"}, {L"王芳", L"大王芳,王芳"}};
+    for (const auto& c : searches) {
+        vel::CustomerListFilter filter;
+        filter.search = c.search;
+        CppSQLite3Query q = bll.GetActiveCustomers(filter);
+        std::vector<std::wstring> names;
+        for (; !q.eof(); q.nextRow()) names.emplace_back(q.getStringField(L"CustName", L""));
+        std::sort(names.begin(), names.end());
+        std::wstring joined;
+        for (const auto& n : names) joined += (joined.empty() ? L"" : L",") + n;
+        EXPECT_EQ(std::wstring(c.listed), joined) << CString(c.search).ToUtf8();
+    }
+
+    Exec(L"INSERT INTO T_CustAppointment(CustName,EmpName,AppointmentDate) VALUES ('王芳','店员','2026-12-18'),"
+         L"('李四','店员','2026-12-18')");
+    CppSQLite3Query appts = bll.GetAppointmentList(L"", L"2026-12-18");
+    std::vector<std::wstring> phones;
+    for (; !appts.eof(); appts.nextRow())
+        phones.emplace_back(std::wstring(appts.getStringField(L"CustName", L"")) + L":" + appts.getStringField(L"CustTel", L""));
+    std::sort(phones.begin(), phones.end());
+    EXPECT_EQ((std::vector<std::wstring>{L"李四:0755-8", L"王芳:13700002222"}), phones);
 }
 
 TEST_F(CustPartnerTest, DeleteRemovesTheCustomerAndKeepsOtherPartnersRows)

@@ -58,6 +58,8 @@ TEST_F(MainBLLImportCustTest, NewCustomerWithDebtAndPoints)
     EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_ContactGroup g JOIN T_Contact c ON c.ID=g.ContactID WHERE "
                     L"c.CompanyName='Ann''s' AND g.BaseTypeID=3"),
               1);
+    // The phone book reaches the contact at the mobile number too.
+    EXPECT_EQ(Scalar(L"SELECT ContactPhone FROM T_Contact WHERE CompanyName='Ann''s'"), L"020-1 13900000000");
 }
 
 TEST_F(MainBLLImportCustTest, NewSupplierWithoutDebtAndDefaultLevel)

@@ -96,27 +96,6 @@ T* ShopAs(HWND h)
 
 HWND ShopItem(HWND parent, UINT id) { return parent ? ::GetDlgItem(parent, static_cast<int>(id)) : nullptr; }
 
-// A shown control of that id anywhere below the window (a page moves some of
-// its controls into its grid).
-HWND ShownBelow(HWND parent, UINT id)
-{
-    struct Search {
-        UINT id;
-        HWND found = nullptr;
-    } s{id};
-    ::EnumChildWindows(
-        parent,
-        [](HWND h, LPARAM lp) {
-            auto* s = reinterpret_cast<Search*>(lp);
-            if (static_cast<UINT>(::GetDlgCtrlID(h)) == s->id && ::IsWindowVisible(h)) {
-                s->found = h;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&s));
-    return s.found;
-}
 
 CString ShopText(HWND h)
 {

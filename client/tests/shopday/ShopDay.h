@@ -293,6 +293,10 @@ void StepClosing(ShopDayTest& day);
 // A checkout in another process killed just after its commit; the day goes on.
 void StepCrash(ShopDayTest& day);
 
+// A shown control of that id anywhere below the window (a page moves some of
+// its controls into its grid or panels).
+HWND ShownBelow(HWND parent, UINT id);
+
 // --- keys at a cashier ---------------------------------------------------------
 // The cashier's code edit typed into as a scanner types, with Enter.
 void ScanAt(HWND code, const std::wstring& barcode);

@@ -416,6 +416,28 @@ void ShopDayTest::TypeInto(HWND box, const std::wstring& text)
     Pump();
 }
 
+// A shown control of that id anywhere below the window (a page moves some of
+// its controls into its grid).
+HWND ShownBelow(HWND parent, UINT id)
+{
+    struct Search {
+        UINT id;
+        HWND found = nullptr;
+    } s{id};
+    ::EnumChildWindows(
+        parent,
+        [](HWND h, LPARAM lp) {
+            auto* s = reinterpret_cast<Search*>(lp);
+            if (static_cast<UINT>(::GetDlgCtrlID(h)) == s->id && ::IsWindowVisible(h)) {
+                s->found = h;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&s));
+    return s.found;
+}
+
 void ShopDayTest::ClickTool(HWND window, UINT barId, int buttonId)
 {
     auto* bar = dynamic_cast<CVelToolBar*>(CWnd::FromHandlePermanent(::GetDlgItem(window, static_cast<int>(barId))));

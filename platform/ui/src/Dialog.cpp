@@ -6,6 +6,7 @@
 #include "ModalLoops.h"
 
 #include "AfxGdi.h"
+#include "CommCtrl.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -50,6 +51,48 @@ HWND FirstDlgTabStop(HWND hDlg)
         if (HWND inner = FirstDlgTabStop(c)) return inner;
     }
     return nullptr;
+}
+
+// A field the dialog made in OnInitDialog that lies above the template's
+// first field: an edit or a list of its own with a tab stop, or the edit of a
+// picker (a window of its own holding its edit). Such pickers are never tab
+// stops, so without this a dialog whose first row is one opened on its second.
+HWND FieldAboveFirst(HWND hDlg, HWND first, const std::vector<HWND>& fromTemplate)
+{
+    // The dialog is not shown yet: its fields count by their own style.
+    auto usable = [](HWND h) {
+        return (static_cast<DWORD>(GetWindowLongPtr(h, GWL_STYLE)) & WS_VISIBLE) && ::IsWindowEnabled(h);
+    };
+    auto isEdit = [](HWND h) {
+        wchar_t cls[32];
+        return GetClassName(h, cls, 32) && SameClassName(cls, L"EDIT") &&
+               !(static_cast<DWORD>(GetWindowLongPtr(h, GWL_STYLE)) & ES_READONLY);
+    };
+    auto topLeft = [hDlg](HWND h) {
+        RECT r{};
+        ::GetWindowRect(h, &r);
+        POINT p{r.left, r.top};
+        ::ScreenToClient(hDlg, &p);
+        return p;
+    };
+    if (!first || !::IsWindow(first)) return nullptr;
+    POINT best = topLeft(first);
+    HWND found = nullptr;
+    for (HWND c = GetWindow(hDlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (!usable(c) || std::find(fromTemplate.begin(), fromTemplate.end(), c) != fromTemplate.end()) continue;
+        HWND field = nullptr;
+        if (static_cast<DWORD>(GetWindowLongPtr(c, GWL_STYLE)) & WS_TABSTOP) field = isEdit(c) ? c : nullptr;
+        else if (const Window* cw = Lookup(c); cw && (!cw->cls || cw->cls->proc != DefDlgProc))
+            for (HWND k = GetWindow(c, GW_CHILD); k && !field; k = GetWindow(k, GW_HWNDNEXT))
+                if (usable(k) && isEdit(k)) field = k;
+        if (!field) continue;
+        const POINT at = topLeft(c);
+        if (at.y < best.y || (at.y == best.y && at.x < best.x)) {
+            best = at;
+            found = field;
+        }
+    }
+    return found;
 }
 
 void ClickCommand(HWND hDlg, UINT id)
@@ -251,6 +294,7 @@ BOOL CDialog::CreateFromTemplate(const DialogTemplate& t, HWND owner, bool modal
     HFONT font = nullptr;
     if (CFont* f = CFont::FromHandle(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)))) font = *f;
     ::SendMessage(h, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
+    std::vector<HWND> fromTemplate;
     for (const DialogItem& it : t.items) {
         CRect ir = it.rect;
         if (!t.inPixels) MapDialogRect(&ir);
@@ -258,6 +302,7 @@ BOOL CDialog::CreateFromTemplate(const DialogTemplate& t, HWND owner, bool modal
                                   ir.Height(), h, reinterpret_cast<HMENU>(static_cast<uintptr_t>(it.id)), nullptr,
                                   nullptr);
         if (c) ::SendMessage(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
+        if (c) fromTemplate.push_back(c);
         if (!::IsWindow(h)) return FALSE;
     }
     HWND first = ::GetNextDlgTabItem(h, nullptr, FALSE);
@@ -267,6 +312,8 @@ BOOL CDialog::CreateFromTemplate(const DialogTemplate& t, HWND owner, bool modal
         // Controls made by OnInitDialog are not in the template: a window of
         // its own looks for its first field again once they exist.
         if ((!first || !::IsWindow(first)) && !(style & WS_CHILD)) first = FirstDlgTabStop(h);
+        if (!(style & WS_CHILD))
+            if (HWND above = FieldAboveFirst(h, first, fromTemplate)) first = above;
         if (first && ::IsWindow(first)) ::SetFocus(first);
     }
     if (!(style & WS_CHILD) && (modal || (t.style & DS_CENTER)) && t.rect.left == 0 && t.rect.top == 0)

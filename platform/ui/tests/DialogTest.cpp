@@ -329,6 +329,73 @@ TEST_F(DialogTest, ADialogOpensWithTheKeyboardInItsFirstFieldMadeInCode)
     EXPECT_EQ(typed, CString(L"Dora"));
 }
 
+// A picker made in code: a window of its own holding its edit, never a tab
+// stop itself (as the program's drop-down pickers are).
+class PickerWnd : public CWnd {
+public:
+    CEdit edit;
+    bool Make(CWnd* parent, const CRect& r)
+    {
+        return CreateEx(0, nullptr, L"picker", WS_CHILD | WS_VISIBLE, r.left, r.top, r.Width(), r.Height(),
+                        parent->m_hWnd, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(300))) &&
+               edit.Create(WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, CRect(2, 2, r.Width() - 2, r.Height() - 2), this, 301);
+    }
+};
+
+// A form whose template starts at its second row (a contact field); its
+// first row is a picker made in OnInitDialog, above or, for the other case,
+// below the template's fields.
+class PickerFirstDialog : public CDialog {
+public:
+    enum { IDC_CONTACT = 201, IDC_REMARK = 202 };
+    PickerWnd picker;
+    explicit PickerFirstDialog(int pickerTop) : CDialog(0, nullptr), m_top(pickerTop) {}
+    DialogTemplate GetTemplate() const override
+    {
+        DialogTemplate t;
+        t.caption = L"记录";
+        t.rect = CRect(0, 0, 320, 220);
+        t.inPixels = true;
+        t.items.push_back({L"STATIC", L"联系人：", 200, CRect(10, 90, 80, 110), WS_CHILD | WS_VISIBLE});
+        t.items.push_back({L"EDIT", L"", IDC_CONTACT, CRect(90, 90, 300, 114), WS_CHILD | WS_VISIBLE | WS_TABSTOP});
+        t.items.push_back({L"EDIT", L"", IDC_REMARK, CRect(90, 130, 300, 154), WS_CHILD | WS_VISIBLE | WS_TABSTOP});
+        return t;
+    }
+    BOOL OnInitDialog() override
+    {
+        picker.Make(this, CRect(90, m_top, 300, m_top + 26));
+        return TRUE;
+    }
+
+private:
+    int m_top;
+};
+
+TEST_F(DialogTest, APickerMadeAboveTheTemplatesFieldsIsTheFirstField)
+{
+    const struct {
+        int pickerTop;
+        bool pickerFirst;
+    } cases[] = {{50, true}, {170, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pickerTop);
+        PickerFirstDialog dlg(c.pickerTop);
+        CString inPicker, inContact;
+        ScriptedAnswers answers;
+        answers.Dialog([&](CDialog* d) {
+            auto* f = static_cast<PickerFirstDialog*>(d);
+            // Keys typed where the keyboard is, with nothing clicked first.
+            QTest::keyClicks(KeyboardFocus(), "Wang");
+            f->picker.edit.GetWindowText(inPicker);
+            f->GetDlgItem(PickerFirstDialog::IDC_CONTACT)->GetWindowText(inContact);
+            d->EndDialog(IDOK);
+        });
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_EQ(inPicker, CString(c.pickerFirst ? L"Wang" : L""));
+        EXPECT_EQ(inContact, CString(c.pickerFirst ? L"" : L"Wang"));
+    }
+}
+
 // A frame with an edit of its own and a page of fields shown in it.
 struct FrameWithPage {
     Frame frame;

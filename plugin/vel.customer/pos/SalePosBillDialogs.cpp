@@ -349,10 +349,18 @@ BOOL CSalePosBillVipCard::OnInitDialog()
 
 BOOL CSalePosBillVipCard::PreTranslateMessage(MSG* pMsg)
 {
+    if (pMsg->message == WM_CHAR) m_bListMoved = false;
     if (pMsg->message == WM_KEYDOWN) {
         if (pMsg->wParam == VK_ESCAPE || pMsg->wParam == VK_F1) return TRUE;
+        if (pMsg->wParam == VK_UP || pMsg->wParam == VK_DOWN) m_bListMoved = true;
         if (pMsg->wParam == VK_RETURN) {
-            if (m_select.IsListShown() && m_select.GetDropWnd().IsWindowVisible()) return FALSE;
+            const bool listOpen = m_select.IsListShown() && m_select.GetDropWnd().m_hWnd &&
+                                  m_select.GetDropWnd().IsWindowVisible();
+            // Only a row the cashier chose replaces the typed text: a name, a
+            // card read or a mobile number typed stays as typed, whatever
+            // row the list happened to show first.
+            if (listOpen && m_bListMoved) return FALSE;
+            if (listOpen) m_select.HideDropWnd(1);
             if (::GetFocus() == m_select.GetEdit().m_hWnd) OnOK();
             return TRUE;
         }
@@ -364,6 +372,13 @@ void CSalePosBillVipCard::OnOK()
 {
     CString text;
     m_select.GetWindowTextW(text);
+    text.Trim();
+    // A miss keeps the box open with its text for another try.
+    if (text.IsEmpty() || CCustomerBLL().FindCustName(text).IsEmpty()) {
+        ShowToolTips(L"该客户（会员）不存在，请重新输入！", this, 96, 0, 0, 1000, 380, 32);
+        m_select.SetEditFocus();
+        return;
+    }
     m_strCust = text;
     CDialog::OnOK();
 }

@@ -109,6 +109,9 @@ protected:
 
 private:
     CString m_strCust;
+    // An arrow key moved the list's highlight since the last typed key: a
+    // Return then takes that row instead of the typed text.
+    bool m_bListMoved = false;
     vel::pos::CPosLabel m_cap;
     CVelSelectWnd m_select;
     CVelBtn m_ok, m_cancel;

@@ -289,7 +289,7 @@ void CSalePosReceiveDlg::OnReadBalance()
     const vel::pos::PosVipCard card = vel::pos::LookupPosVipCard(cardNo, L"CSalePosReceiveDlg", this);
     if (!card.found) {
         RefuseCard();
-        Popup(m_cardNo, L"会员卡号不能为空！", -10);
+        Popup(m_cardNo, L"会员卡号不存在！", -10);
         return;
     }
     if (const wchar_t* refusal = vel::pos::PosVipCardRefusal(card)) {
@@ -304,6 +304,11 @@ void CSalePosReceiveDlg::OnReadBalance()
             Popup(m_psw, L"消费密码不正确！", -10);
             return;
         }
+    } else if (!typed.IsEmpty()) {
+        // A password typed for a card that has none would seem checked.
+        RefuseCard();
+        Popup(m_psw, L"该会员卡没有设置消费密码！", -10);
+        return;
     }
     vel::pos::AcceptPayCard({m_strCardID, m_cardPay, m_bal}, card, m_disc);
     m_recv.SetWindowTextW(L"0.00");

@@ -411,6 +411,7 @@ int CSaleBillDlg::OnHostCommand(int nCmd, INT_PTR, INT_PTR p2, INT_PTR p3, INT_P
             // The order's customer is the bill's, as if picked: its debt,
             // address, currency and the balance its deposit left to take.
             if (!CustomerName().IsEmpty()) OnCustomerChanged(CustomerName());
+            OfferOrderDeposit();
         } else if (p3 == 6) {
             m_strSourceText = text(p4);
             LoadFromPurchaseBill();
@@ -637,7 +638,8 @@ void CSaleBillDlg::RecalcTotals()
     if (!m_bLoading) {
         const CString doses = m_doses.GetWindowStr();
         const bool recall = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"SALERECALL", L"1") == L"1";
-        m_received.SetWindowTextW(RecalledReceived(a, doses.IsEmpty() ? 1 : SbdNum(doses), recall));
+        m_received.SetWindowTextW(recall ? ReceivedNow(a * (doses.IsEmpty() ? 1 : SbdNum(doses)))
+                                         : RecalledReceived(a, doses.IsEmpty() ? 1 : SbdNum(doses), recall));
     }
     Invalidate(FALSE);
 }
@@ -647,7 +649,7 @@ void CSaleBillDlg::OnRateChanged()
     if (m_bLoading) return;
     const double a = DiscountedAmount(SbdNum(m_strTotalAmount), SbdNum(m_rate.GetWindowStr()));
     SetNumberQuiet(m_discAmt, SbdMoney(a));
-    m_received.SetWindowTextW(SbdMoney(a * SbdNum(m_doses.GetWindowStr())));
+    m_received.SetWindowTextW(ReceivedNow(a * SbdNum(m_doses.GetWindowStr())));
 }
 
 void CSaleBillDlg::OnDiscountChanged()
@@ -655,19 +657,50 @@ void CSaleBillDlg::OnDiscountChanged()
     if (m_bLoading) return;
     const double a = SbdNum(m_discAmt.GetWindowStr());
     SetNumberQuiet(m_rate, RateFromDiscounted(SbdNum(m_strTotalAmount), a));
-    m_received.SetWindowTextW(SbdMoney(a * SbdNum(m_doses.GetWindowStr())));
+    m_received.SetWindowTextW(ReceivedNow(a * SbdNum(m_doses.GetWindowStr())));
 }
 
 void CSaleBillDlg::OnDosesChanged()
 {
     if (m_bLoading) return;
-    m_received.SetWindowTextW(SbdMoney(SbdNum(m_discAmt.GetWindowStr()) * SbdNum(m_doses.GetWindowStr())));
+    m_received.SetWindowTextW(ReceivedNow(SbdNum(m_discAmt.GetWindowStr()) * SbdNum(m_doses.GetWindowStr())));
 }
 
 void CSaleBillDlg::OnReceivedChanged()
 {
     if (m_bLoading || !m_pAccounts || !m_pAccounts->m_hWnd) return;
     m_pAccounts->FillAccounts(m_strSaleID, SbdNum(m_received.GetWindowStr()));
+    // The account button tells what each account takes: it follows the amount.
+    m_accBtn.SetWindowTextW(m_pAccounts->GetSummaryText());
+}
+
+CString CSaleBillDlg::ReceivedNow(double due) const
+{
+    // What the prepaid balance pays is not received now.
+    return SbdMoney(std::max(0.0, due - m_dBalanceDeduct));
+}
+
+void CSaleBillDlg::OfferOrderDeposit()
+{
+    if (m_strLastCustName.IsEmpty() || m_strSourceText.IsEmpty()) return;
+    // The deposits of the orders shipped wait in the customer's prepaid
+    // balance: the bill takes them as the balance button would, no more than
+    // is left of the balance and owed on the bill.
+    double deposit = 0;
+    CDBAdapter* db = CDBAdapter::GetInstance();
+    for (const CString& code : SplitText(m_strSourceText, L',')) {
+        if (code.IsEmpty()) continue;
+        deposit += SbdNum(db->ScalarBound(L"SELECT IFNULL(SUM(GetAmount),0) FROM T_SaleOrderMain WHERE BillCode=?",
+                                          {code}, L"0"));
+    }
+    const CString doses = m_doses.GetWindowStr();
+    const double due = SbdNum(m_discAmt.GetWindowStr()) * (doses.IsEmpty() ? 1 : SbdNum(doses));
+    const double balance = SbdNum(m_extBal.GetItemValue(L"StaticAmount", false));
+    const double offered = std::round(std::min(deposit, SuggestedDeduct(due, 0, balance)) * 100) / 100;
+    if (offered <= 0) return;
+    m_dBalanceDeduct = offered;
+    m_extBal.SetJsonVal(GetBalanceDeductJson(), false);
+    m_received.SetWindowTextW(SbdMoney(std::max(0.0, due - offered)));
 }
 
 LRESULT CSaleBillDlg::OnNumberLeft(WPARAM wParam, LPARAM)
@@ -678,13 +711,13 @@ LRESULT CSaleBillDlg::OnNumberLeft(WPARAM wParam, LPARAM)
     case IDC_RATE: {
         const double a = DiscountedAmount(total, SbdNum(m_rate.GetWindowStr()));
         m_discAmt.SetWindowTextW(SbdMoney(a));
-        m_received.SetWindowTextW(SbdMoney(a * doses));
+        m_received.SetWindowTextW(ReceivedNow(a * doses));
         return 1;
     }
     case IDC_DISCAMT: {
         const double a = SbdNum(m_discAmt.GetWindowStr());
         m_rate.SetWindowTextW(RateFromDiscounted(total, a));
-        m_received.SetWindowTextW(SbdMoney(a * doses));
+        m_received.SetWindowTextW(ReceivedNow(a * doses));
         return 1;
     }
     case IDC_EXRATE_EDIT: {

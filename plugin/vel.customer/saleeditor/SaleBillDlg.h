@@ -123,6 +123,10 @@ private:
     void OnDiscountChanged();
     void OnDosesChanged();
     void OnReceivedChanged();
+    // A shipped order's deposit offered as the bill's balance deduction.
+    void OfferOrderDeposit();
+    // The received amount for an amount due, less the balance deduction.
+    CString ReceivedNow(double due) const;
     void OnAddLineButton() { AddLine(); }
     void OnExtButton(UINT nID);
     void OnTextBtn() { OnExtButton(IDC_TEXTBTN); }

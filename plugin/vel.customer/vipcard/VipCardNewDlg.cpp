@@ -1,5 +1,6 @@
 #include "VipCardNewDlg.h"
 
+#include "AESHelper.h"
 #include "DBAdapter.h"
 #include "PluginMain.h"
 #include "PrintDBAdapter.h"
@@ -787,7 +788,9 @@ bool CVipCardNewDlg::SaveCardSale(const CString& name)
         Popup(m_cardNo, L"请先读卡！", 0);
         return false;
     }
-    CString password;
+    // The number's password, once typed right, becomes the card's payment
+    // password: the cashier asks for it whenever the card pays.
+    CString password, cardPassword;
     if (CVelDataCommon::VipCardIsHavePsw(m_strCardNo, password) && !password.IsEmpty()) {
         CVipCardPswDlg dlg(this);
         dlg.DoModal();
@@ -795,6 +798,7 @@ bool CVipCardNewDlg::SaveCardSale(const CString& name)
             Tip(L"验证码不正确！");
             return false;
         }
+        cardPassword = dlg.m_strPassword;
     }
 
     const CString add = m_add.GetWindowStr(), free = m_free.GetWindowStr();
@@ -898,6 +902,10 @@ bool CVipCardNewDlg::SaveCardSale(const CString& name)
             return Guarded(failure, [&] {
                 const CString saleID = m_bll.SaveSaleBill(error, head, {line}, accounts, Json::Value(), {ext});
                 if (saleID == L"0" || saleID.IsEmpty()) return false;
+                if (!cardPassword.IsEmpty() && !KeepCardPassword(cardPassword)) {
+                    error = L"保存会员卡密码失败！";
+                    return false;
+                }
                 return BookCardPoints(name, m_strBillCode, received);
             });
         },
@@ -908,6 +916,20 @@ bool CVipCardNewDlg::SaveCardSale(const CString& name)
         return false;
     }
     PrintIssueTicket();
+    return true;
+}
+
+bool CVipCardNewDlg::KeepCardPassword(const CString& password)
+{
+    const CString cardID =
+        CDBAdapter::GetInstance()->ScalarBound(L"SELECT CardID FROM T_VipCard WHERE CardNo=?", {m_strCardNo}, L"");
+    if (cardID.IsEmpty()) return false;
+    // Kept as the card window's password change keeps it; the card goes out
+    // again with it.
+    const CString secret = CAESHelper().AESEncryption(password, CAESHelper::GetParamKey(), CAESHelper::GetParamIV(), 0);
+    if (secret.IsEmpty() || !CVelDataCommon::UpdateTableFieldStr(L"PassWord", secret, L"T_VipCard", L"CardID", cardID))
+        return false;
+    CVelDataCommon::MakeWebVipCardFile(cardID, 1, L"");
     return true;
 }
 

@@ -79,6 +79,7 @@ private:
     // The steps of the save; false when it stopped (the dialog stays open).
     bool SaveMember(CString& name, CString& phone);
     bool SaveCardSale(const CString& name);
+    bool KeepCardPassword(const CString& password);
     void PrintIssueTicket();
     void Finish();
 

@@ -160,13 +160,16 @@ protected:
         return false;
     }
     int Status(const CString& id) { return Count(L"SELECT OrderStatus FROM T_SaleOrderMain WHERE OrderID=" + id); }
-    // Each account's balance is its opening 100 plus its money lines.
+    // Each account's balance is its opening 100 plus its money lines: what
+    // they received and the deposits they took in (a negative balance
+    // amount). A deposit used up by a bill (a positive balance amount) moves
+    // no money again.
     void ExpectAccountsMatchTheirLines()
     {
         for (int acc : {1, 2}) {
             CString sql;
             sql.Format(L"SELECT (SELECT CurAmount FROM T_Account WHERE AccID=%d) - 100 - "
-                       L"(SELECT IFNULL(SUM(RecAmount-BalanceAmount),0) FROM T_Receipts WHERE AccountID=%d)",
+                       L"(SELECT IFNULL(SUM(RecAmount-MIN(BalanceAmount,0)),0) FROM T_Receipts WHERE AccountID=%d)",
                        acc, acc);
             EXPECT_NEAR(0, Num(sql), 1e-9) << acc;
         }
@@ -673,8 +676,11 @@ TEST_F(OrderListTest, TickedLinesOfOneCustomerBecomeOneSaleBill)
     ASSERT_NE(nullptr, bill);
     bill->OnHostCommand(122, 0, 0, 1, CCustPluginDlg::Arg(CString(c.texts[3].c_str())));
     ASSERT_EQ(3, bill->Lines().RowCount());
+    // The first order's deposit of 50 is offered from the customer's balance.
+    EXPECT_EQ(CString(L"50.00"), bill->Extension(CSaleBillDlg::IDC_BALBTN).GetItemValue(L"BalAmount", false));
     bill->SendMessage(CVelToolBar::MSG_COMMAND, CVelToolBar::ID_SAVE, 0);
     EXPECT_EQ(CString(L"单据保存成功！"), ToolTipText());
+    EXPECT_EQ(CString(L"50.00"), Scalar(L"SELECT printf('%.2f',BalAmount) FROM T_Sale"));
     EXPECT_EQ(L"10|5", Scalar(L"SELECT group_concat(printf('%g',RecCount),'|') FROM (SELECT * FROM T_SaleOrderItem "
                                L"WHERE OrderID=" + m_o1 + L" ORDER BY ID)"));
     EXPECT_EQ(L"2", Scalar(L"SELECT printf('%g',RecCount) FROM T_SaleOrderItem WHERE OrderID=" + m_o5));

@@ -158,18 +158,30 @@ TEST_F(OrderShipTest, AShippedOrdersDepositIsOfferedAndTakenFromTheBalance)
     CSaleBillDlg* bill = nullptr;
     ASSERT_NO_FATAL_FAILURE(Ship(*order, bill));
     ASSERT_TRUE(PumpUntilTimersFired(bill->m_hWnd, {CSaleBillDlg::TIMER_FOCUS}));
-    // The balance window knows the customer's balance.
+    // The balance window knows the customer's balance, and the shipped bill
+    // offers the order's deposit from it: 10 of 42 from the balance, 32
+    // received now, and the account button says so.
     CBillExtendWnd& bal = bill->Extension(CSaleBillDlg::IDC_BALBTN);
     EXPECT_EQ(CString(L"10.00"), bal.GetItemValue(L"StaticAmount", false));
-    EXPECT_EQ(CString(L"42.00"), bill->Amount(CSaleBillDlg::IDC_RECEIVED).GetWindowStr());
-    // The deposit taken: 10 of 42 from the balance, 32 received now.
-    Click(bill->GetDlgItem(CSaleBillDlg::IDC_BALBTN)->GetSafeHwnd());
-    Pump();
-    bal.SetItemValue(L"BalAmount", L"10", false);
-    bill->SendMessage(CSaleBillDlg::MSG_NOTIFY, reinterpret_cast<WPARAM>(L""), reinterpret_cast<LPARAM>(bal.m_hWnd));
-    Pump();
-    EXPECT_EQ(CString(L"32.00"), bill->Amount(CSaleBillDlg::IDC_RECEIVED).GetWindowStr());
+    EXPECT_EQ(CString(L"10.00"), bal.GetItemValue(L"BalAmount", false));
+    CVelNumberEdit& received = bill->Amount(CSaleBillDlg::IDC_RECEIVED);
+    EXPECT_EQ(CString(L"32.00"), received.GetWindowStr());
+    auto accounts = [bill] {
+        CString text;
+        bill->GetDlgItem(CSaleBillDlg::IDC_ACCBTN)->GetWindowText(text);
+        return text;
+    };
+    EXPECT_GE(accounts().Find(L":32.00"), 0) << accounts().ToUtf8();
     Picture(bill->GetSafeHwnd(), "sale_bill_deposit_taken.png");
+    // The account button follows what is typed as received.
+    for (const wchar_t* typed : {L"20", L"32"}) {
+        Click(received.GetSafeHwnd());
+        Pump();
+        received.SendMessage(EM_SETSEL, 0, -1);
+        TypeText(received.GetSafeHwnd(), typed);
+        Pump();
+        EXPECT_GE(accounts().Find(CString(L":") + typed + L".00"), 0) << accounts().ToUtf8();
+    }
     bill->SendMessage(CVelToolBar::MSG_COMMAND, CVelToolBar::ID_SAVE, 0);
     ASSERT_NE(CString(L"0"), bill->SaleID()) << ToolTipText().ToUtf8();
     EXPECT_EQ(CString(L"42.00|10.00"),

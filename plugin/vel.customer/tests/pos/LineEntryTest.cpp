@@ -136,6 +136,7 @@ TEST_F(LineEntryTest, ACardIsUsedOnlyOnceAccepted)
 {
     AddCard(L"C1", L"8801", 500, L"secret");
     AddCard(L"C2", L"8802", 500, L"", 4); // a count card
+    AddCard(L"C3", L"8803", 500, L"");     // a stored-value card without a password
     CSalePosReceiveDlg dlg(&m_content);
     dlg.SetBillAmount(L"100.00");
     m_answers->Dialog([&](CDialog*) {
@@ -161,6 +162,12 @@ TEST_F(LineEntryTest, ACardIsUsedOnlyOnceAccepted)
             {L"8801", L"secret", nullptr, nullptr, L"C1"},
             {L"8802", L"", L"会员卡不是储值卡，不能在收银台使用！", nullptr, L""},
             {L"", L"", nullptr, L"会员卡号不能为空！", L""},
+            // A number no card has is unknown, not empty.
+            {L"9999", L"", nullptr, L"会员卡号不存在！", L""},
+            // A password typed for a card without one is never taken as checked.
+            {L"8803", L"9999", nullptr, L"该会员卡没有设置消费密码！", L""},
+            {L"8803", L"", nullptr, nullptr, L"C3"},
+            {L"8801", L"", nullptr, L"消费密码不正确！", L""},
         };
         for (const Read& r : reads) {
             SCOPED_TRACE(CString(r.no).ToUtf8() + "/" + CString(r.password).ToUtf8());

@@ -216,6 +216,23 @@ protected:
             Click(d->GetDlgItem(IDOK)->GetSafeHwnd());
         });
     }
+    // A member no one is: OK keeps the box open with its text, Cancel
+    // closes it; false (with a failure) when OK closed it.
+    void PickMissingMember(const wchar_t* text, bool* stayedOpen)
+    {
+        *stayedOpen = false;
+        m_answers->Dialog([=](CDialog* d) {
+            auto* member = dynamic_cast<CSalePosBillVipCard*>(d);
+            ASSERT_NE(nullptr, member);
+            member->Selector().SetWindowTextW(text);
+            Click(d->GetDlgItem(IDOK)->GetSafeHwnd());
+            if (!::IsWindow(d->m_hWnd) || !::IsWindowVisible(d->m_hWnd)) return;
+            CString kept;
+            member->Selector().GetWindowTextW(kept);
+            *stayedOpen = kept == text;
+            Click(d->GetDlgItem(IDCANCEL)->GetSafeHwnd());
+        });
+    }
     std::unique_ptr<CPosTestHost> m_posHost;
 };
 

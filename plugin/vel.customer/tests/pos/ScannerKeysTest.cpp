@@ -6,6 +6,9 @@
 #include "pos/SalePosBillDialogs.h"
 #include "pos/SalePosReceiveDlg.h"
 
+#include <algorithm>
+#include <string>
+
 namespace vel::testing {
 namespace {
 
@@ -73,6 +76,81 @@ TEST_F(ScannerKeysTest, ScansAndFunctionKeysSellABill)
     // A new bill waits, its code edit ready for the next scan.
     EXPECT_EQ(0, pos->List().GetItemCount());
     EXPECT_NE(code, pos->BillCode());
+}
+
+// The member box (F4) as a cashier and a card reader use it: the member is
+// found by an issued card's number and by the mobile number his card keeps,
+// a Return with the list open keeps what was typed instead of the list's
+// first row, and a miss keeps the box open with its text for another try.
+TEST_F(ScannerKeysTest, TheMemberBoxFindsCardAndMobileAndKeepsWhatWasTyped)
+{
+    // Ordered by initials, 大王芳 is the list's first row for 王芳.
+    AddCustomer(L"M2", L"大王芳", 0, 0, 0, L"", L"", L"dwf");
+    AddCustomer(L"M3", L"王芳", 0, 0, 0, L"", L"", L"wf");
+    Exec(L"UPDATE T_Customer SET Email='13700002222' WHERE CustCode='M3'");
+    AddCard(L"C9", L"VIP7001", 100, L""); // issued to 张三
+    CSalePosBill* pos = OpenCashier();
+    ASSERT_NE(nullptr, pos);
+    auto member = [pos] {
+        CString name;
+        pos->GetDlgItem(CSalePosBill::IDC_CUST)->GetWindowText(name);
+        return name;
+    };
+    ScanKeys("6901001");
+    // Typed as a cashier types: a Chinese name through the input method,
+    // digits and letters as keys (a card reader types them so too).
+    auto typeInBox = [](const wchar_t* text) {
+        const std::wstring t(text);
+        if (std::any_of(t.begin(), t.end(), [](wchar_t c) { return c > 0x7f; })) CommitInput(text, L"x");
+        else QTest::keyClicks(KeyboardFocus(), QString::fromWCharArray(text));
+        Pump();
+    };
+    const struct {
+        const wchar_t* typed;
+        const wchar_t* member;
+    } cases[] = {
+        {L"王芳", L"王芳"},
+        {L"VIP7001", L"张三"},
+        {L"13700002222", L"王芳"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CString(c.typed).ToUtf8());
+        bool listShown = false;
+        m_answers->Dialog([&](CDialog* d) {
+            auto* dlg = dynamic_cast<CSalePosBillVipCard*>(d);
+            ASSERT_NE(nullptr, dlg);
+            ASSERT_TRUE(PumpUntilKeyboardAt(dlg->Selector().GetEdit().m_hWnd));
+            typeInBox(c.typed);
+            listShown = dlg->Selector().IsListShown() != 0;
+            QTest::keyClick(KeyboardFocus(), Qt::Key_Return);
+            Pump();
+            CloseIfLeftOpen(d->m_hWnd, "Return left the member box open");
+        });
+        pos->CodeEdit().SetFocus();
+        PressKey(Qt::Key_F4);
+        EXPECT_EQ(CString(c.member), member()) << "list shown: " << listShown << ", tip: " << ToolTipText().ToUtf8();
+    }
+    // A miss: the box stays with its text; the cashier cancels.
+    CString kept;
+    bool open = false;
+    m_answers->Dialog([&](CDialog* d) {
+        auto* dlg = dynamic_cast<CSalePosBillVipCard*>(d);
+        ASSERT_NE(nullptr, dlg);
+        ASSERT_TRUE(PumpUntilKeyboardAt(dlg->Selector().GetEdit().m_hWnd));
+        typeInBox(L"无此人");
+        QTest::keyClick(KeyboardFocus(), Qt::Key_Return);
+        Pump();
+        open = ::IsWindow(d->m_hWnd) && ::IsWindowVisible(d->m_hWnd);
+        if (open) dlg->Selector().GetWindowTextW(kept);
+        if (open) Click(d->GetDlgItem(IDCANCEL)->GetSafeHwnd());
+        CloseIfLeftOpen(d->m_hWnd, "cancel left the member box open");
+    });
+    pos->CodeEdit().SetFocus();
+    PressKey(Qt::Key_F4);
+    EXPECT_TRUE(open) << "a miss closed the member box";
+    EXPECT_EQ(CString(L"无此人"), kept);
+    EXPECT_EQ(CString(L"该客户（会员）不存在，请重新输入！"), ToolTipText());
+    EXPECT_EQ(CString(L"王芳"), member()) << "a miss changed the bill's member";
 }
 
 // The page opened as the main window shows it (it is given the focus):

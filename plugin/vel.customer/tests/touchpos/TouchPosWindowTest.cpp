@@ -252,8 +252,10 @@ TEST_F(TouchWindowTest, TheLineDialogChangesTheSelectedLine)
     EXPECT_EQ((Cells{L"1.00", L"1.00", L"20.00", L"20.00", L"75.00%", L"15.00", L"15.00"}), line(1));
     EXPECT_EQ(CString(L"27.00"), pos->TotalAmount());
 
-    PickMember(L"无此人");
+    bool stayedOpen = false;
+    PickMissingMember(L"无此人", &stayedOpen);
     Key(*pos, VK_F4);
+    EXPECT_TRUE(stayedOpen) << "a miss closed the member box or lost its text";
     EXPECT_EQ(CString(L"该客户（会员）不存在，请重新输入！"), ToolTipText());
     EXPECT_EQ(CString(), pos->CustomerName());
     EXPECT_EQ((Cells{L"1.00", L"1.00", L"20.00", L"20.00", L"75.00%", L"15.00", L"15.00"}), line(1));

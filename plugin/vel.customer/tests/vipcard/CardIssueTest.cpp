@@ -2,6 +2,7 @@
 // the card read and checked, the member saved with photo, the card sold on
 // a one-line sale bill with its money, points, ticket and the card window;
 // refusals, and what a failing save leaves.
+#include "AESHelper.h"
 #include "CustTestFixture.h"
 
 #include "CustomerBLL.h"
@@ -335,6 +336,12 @@ TEST_F(CardIssueTest, AServerCardWithItsPasswordAndAZeroReceipt)
         EXPECT_EQ(end, L"0.00");
         EXPECT_EQ(tip, right ? L"" : L"验证码不正确！");
         EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_VipCard WHERE CardNo='W777'"), right ? 1 : 0);
+        // The password typed at the issue is the card's payment password
+        // from then on, kept as the card window keeps one.
+        if (right)
+            EXPECT_EQ(CAESHelper().AESDecryption(Scalar(L"SELECT PassWord FROM T_VipCard WHERE CardNo='W777'"),
+                                                 CAESHelper::GetParamKey(), CAESHelper::GetParamIV()),
+                      L"8866");
     }
     // The zero receipt was confirmed each time; the price 0 gives a line rate of 1.
     ASSERT_EQ(m_answers->MessageTexts().size(), 1u);
