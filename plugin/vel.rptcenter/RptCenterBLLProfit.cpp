@@ -936,7 +936,7 @@ struct ProfitRun {
         uint32_t lastGroup = 0;
         std::string lastBill;
         SqlNum lastRate;
-        bool haveLastBill = false;
+        bool haveLastBill = false, lastKnown = false;
         // A line is added to its group some lines after it is read: the group
         // and its item's cost are fetched from memory meanwhile (a year by
         // product has a hundred thousand groups, each line's a miss of the
@@ -949,6 +949,18 @@ struct ProfitRun {
                 const std::string_view code = Text(st, 2);
                 if (f.cards.contains(absl::string_view(code.data(), code.size()))) continue;
             }
+            // A line whose bill is gone is left out whole, its count and
+            // cost with its amount: the work table leaves it out.
+            if (sqlite3_column_type(st, 0) == SQLITE_NULL) continue;
+            if (const std::string_view bill = Text(st, 0); !haveLastBill || bill != lastBill) {
+                const uint32_t n = f.bills.Find(bill);
+                lastKnown = n != TextIndex::kNone;
+                lastRate = lastKnown ? f.discount[n] : SqlNum();
+                lastBill.assign(bill);
+                haveLastBill = true;
+            }
+            if (!lastKnown) continue;
+            const SqlNum rate = lastRate;
             uint32_t at = 0;
             bool added = false;
             const bool itemKnown =
@@ -979,17 +991,6 @@ struct ProfitRun {
                 line.shown[1].Set(st, 1);
             } else if (f.named) {
                 line.shown[0].Set(st, 5);
-            }
-            SqlNum rate;
-            if (sqlite3_column_type(st, 0) != SQLITE_NULL) {
-                const std::string_view bill = Text(st, 0);
-                if (!haveLastBill || bill != lastBill) {
-                    const uint32_t n = f.bills.Find(bill);
-                    lastRate = n == TextIndex::kNone ? SqlNum() : f.discount[n];
-                    lastBill.assign(bill);
-                    haveLastBill = true;
-                }
-                rate = lastRate;
             }
             auto value = [&](int col) { return SqlNum::Of(sqlite3_column_value(st, col)); };
             const SqlNum copies = value(7);
@@ -1184,7 +1185,7 @@ bool SumSaleLines(const CString& strBegin, const CString& strEnd, const CString&
     if (!f.entered && !(found.history = CostHistory::Load(db)))
         return Fail(db, "SELECT ProdID,ProdItemID,ChangeDate,ID,Price FROM T_ProdCost", failed);
     f.history = found.history.get();
-    // The bills' discounts: a line without its bill has no amount.
+    // The bills' discounts, by the bills' codes.
     {
         const char* sql = "SELECT BillCode,DiscountRate FROM T_Sale WHERE BillCode IS NOT NULL";
         Stmt read(db, sql);

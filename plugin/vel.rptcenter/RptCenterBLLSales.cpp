@@ -433,27 +433,37 @@ public:
         if (span < all.size() * 4 + 4096) {
             m_first = low->first;
             m_dense.assign(span + 1, kNull);
-            for (const auto& [id, rate] : all) m_dense[static_cast<size_t>(id - m_first)] = rate;
+            m_known.assign(span + 1, false);
+            for (const auto& [id, rate] : all) {
+                m_dense[static_cast<size_t>(id - m_first)] = rate;
+                m_known[static_cast<size_t>(id - m_first)] = true;
+            }
         } else {
             for (const auto& [id, rate] : all) m_sparse.emplace(id, rate);
         }
     }
-    // The line's bill's discount; NULL for a missing bill.
-    double Of(sqlite3_stmt* s, int field, bool mayBeNull) const
+    // The line's bill's discount (NaN for a NULL one); false when the line
+    // has no bill.
+    bool Of(sqlite3_stmt* s, int field, bool mayBeNull, double& rate) const
     {
-        if (mayBeNull && sqlite3_column_type(s, field) == SQLITE_NULL) return kNull;
+        if (mayBeNull && sqlite3_column_type(s, field) == SQLITE_NULL) return false;
         const long long id = sqlite3_column_int64(s, field);
         if (!m_dense.empty()) {
             const unsigned long long at =
                 static_cast<unsigned long long>(id) - static_cast<unsigned long long>(m_first);
-            return at < m_dense.size() ? m_dense[static_cast<size_t>(at)] : kNull;
+            if (at >= m_dense.size() || !m_known[static_cast<size_t>(at)]) return false;
+            rate = m_dense[static_cast<size_t>(at)];
+            return true;
         }
         const auto found = m_sparse.find(id);
-        return found == m_sparse.end() ? kNull : found->second;
+        if (found == m_sparse.end()) return false;
+        rate = found->second;
+        return true;
     }
 
 private:
     std::vector<double> m_dense;
+    std::vector<bool> m_known; // by id as m_dense: the bill is there
     long long m_first = 0;
     std::unordered_map<long long, double> m_sparse;
 };
@@ -566,6 +576,9 @@ bool ReadRun(sqlite3* db, const vel::db::DayRun& run, const std::string& pattern
     while (rc == SQLITE_OK && (rc = sqlite3_step(s)) == SQLITE_ROW) {
         rc = SQLITE_OK;
         nulls = sqlite3_column_int(s, F_NULLS) != 0;
+        // A line whose bill is gone is left out whole, its count with its amount.
+        double rate = kNull;
+        if (!rates.Of(s, F_BILL, nulls, rate)) continue;
         const uint64_t prod = out.ids.Of(TextOf(s, F_CODE).bytes);
         uint64_t item = 0;
         if (perItem) itemOf(item);
@@ -573,7 +586,6 @@ bool ReadRun(sqlite3* db, const vel::db::DayRun& run, const std::string& pattern
         // line's numbers are read.
         const GroupKey key{prod, item};
         out.index.prefetch(key);
-        const double rate = rates.Of(s, F_BILL, nulls);
         const double count = number(F_COUNT), amount = number(F_AMOUNT) * rate, sort = number(F_SORT);
         const auto [at, made] = out.index.try_emplace(key, static_cast<uint32_t>(out.groups.size()));
         if (made) {
@@ -973,7 +985,7 @@ CppSQLite3Query CRptCenterBLL::GetProdSaleQuery(const CString& from, const CStri
                L"A.SaleUnitCode AS UnitCode,SUM(A.SaleCount*A.Copies) AS SaleCount,"
                L"(A.SalePrice*A.SaleDiscountRate*S.DiscountRate) AS SalePrice,"
                L"SUM(A.SaleAmount*A.Copies*S.DiscountRate) AS SaleAmount,SUM(A.SaleCount) AS SortCount%s "
-               L"FROM T_SaleList AS A LEFT JOIN T_Sale AS S INDEXED BY "
+               L"FROM T_SaleList AS A CROSS JOIN T_Sale AS S INDEXED BY "
                L"SALE_IDRATEINDEX ON A.SaleID=S.SaleID "
                L"WHERE A.IsSystem = 0 AND A.SaleDate>=?1 AND A.SaleDate<=?2%s GROUP BY A.SaleCode||''%s) AS G "
                L"LEFT JOIN T_Prod AS P ON P.ProdID=G.SaleCode LEFT JOIN T_ProdItem AS I ON I.ProdID=G.SaleCode AND "

@@ -329,8 +329,8 @@ CppSQLite3Query CRptCenterBLL::GetSaleCheckData(const CString& strChoice, const 
                L"A.SaleCode AS ProdID,A.SaleItemID AS ProdItemID,B.UnitName AS UnitName,B.SKUID AS SKUID,"
                L"B.SKUVal AS SKUVal,B.ProdCode AS ProdCode,B.ProdName AS ProdName,"
                L"A.SaleCount*A.Copies AS ProdCount,"
-               L"A.SaleAmount*A.Copies*IFNULL(S.DiscountRate,1) AS SaleAmount,"
-               L"A.SaleDiscountPrice*IFNULL(S.DiscountRate,1) AS SalePrice,"
+               L"A.SaleAmount*A.Copies*S.DiscountRate AS SaleAmount,"
+               L"A.SaleDiscountPrice*S.DiscountRate AS SalePrice,"
                L"IFNULL(%s,0) AS CheckPrice,IFNULL(%s,0)*A.SaleCount*A.Copies AS CheckAmount"
                // A line whose bill is gone is left out, as every sales
                // report leaves it; CROSS keeps the lines the outer loop.
@@ -374,7 +374,7 @@ bool CRptCenterBLL::ReadSaleCheckRows(const CString& strChoice, const CString& s
     ok = ok && EachRow(
         db,
         "SELECT A.SaleDate,A.SaleBillCode,A.CompanyName,A.SaleCode,A.SaleItemID,A.SaleCount*A.Copies,"
-        "A.SaleAmount*A.Copies*IFNULL(S.DiscountRate,1),A.SaleDiscountPrice*IFNULL(S.DiscountRate,1),"
+        "A.SaleAmount*A.Copies*S.DiscountRate,A.SaleDiscountPrice*S.DiscountRate,"
         "IFNULL(vel_settle_price(A.SaleCode,A.SaleItemID),0),"
         "IFNULL(vel_settle_price(A.SaleCode,A.SaleItemID),0)*A.SaleCount*A.Copies,"
         "vel_settle_entry(A.SaleCode,A.SaleItemID)"

@@ -10,6 +10,7 @@
 #include "VelControlApi.h"
 #include "VelImageMgr.h"
 #include "VelListCtrl.h"
+#include "VelListCtrlNew.h"
 
 #include <algorithm>
 
@@ -309,11 +310,20 @@ void CRptCenterMainDlg::KeepLeftPagesInBudget()
         m_left.erase(m_left.begin());
         total -= std::min(total, PageCells(oldest));
         oldest->SendMessage(MSG_PAGE_COMMAND, CMD_HIDDEN, 0);
-        // Its face says why the list is empty when it is picked again.
+        // Its face says why the list is empty when it is picked again. A
+        // page that keeps nothing but its lists leaves their rows to go here:
+        // the note must not stand over rows still shown, nor the rows stay
+        // outside the budget.
         struct Walk {
             static BOOL CALLBACK Each(HWND h, LPARAM)
             {
                 if (auto* list = dynamic_cast<CVelListCtrlBase*>(CWnd::FromHandlePermanent(h))) {
+                    if (list->GetItemCount() > 0) {
+                        // Each kind frees the cells it keeps beside the view's rows.
+                        if (auto* grid = dynamic_cast<CVelListCtrlNew*>(list)) grid->DeleteAllItems();
+                        else if (auto* plain = dynamic_cast<CVelListCtrl*>(list)) plain->DeleteAllItems();
+                        else list->CListCtrl::DeleteAllItems();
+                    }
                     // A list without a totals row says it across its empty rows.
                     if (!list->IsSumShown()) {
                         list->SetEmptyNote(L"请重新统计");

@@ -408,7 +408,6 @@ bool ProfitTables::Copy(sqlite3* db, const ProfitFill& fill, std::string& failed
     sqlite3_bind_text(lines.p, 1, fill.begin.data(), static_cast<int>(fill.begin.size()), SQLITE_STATIC);
     sqlite3_bind_text(lines.p, 2, fill.end.data(), static_cast<int>(fill.end.size()), SQLITE_STATIC);
     Writer out(db, kept, fail);
-    static const Cell kNull;
     static const Product kNoProduct{{}, {}, {}, {}, kNone};
     static const Type kNoType;
     // A bill's lines come one after another: its look-up is kept.
@@ -428,18 +427,21 @@ bool ProfitTables::Copy(sqlite3* db, const ProfitFill& fill, std::string& failed
             firstBill = billsOf.First(billKey);
             firstExt = firstBill == kNone ? kNone : extsOf.First(billKey);
         }
+        // A line whose bill is gone is left out whole: its count and cost
+        // would stand in the totals without its amount.
+        if (firstBill == kNone) continue;
         const uint32_t firstProduct =
             productsOf.First(key.Pair(sqlite3_column_value(lines.p, 3), sqlite3_column_value(lines.p, 4)));
         // Nested as the joins are: bill, product row, category row, extension row.
-        for (uint32_t b = firstBill;; b = billsOf.Next(b)) {
-            const Bill* bill = b == kNone ? nullptr : &bills[b];
-            if (!fill.byUser || (bill && bill->kept)) {
-                const Cell& rate = bill ? bill->rate : kNull;
+        for (uint32_t b = firstBill; b != kNone; b = billsOf.Next(b)) {
+            const Bill& bill = bills[b];
+            if (!fill.byUser || bill.kept) {
+                const Cell& rate = bill.rate;
                 for (uint32_t p = firstProduct;; p = productsOf.Next(p)) {
                     const Product& product = p == kNone ? kNoProduct : products[p];
                     for (uint32_t t = product.firstType;; t = typesOf.Next(t)) {
                         const Type& type = t == kNone ? kNoType : types[t];
-                        if (!bill || firstExt == kNone) {
+                        if (firstExt == kNone) {
                             if (!out.Add(lines.p, rate, product, type, nullptr)) return false;
                         } else {
                             for (uint32_t e = firstExt; e != kNone; e = extsOf.Next(e))
@@ -451,7 +453,6 @@ bool ProfitTables::Copy(sqlite3* db, const ProfitFill& fill, std::string& failed
                     if (p == kNone || productsOf.Next(p) == kNone) break;
                 }
             }
-            if (b == kNone || billsOf.Next(b) == kNone) break;
         }
     }
     if (rc != SQLITE_DONE) return fail(linesSql);

@@ -30,10 +30,11 @@ public:
     // with the statement and the engine's message.
     bool Read(sqlite3* db, const ProfitFill& fill, std::string& failedSql, std::string& error);
     // Appends the rows to T_SaleProfitData, in the caller's transaction on
-    // db: a line once per row that its bill (T_Sale), product view row
-    // (V_PRODLISTEX), category (T_ProdType) and extension (T_BillExtend)
-    // give, as left joins on the texts do, the lines in the order of their
-    // dates and ids. False on a failure, with the statement and message.
+    // db: a line once per row of its bill (T_Sale; none when the bill is
+    // gone) and per row that its product view row (V_PRODLISTEX), category
+    // (T_ProdType) and extension (T_BillExtend) give, as left joins on the
+    // texts do, the lines in the order of their dates and ids. False on a
+    // failure, with the statement and message.
     bool Copy(sqlite3* db, const ProfitFill& fill, std::string& failedSql, std::string& error) const;
 
 private:

@@ -592,6 +592,11 @@ int main(int argc, char** argv)
     };
     g_reportCentre = centre;
     g_centre = centre;
+    // VEL_BENCH_KEPT_CELLS=<n>: the pages left keep their rows within n list
+    // cells instead of the centre's own budget, to weigh the budget against
+    // the peak.
+    if (const char* cells = std::getenv("VEL_BENCH_KEPT_CELLS"); cells && *cells)
+        centre->SetKeptCellBudget(static_cast<size_t>(std::strtoull(cells, nullptr, 10)));
     for (Timed& r : ReportRuns()) steps.push_back(r);
     for (Timed& r : StockReportRuns(*centre)) steps.push_back(r);
     // VEL_BENCH_ONLY=<text> times only the steps whose name holds it, so that

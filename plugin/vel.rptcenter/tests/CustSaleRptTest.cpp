@@ -3,6 +3,7 @@
 // tables, its spreadsheets, and the rows its print and preview stage.
 #include "SalesRptFixture.h"
 
+#include "RptCenterMainDlg.h"
 #include "RptCustSaleDlg.h"
 
 #include <QBarCategoryAxis>
@@ -74,6 +75,44 @@ protected:
 
     CRptCustSaleDlg* m_page = nullptr;
 };
+
+// A page that keeps nothing but its list: beyond the centre's budget its
+// rows go when another report replaces it, and its face says so, on the
+// totals row when the list shows one (list mode) and across the empty list
+// when not (chart mode); statistics bring them back.
+TEST_F(CustSaleRptTest, BeyondTheBudgetItsRowsGoAndItsFaceSaysSo)
+{
+    for (const bool listMode : {true, false}) {
+        SCOPED_TRACE(listMode ? "list" : "chart");
+        if (listMode != !m_page->ChartMode()) {
+            Click(m_page->GetDlgItem(listMode ? CRptCustSaleDlg::IDC_LIST_MODE : CRptCustSaleDlg::IDC_CHART)->m_hWnd);
+            Pump();
+        }
+        ASSERT_EQ(listMode, !m_page->ChartMode());
+        m_dlg->SetKeptCellBudget(CRptCenterMainDlg::kKeptCells);
+        Run(L"2024-05-01", L"2024-05-31");
+        const int rows = m_page->List().GetItemCount();
+        ASSERT_GT(rows, 0);
+        const CString total = m_page->List().GetSumText(CRptCustSaleDlg::COL_AMOUNT);
+        m_dlg->SetKeptCellBudget(0);
+        Pick(m_dlg->Reports(), L"FHPXSBB01");
+        ASSERT_NE(m_page, m_dlg->CurrentPage());
+        EXPECT_EQ(0, m_page->List().GetItemCount());
+        EXPECT_EQ(0u, CRptCenterMainDlg::PageCells(m_page));
+        if (listMode)
+            EXPECT_EQ(CString(L"请重新统计"), m_page->List().GetSumText(0));
+        else
+            EXPECT_EQ(CString(L"请重新统计"), m_page->List().GetEmptyNote());
+        Pick(m_dlg->Reports(), L"FKHXSBB01");
+        ASSERT_EQ(m_page, m_dlg->CurrentPage());
+        EXPECT_EQ(0, m_page->List().GetItemCount()) << "nothing run when picked again";
+        if (listMode) Picture(m_dlg->GetSafeHwnd(), "cust_sale_released.png");
+        Run(L"2024-05-01", L"2024-05-31");
+        EXPECT_EQ(rows, m_page->List().GetItemCount());
+        EXPECT_EQ(CString(L"合计"), m_page->List().GetSumText(0));
+        EXPECT_EQ(total, m_page->List().GetSumText(CRptCustSaleDlg::COL_AMOUNT));
+    }
+}
 
 TEST_F(CustSaleRptTest, TheDateGroupingFollowsTheLengthOfTheRange)
 {

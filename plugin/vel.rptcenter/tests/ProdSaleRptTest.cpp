@@ -252,6 +252,7 @@ TEST_F(ProdSaleRptTest, TheSummedRowsAreTheStatementsRows)
                  L"(912,'XSD-912','C1','顾客甲','P2','I9','衬衫(旧)','2024-10-03','111',3,40,120,1,1,0),"
                  L"(912,'XSD-912','C1','顾客甲','P2','','衬衫','2024-10-03','111',1,45,45,1,1,0),"
                  L"(999,'XSD-999','C1','顾客甲','P1','','绿茶_散','2024-10-04','111',1,12,12,1,1,0),"
+                 L"(912,'XSD-912','C1','顾客甲','P1','','绿茶_袋','2024-10-04','111',1,11,11,1,1,0),"
                  L"(912,'XSD-912','C1','顾客甲','P2',NULL,'衬衫?','2024-10-05','111',2,30,60,1,1,0),"
                  L"(911,'XSD-911','C1','顾客甲','PD','','双类货','2024-10-06','111',1,9,9,1,1,0),"
                  L"(913,'XSD-913','C1','顾客甲','P1','','绿茶','2024-10-06','111',7,12,84,1,1,1),"
@@ -406,19 +407,20 @@ TEST_F(ProdSaleRptTest, DigitIdsGroupAndSortAsTheirTexts)
         bool perItem;
         std::vector<std::vector<CString>> rows; // name, code, count, amount
     } cases[] = {
-        // Per product: "007" sold four (one count NULL), "07" and "7" two
-        // each, the rest one; "0007" has no product, "7A" no item "7".
+        // Per product: "007" sold four (one count NULL), "7" two, the rest
+        // one ("07"'s line without a bill counts nowhere); "0007" has no
+        // product, "7A" no item "7".
         {false,
-         {{L"零零七红", L"N007-1", L"3.00", L"27.50"}, {L"零七", L"N07", L"2.00", L"3.00"},
-          {L"七号", L"N7", L"2.00", L"10.50"}, {L"无此货", L"", L"1.00", L"1.50"},
+         {{L"零零七红", L"N007-1", L"3.00", L"27.50"}, {L"七号", L"N7", L"2.00", L"10.50"},
+          {L"无此货", L"", L"1.00", L"1.50"}, {L"零七", L"N07", L"1.00", L"3.00"},
           {L"大号", L"NBIG", L"1.00", L"20.00"}, {L"大号九", L"NBIG9", L"1.00", L"20.50"},
           {L"七甲", L"", L"1.00", L"4.00"}}},
-        // Per item "007"/"01" and "07"/"1" sold two; "001" is no item of
-        // "007", and the NULL item of "7" comes before its empty one.
+        // Per item "007"/"01" sold two; "001" is no item of "007", and the
+        // NULL item of "7" comes before its empty one.
         {true,
-         {{L"零零七蓝", L"蓝 N007-01", L"1.00", L"15.00"}, {L"零七", L"N07", L"2.00", L"3.00"},
-          {L"无此货", L"", L"1.00", L"1.50"}, {L"零零七旧", L"", L"1.00", L"2.50"},
-          {L"零零七红", L"红 N007-1", L"1.00", L"10.00"}, {L"大号", L"NBIG", L"1.00", L"20.00"},
+         {{L"零零七蓝", L"蓝 N007-01", L"1.00", L"15.00"}, {L"无此货", L"", L"1.00", L"1.50"},
+          {L"零零七旧", L"", L"1.00", L"2.50"}, {L"零零七红", L"红 N007-1", L"1.00", L"10.00"},
+          {L"零七", L"N07", L"1.00", L"3.00"}, {L"大号", L"NBIG", L"1.00", L"20.00"},
           {L"大号九", L"NBIG9", L"1.00", L"20.50"}, {L"七号?", L"", L"1.00", L"5.50"},
           {L"七号", L"N7", L"1.00", L"5.00"}, {L"七甲", L"", L"1.00", L"4.00"}}},
     };
@@ -667,6 +669,123 @@ TEST_F(ProdSaleRptTest, EveryReportTakesItsEndDayWhole)
     CString typeTotal;
     typeTotal.Format(L"%0.2lf", dayAmount);
     ASSERT_GE(day.size(), 2u);
+    EXPECT_EQ(typeTotal, day[1][3]);
+}
+
+// A line whose bill is gone counts nowhere, its quantity and cost no more
+// than its amount; a line of a bill without a discount counts its quantity
+// but no amount, in every report alike. The totals' sales less cost are
+// then their profit.
+TEST_F(ProdSaleRptTest, ALineWithoutItsBillCountsNowhereAndANullDiscountNowhereInAmount)
+{
+    db().ExecDML(L"INSERT INTO T_Sale(SaleID,BillCode,CompanyCode,CompanyName,BillDate,DiscountRate,IsSystem) VALUES "
+                 L"(961,'XSD-961','C1','顾客甲','2025-04-02',0.5,0),(962,'XSD-962','C1','顾客甲','2025-04-03',NULL,0)");
+    const struct {
+        int saleID;
+        const wchar_t* bill;
+        const wchar_t* date;
+        double count, price, cost;
+        bool billed;   // its bill is there
+        double rate;   // its bill's discount; 0 for none
+    } lines[] = {
+        {961, L"XSD-961", L"2025-04-02", 2, 10, 4, true, 0.5},
+        {961, L"XSD-961", L"2025-04-02", 1, 6, 3, true, 0.5},
+        {962, L"XSD-962", L"2025-04-03", 3, 8, 5, true, 0},
+        {999, L"XSD-999", L"2025-04-02", 7, 20, 9, false, 0},
+    };
+    double count = 0, amount = 0, cost = 0;
+    size_t billed = 0;
+    for (const auto& l : lines) {
+        db().ExecBound(L"INSERT INTO T_SaleList(SaleID,SaleBillCode,CompanyCode,CompanyName,SaleCode,SaleItemID,"
+                       L"SaleContent,SaleDate,SaleUnitCode,SaleCount,SalePrice,SaleAmount,SaleDiscountRate,"
+                       L"SaleDiscountPrice,SaleCost,Bonus,Copies,IsSystem) VALUES (?,?,'C1','顾客甲','P1','','绿茶',?,"
+                       L"'111',?,?,?,1,?,?,0,1,0)",
+                       {l.saleID, CString(l.bill), CString(l.date), l.count, l.price, l.count * l.price, l.price,
+                        l.cost});
+        if (!l.billed) continue;
+        ++billed;
+        count += l.count;
+        amount += l.count * l.price * l.rate;
+        cost += l.cost * l.count;
+    }
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"SALECOSTINPUTSET", L"1");
+    const CString from = L"2025-04-01", to = L"2025-04-05";
+
+    // Product sales: the list's rows and the export's statement.
+    for (const bool perItem : {true, false}) {
+        SCOPED_TRACE(perItem);
+        double listedCount = 0, listed = 0;
+        for (const auto& r : CRptCenterBLL::GetProdSaleRows(from, to, L"", perItem)) {
+            listedCount += r.count;
+            listed += r.amount;
+        }
+        EXPECT_DOUBLE_EQ(count, listedCount);
+        EXPECT_DOUBLE_EQ(amount, listed);
+        double exportedCount = 0, exported = 0;
+        for (CppSQLite3Query q = CRptCenterBLL::GetProdSaleQuery(from, to, L"", perItem); !q.eof(); q.nextRow()) {
+            exportedCount += q.getFloatField(L"SaleCount");
+            exported += q.getFloatField(L"SaleAmount");
+        }
+        EXPECT_DOUBLE_EQ(count, exportedCount);
+        EXPECT_DOUBLE_EQ(amount, exported);
+    }
+    // The profit work table, and the profit rows summed in memory.
+    ASSERT_EQ(1, CRptCenterBLL::FillSaleProfitData(from, to, L""));
+    EXPECT_EQ(static_cast<int>(billed), db().ExecForScalarInt(L"SELECT COUNT(*) FROM T_SaleProfitData"));
+    CppSQLite3Query filled = db().ExecQuery(
+        L"SELECT SUM(ProdCount),IFNULL(SUM(SaleAmount),0),SUM(ProdCount*CostPrice) FROM T_SaleProfitData");
+    EXPECT_DOUBLE_EQ(count, filled.getFloatField(0));
+    EXPECT_DOUBLE_EQ(amount, filled.getFloatField(1));
+    EXPECT_DOUBLE_EQ(cost, filled.getFloatField(2));
+    for (const wchar_t* mode : {L"BILL", L"CUST", L"PROD", L"PRODTYPE"}) {
+        SCOPED_TRACE(CString(mode).ToUtf8());
+        double c = 0, sale = 0, spent = 0, profit = 0;
+        for (const auto& r : CRptCenterBLL::GetSaleProfitRows(from, to, mode, L"")) {
+            c += r.count;
+            sale += r.sale;
+            spent += r.cost;
+            profit += r.profit;
+        }
+        EXPECT_DOUBLE_EQ(count, c);
+        EXPECT_DOUBLE_EQ(amount, sale);
+        EXPECT_DOUBLE_EQ(cost, spent);
+        // The day with the line without its bill and no bill without a
+        // discount: its sales less cost are its profit.
+        sale = spent = profit = 0;
+        for (const auto& r : CRptCenterBLL::GetSaleProfitRows(L"2025-04-02", L"2025-04-02", mode, L"")) {
+            sale += r.sale;
+            spent += r.cost;
+            profit += r.profit;
+        }
+        EXPECT_DOUBLE_EQ(13, sale);
+        EXPECT_DOUBLE_EQ(11, spent);
+        EXPECT_DOUBLE_EQ(sale - spent, profit);
+    }
+    // The settlement: a row per billed line, the bill without a discount's
+    // lines without an amount.
+    size_t settled = 0;
+    double settledCount = 0, settledAmount = 0;
+    ASSERT_TRUE(CRptCenterBLL::ReadSaleCheckRows(L"0", from, to, [&](const CRptCenterBLL::SaleCheckRow& r) {
+        ++settled;
+        settledCount += std::atof(std::string(r[CRptCenterBLL::SC_PROD_COUNT]).c_str());
+        settledAmount += std::atof(std::string(r[CRptCenterBLL::SC_SALE_AMOUNT]).c_str());
+    }));
+    EXPECT_EQ(billed, settled);
+    EXPECT_DOUBLE_EQ(count, settledCount);
+    EXPECT_DOUBLE_EQ(amount, settledAmount);
+    double viewed = 0;
+    for (CppSQLite3Query q = CRptCenterBLL::GetSaleCheckData(L"0", from, to); !q.eof(); q.nextRow())
+        viewed += q.getFloatField(L"SaleAmount", 0);
+    EXPECT_DOUBLE_EQ(amount, viewed);
+    // The day report's category rows of the range.
+    SetDate(m_page->From(), from);
+    SetDate(m_page->To(), to);
+    m_page->SendMessage(CRptCenterMainDlg::MSG_PAGE_COMMAND, CRptCenterMainDlg::CMD_DAY_PREVIEW, 0);
+    CString cash, pos;
+    const auto day = DayRows(cash, pos);
+    ASSERT_GE(day.size(), 2u);
+    CString typeTotal;
+    typeTotal.Format(L"%0.2lf", amount);
     EXPECT_EQ(typeTotal, day[1][3]);
 }
 

@@ -224,8 +224,8 @@ TEST_F(ProfitTableTest, ProductsTheShopNoLongerListsKeepTheirRows)
 }
 
 // The work table's rows as one statement joins them: the lines of the
-// period with their bill, the product view, the category and the bill's
-// extension rows.
+// period with their bill (a line whose bill is gone has no row), the
+// product view, the category and the bill's extension rows.
 CString JoinedFillSql(const wchar_t* user, const wchar_t* cost)
 {
     CString columns, values, one;
@@ -246,7 +246,7 @@ CString JoinedFillSql(const wchar_t* user, const wchar_t* cost)
         L"A.SaleContent,B.SKUVal,A.SaleCount*A.Copies,B.UnitName,A.SaleDiscountPrice*C.DiscountRate,"
         L"A.SaleAmount*C.DiscountRate*A.Copies,%s,B.TypeID,P.ProdTypeName,P.Remark,"
         L"IFNULL(EXT.CurName,''),IFNULL(EXT.ExRate,''),IFNULL(EXT.PaymentTime,'')%s"
-        L" FROM T_SaleList AS A LEFT JOIN T_Sale AS C ON A.SaleBillCode = C.BillCode"
+        L" FROM T_SaleList AS A JOIN T_Sale AS C ON A.SaleBillCode = C.BillCode"
         L" LEFT JOIN V_PRODLISTEX AS B ON A.SaleCode=B.ProdID AND A.SaleItemID=B.ProdItemID"
         L" LEFT JOIN T_ProdType AS P ON B.TypeID = P.ProdTypeID"
         L" LEFT JOIN T_BillExtend AS EXT ON C.BillCode=EXT.BillID"
@@ -286,7 +286,7 @@ std::vector<std::string> ExactRows(sqlite3* db)
 }
 
 // The fill writes, value for value and in order, what the joined statement
-// writes: lines without bill, with a blob for a bill code, without product
+// writes: none for lines without bill or with a blob for a bill code; lines without product
 // or item, a product whose id and item run together as another's, an
 // item's own code, a category with two rows, a bill with two extension
 // rows (odd numbers among them) and bills with none, texts with quotes,
@@ -334,7 +334,7 @@ TEST_F(ProfitTableTest, TheFillWritesTheJoinedStatementsRows)
     const struct {
         const wchar_t* user;
         size_t rows;
-    } users[] = {{L"", 20}, {L"小王", 13}, {L"O'Neil", 3}, {L"无此人", 0}};
+    } users[] = {{L"", 18}, {L"小王", 13}, {L"O'Neil", 3}, {L"无此人", 0}};
     // The joined tables read on the fill's own connection, or on another
     // while the last fill is deleted.
     for (const char* readers : {"1", "2"})
