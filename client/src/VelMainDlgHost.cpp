@@ -3,6 +3,7 @@
 #include "VelMainDlg.h"
 
 #include "CppSQLite3U.h"
+#include "DBAdapter.h"
 #include "FileSystem.h"
 #include "Module.h"
 #include "ShellUi.h"
@@ -122,6 +123,17 @@ void CVelMainDlg::FreeAllPluginItem()
     } catch (...) {
         CSuperLog::WriteLog(L"FreeAllPluginItem() ERROR!");
     }
+}
+
+bool CVelMainDlg::HoldsFunctionRight(const CString& strFuncCode) const
+{
+    CString user;
+    int admin = 0;
+    CUtil::GetCurUser(user, admin);
+    if (admin) return true;
+    CDBAdapter* db = CDBAdapter::GetInstance();
+    const CString code = db->ScalarBound(L"SELECT PrivCode FROM S_Func WHERE FuncCode=?", {strFuncCode});
+    return code.IsEmpty() || db->CheckPrivilege(code) != FALSE;
 }
 
 bool CVelMainDlg::MayOpenFunction(const CString& strFuncCode) const
