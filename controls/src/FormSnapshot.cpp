@@ -2,6 +2,7 @@
 
 #include "CommCtrl.h"
 #include "VelControlApi.h"
+#include "VelEdit.h"
 
 #include <cwchar>
 #include <cwctype>
@@ -26,10 +27,16 @@ void AddFields(HWND parent, std::wstring& out)
     for (HWND child = ::GetWindow(parent, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
         const int id = ::GetDlgCtrlID(child);
         if (IsClass(child, L"Edit")) {
-            const int n = ::GetWindowTextLength(child);
-            std::wstring text(static_cast<size_t>(n) + 1, L'\0');
-            ::GetWindowText(child, text.data(), n + 1);
-            text.resize(std::wcslen(text.c_str()));
+            std::wstring text;
+            // A prompt shown in an empty box is no text of the user's.
+            if (auto* edit = dynamic_cast<CVelEdit*>(CWnd::FromHandlePermanent(child))) {
+                text = edit->GetWindowStr().GetString();
+            } else {
+                const int n = ::GetWindowTextLength(child);
+                text.assign(static_cast<size_t>(n) + 1, L'\0');
+                ::GetWindowText(child, text.data(), n + 1);
+                text.resize(std::wcslen(text.c_str()));
+            }
             out += std::to_wstring(id) + L"=" + std::to_wstring(text.size()) + L":" + text + L"\n";
         } else if (IsClass(child, L"Button")) {
             out += std::to_wstring(id) + L"#" + std::to_wstring(::SendMessage(child, BM_GETCHECK, 0, 0)) + L"\n";

@@ -86,6 +86,22 @@ public:
         CWnd* page = OpenTile(customers, L"FKHXSD02");
         return page ? page->m_hWnd : nullptr;
     }
+    // The selector box of that id in the window (a failure when missing).
+    static CVelSelectWnd* Selector(HWND parent, UINT id, const char* what)
+    {
+        auto* box = dynamic_cast<CVelSelectWnd*>(CWnd::FromHandlePermanent(::GetDlgItem(parent, static_cast<int>(id))));
+        if (!box) ADD_FAILURE() << "no " << what;
+        return box;
+    }
+    // The page's shown tool bar (a failure when it has none).
+    static CVelToolBar* ToolBarOf(HWND page)
+    {
+        for (HWND k = ::GetWindow(page, GW_CHILD); k; k = ::GetWindow(k, GW_HWNDNEXT))
+            if (auto* bar = dynamic_cast<CVelToolBar*>(CWnd::FromHandlePermanent(k)); bar && ::IsWindowVisible(k))
+                return bar;
+        ADD_FAILURE() << "the page has no tool bar";
+        return nullptr;
+    }
     // Waits until the tip is there or the window of that class shows;
     // the window, or nullptr after the tip.
     HWND TipOrWindow(const char* className, HWND under = nullptr)
@@ -143,13 +159,8 @@ TEST_F(ClerkDoorsTest, EachSideDoorAsksItsRightAndARefusalChangesNothing)
     const auto printDesign = [](ClerkDoorsTest& t, bool) {
         const HWND sale = t.OpenSaleBill();
         if (!sale) return false;
-        CVelToolBar* bar = nullptr;
-        for (HWND k = ::GetWindow(sale, GW_CHILD); k && !bar; k = ::GetWindow(k, GW_HWNDNEXT))
-            if (::IsWindowVisible(k)) bar = dynamic_cast<CVelToolBar*>(CWnd::FromHandlePermanent(k));
-        if (!bar) {
-            ADD_FAILURE() << "the sale bill has no tool bar";
-            return false;
-        }
+        CVelToolBar* bar = ToolBarOf(sale);
+        if (!bar) return false;
         ForgetToolTip();
         ClickToolButton(*bar, kToolPrintDesign);
         EXPECT_TRUE(PumpUntil([] { return !LastToolTip().IsEmpty(); })) << "the designer's door said nothing";
@@ -168,11 +179,8 @@ TEST_F(ClerkDoorsTest, EachSideDoorAsksItsRightAndARefusalChangesNothing)
         EXPECT_TRUE(PumpUntil([&] { return (editor = FindShown("CVelBillEditDLg")) != nullptr; }))
             << "the sale bill shows no line editor";
         if (!editor) return false;
-        auto* prod = dynamic_cast<CVelSelectWnd*>(CWnd::FromHandlePermanent(::GetDlgItem(editor, kSaleLineProd)));
-        if (!prod) {
-            ADD_FAILURE() << "no product box in the line editor";
-            return false;
-        }
+        CVelSelectWnd* prod = Selector(editor, kSaleLineProd, "product box in the line editor");
+        if (!prod) return false;
         TypeInto(prod->GetEdit().m_hWnd, L"新到货品");
         const CRect add = prod->GetAddBtnRect();
         // The dialog is scripted only where it should open: one that opens
@@ -193,16 +201,11 @@ TEST_F(ClerkDoorsTest, EachSideDoorAsksItsRightAndARefusalChangesNothing)
     const auto typedCustomer = [](ClerkDoorsTest& t, bool) {
         const HWND sale = t.OpenSaleBill();
         if (!sale) return false;
-        auto* cust = dynamic_cast<CVelSelectWnd*>(CWnd::FromHandlePermanent(::GetDlgItem(sale, kSaleCustomer)));
-        if (!cust) {
-            ADD_FAILURE() << "no customer box on the sale bill";
-            return false;
-        }
+        CVelSelectWnd* cust = Selector(sale, kSaleCustomer, "customer box on the sale bill");
+        if (!cust) return false;
         TypeInto(cust->GetEdit().m_hWnd, L"路过的新客户");
         t.Settle();
-        CVelToolBar* bar = nullptr;
-        for (HWND k = ::GetWindow(sale, GW_CHILD); k && !bar; k = ::GetWindow(k, GW_HWNDNEXT))
-            if (::IsWindowVisible(k)) bar = dynamic_cast<CVelToolBar*>(CWnd::FromHandlePermanent(k));
+        CVelToolBar* bar = ToolBarOf(sale);
         if (!bar) return false;
         ForgetToolTip();
         ClickToolButton(*bar, CVelToolBar::ID_SAVE);
