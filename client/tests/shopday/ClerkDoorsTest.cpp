@@ -9,6 +9,7 @@
 #include "Encode.h"
 #include "MainTabCtrl.h"
 #include "ToolBarClick.h"
+#include "Util.h"
 #include "VelSelectWnd.h"
 #include "VelToolBar.h"
 #include "admin/AdminUi.h"
@@ -38,6 +39,11 @@ public:
     // The owner's password, and the clerk with his own and the given codes.
     void SetUpShop()
     {
+        // The operator of an earlier test in this process (kept in the
+        // process's named memory) is no operator of this new database.
+        CUtil::CreateMemoryMapping(L"_CURLOGIN", L"1");
+        CUtil::CreateMemoryMapping(L"_ISADMIN", L"1");
+        CUtil::CreateMemoryMapping(L"_CURUSERNAME", kBossName);
         ASSERT_NE(nullptr, OpenMainWindow());
         CDBAdapter& db = *CDBAdapter::GetInstance();
         db.ExecBound(L"UPDATE T_User SET Password=?, Email='boss@example.com' WHERE ID=1",
@@ -130,6 +136,100 @@ public:
     }
     CString m_clerkId;
 };
+
+// Once the owner has a password, the new database's 店员 (no password) is
+// refused at the login, told why; the owner and a clerk with one log in.
+TEST_F(ClerkDoorsTest, TheEmptyPasswordOpensNothingOnceTheOwnerHasOne)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpShop());
+    ASSERT_EQ(L"", Value(L"SELECT Password FROM T_User WHERE UserName='店员'").value_or(L"?"));
+    bool refused = false;
+    CVelMainDlg* main = AsClerk({}, [&](CLocalLoginDlg& login) {
+        CVelComboBox& users = login.UserList();
+        const int clerk = users.GetCurSel();
+        const int seeded = users.FindStringExact(-1, L"店员");
+        ASSERT_GE(seeded, 0) << "店员 is not offered";
+        users.SetCurSel(seeded);
+        const size_t tips = vel::admin::ShownPopupTips().size();
+        for (const wchar_t* typed : {L"", kBossPassword}) {
+            login.PasswordEdit().SetWindowText(L"");
+            Click(login.PasswordEdit().m_hWnd);
+            TypeText(login.PasswordEdit().m_hWnd, typed);
+            KeyPress(login.PasswordEdit().m_hWnd, VK_RETURN);
+            Pump();
+        }
+        refused = login.IsWindowVisible() != FALSE;
+        ASSERT_EQ(tips + 2, vel::admin::ShownPopupTips().size());
+        EXPECT_EQ(CString(L"该员工未设置密码，请联系管理员设置密码！"), vel::admin::ShownPopupTips().back());
+        Picture(login.m_hWnd, "login_no_password");
+        users.SetCurSel(clerk);
+    });
+    ASSERT_NE(nullptr, main);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(CString(kTillClerk), CUtil::GetMemoryValue(L"_CURUSERNAME"));
+}
+
+// A typed customer card or product card closed by its tab's cross asks first:
+// the box closed keeps the tab, 否 drops what was typed, 是 saves it; a card
+// nothing was typed into closes unasked.
+TEST_F(ClerkDoorsTest, AnEditorClosedByItsCrossAsksBeforeTypedDataIsLost)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpShop());
+    ASSERT_NE(nullptr, AsClerk({L"0101", L"010101", L"010103", L"03", L"0301", L"030101", L"030102"}));
+    struct Editor {
+        const wchar_t *module, *tile;
+        const char* modulePage;
+        UINT nameBox;
+        const wchar_t* table; // with a name column
+        const wchar_t* nameColumn;
+    };
+    const Editor customer{L"FKHGL01", L"FKHGLXZ01", "CCustomerMainDlg", CCustEditDlg::IDC_NAME, L"T_Customer", L"CustName"};
+    const Editor product{L"FKCGL01", L"FXJHP02", "CProductMainDlg", CProdEditExDlg::IDC_NAME, L"T_Prod", L"ProdName"};
+    struct Case {
+        const char* what;
+        const Editor* editor;
+        bool type;
+        int answer; // of "是否保存？": 0 closed, 1 是, 2 否; -1 not asked
+        bool tabStays;
+        int made;
+    } cases[] = {
+        {"customer: the question closed", &customer, true, 0, true, 0},
+        {"customer: 否", &customer, true, 2, false, 0},
+        {"customer: 是", &customer, true, 1, false, 1},
+        {"customer: nothing typed", &customer, false, -1, false, 0},
+        {"product: the question closed", &product, true, 0, true, 0},
+        {"product: 否", &product, true, 2, false, 0},
+        {"product: nothing typed", &product, false, -1, false, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Editor& e = *c.editor;
+        // The tile opens the card, or shows it again when its tab stayed.
+        const HWND page = OpenModule(e.module, e.modulePage);
+        ASSERT_NE(nullptr, page);
+        CWnd* card = OpenTile(page, e.tile);
+        ASSERT_NE(nullptr, card);
+        const std::wstring name = L"电话里说的" + std::to_wstring(++n);
+        if (c.type) TypeInto(::GetDlgItem(card->m_hWnd, e.nameBox), name);
+        Settle();
+        const std::wstring count = std::wstring(L"SELECT count(*) FROM ") + e.table;
+        const double before = Number(count);
+        const size_t asked = Answers().MessageTexts().size();
+        if (c.answer >= 0) Answers().ShowMessageBox(c.answer);
+        ASSERT_NO_FATAL_FAILURE(ClickTabCross(e.tile));
+        EXPECT_TRUE(PumpUntil([&] { return (TabPage(e.tile) != nullptr) == c.tabStays; }));
+        if (c.answer >= 0) {
+            ASSERT_EQ(asked + 1, Answers().MessageTexts().size()) << "nothing was asked";
+            EXPECT_EQ(CString(L"是否保存？"), Answers().MessageTexts().back());
+        } else {
+            EXPECT_EQ(asked, Answers().MessageTexts().size()) << "asked with nothing typed";
+        }
+        EXPECT_EQ(before + c.made, Number(count));
+        EXPECT_EQ(c.made, Number(count + L" WHERE " + e.nameColumn + L"='" + name + L"'"));
+        if (c.tabStays) Picture(card->m_hWnd, "typed_card_kept");
+    }
+}
 
 // The tip of the door, and whether it opened: one table of the codes held and
 // the way in.
@@ -233,100 +333,6 @@ TEST_F(ClerkDoorsTest, EachSideDoorAsksItsRightAndARefusalChangesNothing)
         if (!door.opens) EXPECT_EQ(CString(kNoRight), LastToolTip());
         EXPECT_EQ(before, Fingerprint()) << "the door changed the database";
         if (HasFatalFailure()) return;
-    }
-}
-
-// Once the owner has a password, the new database's 店员 (no password) is
-// refused at the login, told why; the owner and a clerk with one log in.
-TEST_F(ClerkDoorsTest, TheEmptyPasswordOpensNothingOnceTheOwnerHasOne)
-{
-    ASSERT_NO_FATAL_FAILURE(SetUpShop());
-    ASSERT_EQ(L"", Value(L"SELECT Password FROM T_User WHERE UserName='店员'").value_or(L"?"));
-    bool refused = false;
-    CVelMainDlg* main = AsClerk({}, [&](CLocalLoginDlg& login) {
-        CVelComboBox& users = login.UserList();
-        const int clerk = users.GetCurSel();
-        const int seeded = users.FindStringExact(-1, L"店员");
-        ASSERT_GE(seeded, 0) << "店员 is not offered";
-        users.SetCurSel(seeded);
-        const size_t tips = vel::admin::ShownPopupTips().size();
-        for (const wchar_t* typed : {L"", kBossPassword}) {
-            login.PasswordEdit().SetWindowText(L"");
-            Click(login.PasswordEdit().m_hWnd);
-            TypeText(login.PasswordEdit().m_hWnd, typed);
-            KeyPress(login.PasswordEdit().m_hWnd, VK_RETURN);
-            Pump();
-        }
-        refused = login.IsWindowVisible() != FALSE;
-        ASSERT_EQ(tips + 2, vel::admin::ShownPopupTips().size());
-        EXPECT_EQ(CString(L"该员工未设置密码，请联系管理员设置密码！"), vel::admin::ShownPopupTips().back());
-        Picture(login.m_hWnd, "login_no_password");
-        users.SetCurSel(clerk);
-    });
-    ASSERT_NE(nullptr, main);
-    EXPECT_TRUE(refused);
-    EXPECT_EQ(CString(kTillClerk), CUtil::GetMemoryValue(L"_CURUSERNAME"));
-}
-
-// A typed customer card or product card closed by its tab's cross asks first:
-// the box closed keeps the tab, 否 drops what was typed, 是 saves it; a card
-// nothing was typed into closes unasked.
-TEST_F(ClerkDoorsTest, AnEditorClosedByItsCrossAsksBeforeTypedDataIsLost)
-{
-    ASSERT_NO_FATAL_FAILURE(SetUpShop());
-    ASSERT_NE(nullptr, AsClerk({L"0101", L"010101", L"010103", L"03", L"0301", L"030101", L"030102"}));
-    struct Editor {
-        const wchar_t *module, *tile;
-        const char* modulePage;
-        UINT nameBox;
-        const wchar_t* table; // with a name column
-        const wchar_t* nameColumn;
-    };
-    const Editor customer{L"FKHGL01", L"FKHGLXZ01", "CCustomerMainDlg", CCustEditDlg::IDC_NAME, L"T_Customer", L"CustName"};
-    const Editor product{L"FKCGL01", L"FXJHP02", "CProductMainDlg", CProdEditExDlg::IDC_NAME, L"T_Prod", L"ProdName"};
-    struct Case {
-        const char* what;
-        const Editor* editor;
-        bool type;
-        int answer; // of "是否保存？": 0 closed, 1 是, 2 否; -1 not asked
-        bool tabStays;
-        int made;
-    } cases[] = {
-        {"customer: the question closed", &customer, true, 0, true, 0},
-        {"customer: 否", &customer, true, 2, false, 0},
-        {"customer: 是", &customer, true, 1, false, 1},
-        {"customer: nothing typed", &customer, false, -1, false, 0},
-        {"product: the question closed", &product, true, 0, true, 0},
-        {"product: 否", &product, true, 2, false, 0},
-        {"product: nothing typed", &product, false, -1, false, 0},
-    };
-    int n = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const Editor& e = *c.editor;
-        // The tile opens the card, or shows it again when its tab stayed.
-        const HWND page = OpenModule(e.module, e.modulePage);
-        ASSERT_NE(nullptr, page);
-        CWnd* card = OpenTile(page, e.tile);
-        ASSERT_NE(nullptr, card);
-        const std::wstring name = L"电话里说的" + std::to_wstring(++n);
-        if (c.type) TypeInto(::GetDlgItem(card->m_hWnd, e.nameBox), name);
-        Settle();
-        const std::wstring count = std::wstring(L"SELECT count(*) FROM ") + e.table;
-        const double before = Number(count);
-        const size_t asked = Answers().MessageTexts().size();
-        if (c.answer >= 0) Answers().ShowMessageBox(c.answer);
-        ASSERT_NO_FATAL_FAILURE(ClickTabCross(e.tile));
-        EXPECT_TRUE(PumpUntil([&] { return (TabPage(e.tile) != nullptr) == c.tabStays; }));
-        if (c.answer >= 0) {
-            ASSERT_EQ(asked + 1, Answers().MessageTexts().size()) << "nothing was asked";
-            EXPECT_EQ(CString(L"是否保存？"), Answers().MessageTexts().back());
-        } else {
-            EXPECT_EQ(asked, Answers().MessageTexts().size()) << "asked with nothing typed";
-        }
-        EXPECT_EQ(before + c.made, Number(count));
-        EXPECT_EQ(c.made, Number(count + L" WHERE " + e.nameColumn + L"='" + name + L"'"));
-        if (c.tabStays) Picture(card->m_hWnd, "typed_card_kept");
     }
 }
 
