@@ -148,7 +148,7 @@ void CEmpPrivilegeDlg::LoadPrivilegeTree(const CString& strUserID)
     }
     q.finalize();
     m_loadedStates.clear();
-    m_bAllDecided = false;
+    m_nAllClicked = 0;
     RememberStates(m_tree.GetRootItem());
     m_loadedCodes = UserPrivilegeCodes(strUserID);
     m_tree.SetRedraw(TRUE);
@@ -169,7 +169,7 @@ void CEmpPrivilegeDlg::Collect(HTREEITEM hItem, std::map<int, bool>& rows, int i
         const int id = static_cast<int>(m_tree.GetItemData(hItem));
         const UINT state = m_tree.GetCheckIndex(hItem);
         const auto loaded = m_loadedStates.find(id);
-        const bool changed = m_bAllDecided || loaded == m_loadedStates.end() || loaded->second != state;
+        const bool changed = m_nAllClicked != 0 || loaded == m_loadedStates.end() || loaded->second != state;
         // A box ticked or unticked whole carries its subtree with it; a box
         // that changed only to partly ticked decides itself alone.
         int below = inherited;
@@ -242,11 +242,12 @@ void CEmpPrivilegeDlg::OnSavePrivileges()
             saved = EmpInTransaction([&] {
                 if (!IsWholeNumberText(m_strUserID)) return false;
                 const long long user = std::wcstoll(m_strUserID, nullptr, 10);
-                // Codes outside the catalogue are no box of the tree: they stay.
+                // Codes outside the catalogue are no box of the tree: they
+                // stay, unless "全选" cleared everything.
                 if (!limited)
-                    db.ExecBound(L"DELETE FROM T_User_Privilege WHERE UserID=? AND PrivCode IN (SELECT Code FROM "
-                                 L"T_Privilege)",
-                                 {user});
+                    db.ExecBound(L"DELETE FROM T_User_Privilege WHERE UserID=? AND (?=2 OR PrivCode IN (SELECT Code "
+                                 L"FROM T_Privilege))",
+                                 {user, m_nAllClicked});
                 for (const CString& code : held)
                     db.ExecBound(L"DELETE FROM T_User_Privilege WHERE UserID=? AND PrivCode=?", {user, code});
                 // In catalogue order, as the tree listed them.
@@ -275,8 +276,8 @@ void CEmpPrivilegeDlg::OnCloseButton() { ShowWindow(SW_HIDE); }
 void CEmpPrivilegeDlg::OnSelectAll()
 {
     const UINT state = m_all.GetCheck() ? CVelTreeCtrl::STATE_CHECKED : CVelTreeCtrl::STATE_UNCHECKED;
-    // Every box is the user's choice now.
-    m_bAllDecided = true;
+    // Every box is the user's choice now; cleared, it clears what no box shows too.
+    m_nAllClicked = m_all.GetCheck() ? 1 : 2;
     for (HTREEITEM h = m_tree.GetRootItem(); h; h = m_tree.GetNextSiblingItem(h))
         m_tree.SetItemState(h, INDEXTOSTATEIMAGEMASK(state), TVIS_STATEIMAGEMASK, 1);
 }

@@ -65,7 +65,7 @@ private:
     // of the employee (or reference) it was loaded from.
     std::map<int, UINT> m_loadedStates;
     std::set<CString> m_loadedCodes;
-    bool m_bAllDecided = false; // "全选" was clicked since the load
+    int m_nAllClicked = 0; // "全选" since the load: 0 not clicked, 1 last ticked, 2 last cleared
 
     CString m_strUserID, m_strUserName;
     CVelTreeCtrl m_tree;

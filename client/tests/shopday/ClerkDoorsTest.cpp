@@ -37,13 +37,23 @@ constexpr int kToolPrintDesign = 202;
 class ClerkDoorsTest : public ShopDayTest {
 public:
     // The owner's password, and the clerk with his own and the given codes.
-    void SetUpShop()
+    // The operator is kept in the process's named memory: an operator of
+    // another test's database is none of this one's, so each test starts,
+    // and leaves the next, on the administrator.
+    static void OnAdministrator()
     {
-        // The operator of an earlier test in this process (kept in the
-        // process's named memory) is no operator of this new database.
         CUtil::CreateMemoryMapping(L"_CURLOGIN", L"1");
         CUtil::CreateMemoryMapping(L"_ISADMIN", L"1");
         CUtil::CreateMemoryMapping(L"_CURUSERNAME", kBossName);
+    }
+    void TearDown() override
+    {
+        ShopDayTest::TearDown();
+        OnAdministrator();
+    }
+    void SetUpShop()
+    {
+        OnAdministrator();
         ASSERT_NE(nullptr, OpenMainWindow());
         CDBAdapter& db = *CDBAdapter::GetInstance();
         db.ExecBound(L"UPDATE T_User SET Password=?, Email='boss@example.com' WHERE ID=1",

@@ -360,6 +360,7 @@ TEST_F(PrivilegeDlgTest, ASaveKeepsTheCodesOfBoxesTheUserLeftAlone)
         const char* what;
         std::function<void()> change; // clicks in the dialog
         std::vector<CString> added, removed;
+        bool onlyRowOne = false; // everything else taken
     };
     const Case cases[] = {
         {"a box of the employee branch ticked", [this] { ClickBox({L"员工", L"提成设置"}); }, commission, {}},
@@ -372,6 +373,13 @@ TEST_F(PrivilegeDlgTest, ASaveKeepsTheCodesOfBoxesTheUserLeftAlone)
          },
          {}, codesLike(L"01_%")},
         {"nothing changed", [] {}, {}, {}},
+        // "全选" cleared takes everything, the codes no box shows too; row 1 stays.
+        {"全选 ticked and cleared",
+         [this] {
+             ClickButton(CEmpPrivilegeDlg::IDC_ALL);
+             ClickButton(CEmpPrivilegeDlg::IDC_ALL);
+         },
+         {}, {}, true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -393,6 +401,7 @@ TEST_F(PrivilegeDlgTest, ASaveKeepsTheCodesOfBoxesTheUserLeftAlone)
         std::set<CString> expected(before.begin(), before.end());
         for (const CString& code : c.added) expected.insert(code);
         for (const CString& code : c.removed) expected.erase(code);
+        if (c.onlyRowOne) expected = {L"01"};
         const std::vector<CString> after = Codes(id);
         EXPECT_EQ(std::set<CString>(after.begin(), after.end()), std::set<CString>(expected.begin(), expected.end()));
         m_dlg->DestroyWindow();
