@@ -173,6 +173,9 @@ public:
     static CString Edition();
     // False for a function of the list whose privilege the operator lacks.
     bool MayOpenFunction(const CString& strFuncCode) const;
+    // Whether the operator holds the right the function's row names (the
+    // administrator holds all), for a door that reaches part of it directly.
+    bool HoldsFunctionRight(const CString& strFuncCode) const;
     CString GetPluginFileByCode(CString strFuncCode) const;
     HMODULE LoadPluginDll(CString strFile);
     CWnd* LoadPluginItem(CString strFuncCode, CPluginMain* pMain);

@@ -125,6 +125,17 @@ void CVelMainDlg::FreeAllPluginItem()
     }
 }
 
+bool CVelMainDlg::HoldsFunctionRight(const CString& strFuncCode) const
+{
+    CString user;
+    int admin = 0;
+    CUtil::GetCurUser(user, admin);
+    if (admin) return true;
+    CDBAdapter* db = CDBAdapter::GetInstance();
+    const CString code = db->ScalarBound(L"SELECT PrivCode FROM S_Func WHERE FuncCode=?", {strFuncCode});
+    return code.IsEmpty() || db->CheckPrivilege(code) != FALSE;
+}
+
 bool CVelMainDlg::MayOpenFunction(const CString& strFuncCode) const
 {
     for (const FUNCINFO* f : m_funcList)

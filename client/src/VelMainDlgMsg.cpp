@@ -231,6 +231,12 @@ LRESULT CVelMainDlg::OnOpenFuncMessage(WPARAM wParam, LPARAM lParam)
         break;
     }
     case 108: {
+        // The designer saves the shop's templates: it asks what the settings'
+        // template page asks, the right of the settings' function.
+        if (!MayOpenFunction(L"FXTSZ01") || !HoldsFunctionRight(L"FXTSZ01")) {
+            ShowTip(L"您没有权限，请联系管理员！");
+            break;
+        }
         // The program is looked for as the start finds it (no ".exe" on
         // disk), and the template name goes over as one argument, blanks and
         // all: the designer checks the name and builds the path itself.

@@ -126,6 +126,35 @@ TEST_F(AdminLoginTest, EmptyStoredPasswordTakesOnlyAnEmptyFieldAndEscapeDoesNotL
     EXPECT_EQ(Ini(L"LASTLOGINUSERNO"), CString(L"LB"));
 }
 
+// Once the owner has a password, an operator without one (the 店员 of a new
+// database) is refused whatever is typed, and told why; the owner still logs in.
+TEST_F(AdminLoginTest, AnOperatorWithoutPasswordIsRefusedOnceTheOwnerHasOne)
+{
+    SetPassword(L"老板", L"boss1");
+    SetPassword(L"店员", L"");
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"LASTLOGINUSER", L"店员");
+    CVelMainBLL::SetCurUser(L"老板");
+    bool stillOpen = false;
+    m_answers->Dialog([&](CDialog* d) {
+        auto* dlg = static_cast<CLocalLoginDlg*>(d);
+        CString shown;
+        dlg->UserList().GetLBText(dlg->UserList().GetCurSel(), shown);
+        EXPECT_EQ(shown, CString(L"店员"));
+        for (const wchar_t* typed : {L"", L"boss1"}) {
+            TypePassword(d, typed);
+            ClickOk(d);
+        }
+        stillOpen = d->IsWindowVisible() != FALSE;
+        Click(d->GetDlgItem(IDCANCEL)->GetSafeHwnd());
+    });
+    CLocalLoginDlg dlg;
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(vel::admin::ShownPopupTips(),
+              (std::vector<CString>{L"该员工未设置密码，请联系管理员设置密码！", L"该员工未设置密码，请联系管理员设置密码！"}));
+    EXPECT_EQ(Mem(L"_CURUSERNAME"), CString(L"老板"));
+}
+
 TEST_F(AdminLoginTest, NoOperatorToChooseIsRefusedAndCancelEnds)
 {
     ExecSql(L"UPDATE T_User SET IsDelete=1");
@@ -280,6 +309,10 @@ TEST_F(AdminLoginTest, LockScreenShowsOnlyItsButtonsAndUnlocksWithThePassword)
         KeyPress(d->GetSafeHwnd(), VK_ESCAPE);
         KeyPress(d->GetSafeHwnd(), VK_RETURN);
         EXPECT_TRUE(d->IsWindowVisible());
+        // Only the unlock button and its tip: no close or hide box that does nothing.
+        for (UINT id : {CVelLockDlg::IDC_CLOSEBTN, CVelLockDlg::IDC_HIDEBTN})
+            EXPECT_FALSE(d->GetDlgItem(id)->IsWindowVisible()) << id;
+        EXPECT_TRUE(d->GetDlgItem(CVelLockDlg::IDC_UNLOCK)->IsWindowVisible());
         // A second lock request while locked does nothing.
         main->OnSysMenuCommand(ID_SYS_LOCK);
         QWidget* q = vel::ui::WindowWidget(d->GetSafeHwnd());

@@ -1,6 +1,8 @@
 #include "CustomerSeams.h"
 
 #include "CustPluginDlg.h"
+#include "DBAdapter.h"
+#include "VelControlApi.h"
 #include "Util.h"
 #include "care/CustCommunicate.h"
 #include "care/CustPrintMer.h"
@@ -128,6 +130,12 @@ void InstallCustomerSeams()
     CCustCardSeam::Set(&cards);
     auto& sale = vel::saleentry::Seams();
     sale.quickProd = [](CWnd* parent, const CString& name, CString& record) {
+        // A product with its prices and opening stock is made only by whoever
+        // may save one in the product editor.
+        if (!CDBAdapter::GetInstance()->CheckPrivilege(L"030102")) {
+            ShowToolTips(L"您没有权限，请联系管理员！", parent, 96, 0, 0, 1000, 380, 32);
+            return false;
+        }
         CQuickAddProdDlg dlg(parent);
         dlg.m_strProdNameIn = name;
         if (dlg.DoModal() != IDOK || dlg.m_strProdRecord.IsEmpty()) return false;

@@ -13,11 +13,13 @@
 #include "VelDataCommon.h"
 #include "VelImage.h"
 #include "VelImageMgr.h"
+#include "VelMainBLL.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
 #include <list>
+#include <vector>
 
 using namespace vel::employee;
 
@@ -271,6 +273,9 @@ void CEmpEditDlg::LoadEmployee()
     }
     for (int i = 0; i < 4; ++i) InvalidateRect(PhotoFrame(i), FALSE);
     Edit(IDC_NAME).SetFocus();
+    // The tab says whether an employee is made or one of the shop's changed.
+    const CString tab = m_strID.IsEmpty() ? L"新建员工" : L"修改员工";
+    HostCommand(124, reinterpret_cast<INT_PTR>(m_strFuncCode.GetString()), reinterpret_cast<INT_PTR>(tab.GetString()));
 }
 
 LRESULT CEmpEditDlg::OnToolBarCommand(WPARAM wParam, LPARAM lParam)
@@ -500,7 +505,28 @@ int CEmpEditDlg::SaveEmployeeForm(int bShowMsg)
     m_strID = GetEmployeeID(name);
     FillNavigator();
     m_nav.SetCurrentItem(m_strName, 0);
+    if (bShowMsg && m_strID == L"1" && IsBossPasswordSet()) OfferOperatorPasswords();
     return 1;
+}
+
+void CEmpEditDlg::OfferOperatorPasswords()
+{
+    // With the boss's password set, an operator without one can no longer
+    // log in: they are named, and the first one's card is offered.
+    const std::vector<CString> names = CVelMainBLL::OperatorsWithoutPassword();
+    if (names.empty()) return;
+    CString list;
+    for (const CString& n : names) list += (list.IsEmpty() ? L"" : L"、") + n;
+    CString question;
+    question.Format(L"以下操作员还没有登录密码，将不能登录：%s\r\n\r\n是否现在为他们设置密码？", list.GetString());
+    if (ShowMessageBox(question, 32, 4, this) != 1) return;
+    const CString id = GetEmployeeID(names.front());
+    if (id.IsEmpty() || !MayOpenCard(id)) return;
+    m_strName = names.front();
+    m_strID = id;
+    LoadEmployee();
+    Edit(IDC_PASSWORD).SetFocus();
+    PointAt(IDC_PASSWORD, L"请输入登录密码后保存！");
 }
 
 BOOL CEmpEditDlg::PreTranslateMessage(MSG* pMsg)

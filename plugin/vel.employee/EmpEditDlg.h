@@ -78,6 +78,8 @@ private:
     void Privileges();
     // The pop-up tip under a box of the form.
     void PointAt(UINT id, const wchar_t* text);
+    // After the boss's password is saved: the operators left without one.
+    void OfferOperatorPasswords();
     // Copies a picture to the upload folder; its code.
     CString FilePicture(const CString& path);
     CRect PhotoFrame(int slot) const;

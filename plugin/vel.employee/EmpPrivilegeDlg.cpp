@@ -147,24 +147,77 @@ void CEmpPrivilegeDlg::LoadPrivilegeTree(const CString& strUserID)
         }
     }
     q.finalize();
+    m_loadedStates.clear();
+    m_nAllClicked = 0;
+    RememberStates(m_tree.GetRootItem());
+    m_loadedCodes = UserPrivilegeCodes(strUserID);
     m_tree.SetRedraw(TRUE);
     m_tree.Invalidate();
 }
 
-void CEmpPrivilegeDlg::Collect(HTREEITEM hItem, std::vector<int>& rows) const
+void CEmpPrivilegeDlg::RememberStates(HTREEITEM hItem)
 {
     for (; hItem; hItem = m_tree.GetNextSiblingItem(hItem)) {
-        const int id = static_cast<int>(m_tree.GetItemData(hItem));
-        if (m_tree.GetCheckIndex(hItem) != CVelTreeCtrl::STATE_UNCHECKED || id == 1) rows.push_back(id);
-        Collect(m_tree.GetChildItem(hItem), rows);
+        m_loadedStates[static_cast<int>(m_tree.GetItemData(hItem))] = m_tree.GetCheckIndex(hItem);
+        RememberStates(m_tree.GetChildItem(hItem));
     }
 }
 
-std::vector<int> CEmpPrivilegeDlg::CheckedRows() const
+void CEmpPrivilegeDlg::Collect(HTREEITEM hItem, std::map<int, bool>& rows, int inherited) const
 {
-    std::vector<int> rows;
-    Collect(m_tree.GetRootItem(), rows);
-    return rows;
+    for (; hItem; hItem = m_tree.GetNextSiblingItem(hItem)) {
+        const int id = static_cast<int>(m_tree.GetItemData(hItem));
+        const UINT state = m_tree.GetCheckIndex(hItem);
+        const auto loaded = m_loadedStates.find(id);
+        const bool changed = m_nAllClicked != 0 || loaded == m_loadedStates.end() || loaded->second != state;
+        // A box ticked or unticked whole carries its subtree with it; a box
+        // that changed only to partly ticked decides itself alone.
+        int below = inherited;
+        if (id == 1) rows[id] = true;
+        else if (changed) rows[id] = state != CVelTreeCtrl::STATE_UNCHECKED;
+        else if (inherited >= 0) rows[id] = inherited == 1;
+        if (changed && state != CVelTreeCtrl::STATE_PARTIAL) below = state == CVelTreeCtrl::STATE_CHECKED ? 1 : 0;
+        Collect(m_tree.GetChildItem(hItem), rows, below);
+    }
+}
+
+std::set<CString> CEmpPrivilegeDlg::CodesToSave() const
+{
+    std::map<int, bool> changed;
+    Collect(m_tree.GetRootItem(), changed, -1);
+    std::map<CString, CString> parentOf;
+    std::map<CString, int> idOf;
+    for (CppSQLite3Query q = CDBAdapter::GetInstance()->QueryBound(L"SELECT ID,Code,ParentCode FROM T_Privilege", {});
+         !q.eof(); q.nextRow()) {
+        const CString code = q.getStringField(1, L"");
+        idOf[code] = q.getIntField(0, 0);
+        parentOf[code] = q.getStringField(2, L"");
+    }
+    // A shown row: given or taken when its box changed, else as loaded.
+    auto decided = [&](const CString& code, bool* held) {
+        const auto id = idOf.find(code);
+        if (id == idOf.end() || !m_loadedStates.count(id->second)) return false;
+        const auto c = changed.find(id->second);
+        *held = c != changed.end() ? c->second : m_loadedCodes.count(code) > 0;
+        return true;
+    };
+    std::set<CString> codes;
+    for (const auto& [code, id] : idOf) {
+        bool held = false;
+        if (decided(code, &held) && held) codes.insert(code);
+    }
+    // A code the tree does not show follows its nearest shown ancestor: kept
+    // while that stays held; with none shown it stays as it was.
+    for (const CString& code : m_loadedCodes) {
+        bool held = false;
+        if (decided(code, &held)) continue;
+        bool ancestorHeld = true;
+        for (CString up = parentOf.count(code) ? parentOf[code] : CString(); !up.IsEmpty();
+             up = parentOf.count(up) ? parentOf[up] : CString())
+            if (decided(up, &ancestorHeld)) break;
+        if (ancestorHeld) codes.insert(code);
+    }
+    return codes;
 }
 
 void CEmpPrivilegeDlg::OnSavePrivileges()
@@ -175,7 +228,7 @@ void CEmpPrivilegeDlg::OnSavePrivileges()
         Tip(this, vel::employee::kNoRight);
         return;
     }
-    const std::vector<int> rows = CheckedRows();
+    const std::set<CString> wanted = CodesToSave();
     bool saved = false;
     {
         CWaitCursor wait;
@@ -189,15 +242,20 @@ void CEmpPrivilegeDlg::OnSavePrivileges()
             saved = EmpInTransaction([&] {
                 if (!IsWholeNumberText(m_strUserID)) return false;
                 const long long user = std::wcstoll(m_strUserID, nullptr, 10);
-                if (!limited) DeleteUserPrivileges(m_strUserID);
+                // Codes outside the catalogue are no box of the tree: they
+                // stay, unless "全选" cleared everything.
+                if (!limited)
+                    db.ExecBound(L"DELETE FROM T_User_Privilege WHERE UserID=? AND (?=2 OR PrivCode IN (SELECT Code "
+                                 L"FROM T_Privilege))",
+                                 {user, m_nAllClicked});
                 for (const CString& code : held)
                     db.ExecBound(L"DELETE FROM T_User_Privilege WHERE UserID=? AND PrivCode=?", {user, code});
-                for (int row : rows) {
-                    if (limited && !held.count(db.ScalarBound(L"SELECT Code FROM T_Privilege WHERE ID=?", {row})))
-                        continue;
-                    db.ExecBound(L"INSERT INTO T_User_Privilege(UserID,PrivCode) SELECT ? AS UserID, Code AS PrivCode "
-                                 L"FROM T_Privilege WHERE ID=?",
-                                 {user, row});
+                // In catalogue order, as the tree listed them.
+                for (CppSQLite3Query q = db.QueryBound(L"SELECT Code FROM T_Privilege ORDER BY OrderID", {}); !q.eof();
+                     q.nextRow()) {
+                    const CString code = q.getStringField(0, L"");
+                    if (!wanted.count(code) || (limited && !held.count(code))) continue;
+                    db.ExecBound(L"INSERT INTO T_User_Privilege(UserID,PrivCode) VALUES (?,?)", {user, code});
                 }
                 return CVelDataCommon::MakeEmpPrivDataFile(m_strUserID, 1, L"") == 1;
             });
@@ -218,6 +276,8 @@ void CEmpPrivilegeDlg::OnCloseButton() { ShowWindow(SW_HIDE); }
 void CEmpPrivilegeDlg::OnSelectAll()
 {
     const UINT state = m_all.GetCheck() ? CVelTreeCtrl::STATE_CHECKED : CVelTreeCtrl::STATE_UNCHECKED;
+    // Every box is the user's choice now; cleared, it clears what no box shows too.
+    m_nAllClicked = m_all.GetCheck() ? 1 : 2;
     for (HTREEITEM h = m_tree.GetRootItem(); h; h = m_tree.GetNextSiblingItem(h))
         m_tree.SetItemState(h, INDEXTOSTATEIMAGEMASK(state), TVIS_STATEIMAGEMASK, 1);
 }

@@ -12,6 +12,8 @@
 #include "VelStatic.h"
 #include "VelTreeCtrl.h"
 
+#include <map>
+#include <set>
 #include <vector>
 
 class CEmpPrivilegeDlg : public CDialog {
@@ -29,8 +31,11 @@ public:
 
     CVelTreeCtrl& Tree() { return m_tree; }
     CComboBox& Reference() { return m_reference; }
-    // The catalogue row IDs a save would grant, in tree order.
-    std::vector<int> CheckedRows() const;
+    // The codes a save would leave the employee holding: a box the user
+    // changed gives or takes its code; an unchanged one, and a code the tree
+    // shows nothing of, stays as the loaded rights had it (a parent held
+    // without its children shows unticked, yet is a right of its own).
+    std::set<CString> CodesToSave() const;
 
 protected:
     DialogTemplate GetTemplate() const override;
@@ -51,7 +56,16 @@ protected:
 
 private:
     void SetHeading();
-    void Collect(HTREEITEM hItem, std::vector<int>& rows) const;
+    // The rows whose box decides (row ID → held); inherited is the decision
+    // of an ancestor ticked or unticked whole (1, 0) or none (-1).
+    void Collect(HTREEITEM hItem, std::map<int, bool>& rows, int inherited) const;
+    void RememberStates(HTREEITEM hItem);
+
+    // What the tree showed when it was loaded: each row's box, and the codes
+    // of the employee (or reference) it was loaded from.
+    std::map<int, UINT> m_loadedStates;
+    std::set<CString> m_loadedCodes;
+    int m_nAllClicked = 0; // "全选" since the load: 0 not clicked, 1 last ticked, 2 last cleared
 
     CString m_strUserID, m_strUserName;
     CVelTreeCtrl m_tree;

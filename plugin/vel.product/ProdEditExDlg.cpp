@@ -5,6 +5,7 @@
 
 #include "DBAdapter.h"
 #include "DBTransaction.h"
+#include "FormSnapshot.h"
 #include "PaintDC.h"
 #include "PluginMain.h"
 #include "ProdDataStyleDlg.h"
@@ -222,6 +223,15 @@ void CProdEditExDlg::PostNcDestroy()
 int CProdEditExDlg::OnHostCommand(int nCmd, INT_PTR p1, INT_PTR p2, INT_PTR p3, INT_PTR /*p4*/)
 {
     (void)p1;
+    // The tab is closing: what was typed is not lost unasked.
+    if (nCmd == 118)
+        return vel::form::AskBeforeClose(this, FormNow() != m_formTaken, [this] {
+            if (!CDBAdapter::GetInstance()->CheckPrivilege(L"030102")) {
+                ToolTip(this, kNoRight);
+                return false;
+            }
+            return m_pItemDlg && m_pItemDlg->SaveProdItem() != FALSE;
+        });
     if (nCmd != 100 && nCmd != 101) return 0;
     m_strProdID.Empty();
     m_strProdItemID.Empty();
@@ -363,7 +373,15 @@ void CProdEditExDlg::NewProduct()
     Item(IDC_STOCK_LABEL)->ShowWindow(advanced ? SW_SHOW : SW_HIDE);
     Item(IDC_STOCK_TOTAL)->ShowWindow(advanced ? SW_SHOW : SW_HIDE);
     SetExpanded(FALSE);
+    TakeForm();
 }
+
+std::wstring CProdEditExDlg::FormNow() const
+{
+    return vel::form::Snapshot(m_hWnd) + L"|" + vel::form::Snapshot(m_pItemDlg ? m_pItemDlg->GetSafeHwnd() : nullptr);
+}
+
+void CProdEditExDlg::TakeForm() { m_formTaken = FormNow(); }
 
 void CProdEditExDlg::ReloadHistories()
 {
@@ -424,6 +442,7 @@ void CProdEditExDlg::LoadProduct()
     Item(IDC_STOCK_LABEL)->ShowWindow(advanced ? SW_SHOW : SW_HIDE);
     Item(IDC_STOCK_TOTAL)->ShowWindow(advanced ? SW_SHOW : SW_HIDE);
     if (m_bExpanded) SetExpanded(TRUE);
+    TakeForm();
 }
 
 void CProdEditExDlg::DeleteProduct()

@@ -15,6 +15,7 @@
 #include "VelToolBar.h"
 
 #include <memory>
+#include <string>
 
 class CProdCostHisDlg;
 class CProdItemDlg;
@@ -60,6 +61,9 @@ public:
     void OpenItemList();
 
     CProdItemDlg* ItemDlg() const { return m_pItemDlg.get(); }
+    // The form as loaded or saved now: a closing tab asks only when what is
+    // shown differs from it.
+    void TakeForm();
     CProdItemListDlg* ItemList() const { return m_pItemList.get(); }
     CWnd* CurrentChild() const { return m_pCurChild; }
     CProdUnitDlg* UnitPage() const { return m_pageUnits; }
@@ -88,6 +92,8 @@ protected:
     void PostNcDestroy() override;
 
 private:
+    std::wstring FormNow() const;
+    std::wstring m_formTaken;
     LRESULT OnToolCommand(WPARAM wParam, LPARAM lParam);
     LRESULT OnTabExpand(WPARAM wParam, LPARAM lParam);
     LRESULT OnNavStep(WPARAM wParam, LPARAM lParam);

@@ -327,6 +327,7 @@ BOOL CProdItemDlg::SaveProdItem()
     CVelGetSelData::ClearProdList();
     CVelGetSelData::ClearPurProdList();
     vel::product::HostCommand(m_pPage->m_pPluginMain, 117);
+    m_pPage->TakeForm();
     return TRUE;
 }
 
@@ -367,6 +368,7 @@ void CProdItemDlg::OnSave()
     m_pPage->SetStockTotal(Number(FieldText(IDC_CURSTOCK)));
     SetDlgItemText(IDC_SERIAL_LINK, L"导入");
     if (m_pPage->m_nTypeFlag & 0x8) SetTimer(TIMER_IMEI_TIP, 2000, nullptr);
+    m_pPage->TakeForm();
 }
 
 void CProdItemDlg::OnSaveAndNew()

@@ -22,7 +22,15 @@ public:
     // tell (the login is then asked for).
     static BOOL HasUserPassword();
     // TRUE only for an operator of that name whose password is the typed one.
+    // Once the administrator has a password, an operator without one is
+    // refused whatever was typed (see IsPasswordMissing).
     static BOOL CheckUserLogin(CString strUserName, CString strPassword, CString& strEmployeeNo);
+    // TRUE for an operator of that name who has no password while the
+    // administrator has one: he may not log in until one is set for him.
+    static BOOL IsPasswordMissing(CString strUserName);
+    // The operators (not the administrator, not taken off) who have no
+    // password, in the order of the operator list.
+    static std::vector<CString> OperatorsWithoutPassword();
     // Empty name: the first administrator. 1 when made current; 0 for an
     // unknown name or a database error, leaving the current operator as it was.
     static int SetCurUser(CString strUserName);

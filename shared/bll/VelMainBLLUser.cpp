@@ -33,6 +33,46 @@ BOOL CVelMainBLL::HasUserPassword()
     }
 }
 
+namespace {
+
+// An error counts as "has one": refusing a login is the safe side.
+bool AdministratorHasPassword()
+{
+    try {
+        return Db().ScalarBound(L"select count(1) from T_User where IsAdmin=1 and IsDelete=0 and Password<>''", {}) != L"0";
+    } catch (CppSQLite3Exception&) {
+        return true;
+    }
+}
+
+} // namespace
+
+BOOL CVelMainBLL::IsPasswordMissing(CString strUserName)
+{
+    try {
+        const bool none = Db().ScalarBound(L"select count(1) from T_User where UserName=? and IsUser=1 and IsDelete=0 "
+                                           L"and IsAdmin<>1 and IFNULL(Password,'')=''",
+                                           {strUserName}) != L"0";
+        return none && AdministratorHasPassword() ? TRUE : FALSE;
+    } catch (CppSQLite3Exception&) {
+        return FALSE;
+    }
+}
+
+std::vector<CString> CVelMainBLL::OperatorsWithoutPassword()
+{
+    std::vector<CString> names;
+    try {
+        for (CppSQLite3Query q = Db().QueryBound(L"select UserName from T_User where IsUser=1 and IsDelete=0 and "
+                                                 L"IsAdmin<>1 and IFNULL(Password,'')='' order by ID",
+                                                 {});
+             !q.eof(); q.nextRow())
+            names.push_back(q.getStringField(0, L""));
+    } catch (CppSQLite3Exception&) {
+    }
+    return names;
+}
+
 BOOL CVelMainBLL::CheckUserLogin(CString strUserName, CString strPassword, CString& strEmployeeNo)
 {
     // Only the name goes into the log: never what was typed.
@@ -52,6 +92,9 @@ BOOL CVelMainBLL::CheckUserLogin(CString strUserName, CString strPassword, CStri
         CString strStored = q.getStringField(L"Password", L"");
         q.finalize();
         if (!strStored.IsEmpty()) strStored = CEncode::DecodeBase64(strStored, strStored.GetLength());
+        // An empty password would open the till to anyone once the owner
+        // protects his own.
+        if (strStored.IsEmpty() && AdministratorHasPassword()) return refuse(L"no password set");
         if (strStored != strPassword) return refuse(L"wrong password");
         strEmployeeNo = no;
         return TRUE;

@@ -31,7 +31,8 @@ TEST_F(MainBLLUserTest, LoginCheck)
         {L"老板", L"Secret9", true},
         {L"老板", L"secret9", false},
         {L"老板", L"", false},
-        {L"店员", L"", true},        // no password stored
+        // No password stored, while the administrator has one: refused.
+        {L"店员", L"", false},
         {L"店员", L"x", false},
         {L"nobody", L"", false},     // unknown names are refused whatever is typed
         {L"nobody", L"Secret9", false},
@@ -44,6 +45,37 @@ TEST_F(MainBLLUserTest, LoginCheck)
     CString strEmp;
     CVelMainBLL::CheckUserLogin(L"老板", L"Secret9", strEmp);
     EXPECT_EQ(strEmp, L"LB");
+}
+
+// An operator without a password logs in with an empty one only while the
+// administrator has none either; the operators left without one are listed.
+TEST_F(MainBLLUserTest, AnEmptyPasswordOpensNothingOnceTheAdministratorHasOne)
+{
+    Exec(L"INSERT INTO T_User(UserName,EmployeeNo,IsUser,IsDelete,Password) VALUES ('收银','SY',1,0,'" +
+         CEncode::EncodeBase64(L"pw1", 0) + L"'),('停用的','T1',1,1,'')");
+    struct Case {
+        const wchar_t* admin; // the administrator's password
+        const wchar_t* name;
+        const wchar_t* typed;
+        bool accepted, missing;
+    } cases[] = {
+        {L"", L"店员", L"", true, false},
+        {L"", L"老板", L"", true, false},
+        {L"Secret9", L"店员", L"", false, true},
+        {L"Secret9", L"店员", L"Secret9", false, true},
+        {L"Secret9", L"收银", L"pw1", true, false},
+        {L"Secret9", L"收银", L"", false, false},
+        {L"Secret9", L"老板", L"Secret9", true, false},
+        {L"Secret9", L"停用的", L"", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.name).ToUtf8() + "/" + CString(c.admin).ToUtf8());
+        SetPassword(1, c.admin);
+        CString no;
+        EXPECT_EQ(CVelMainBLL::CheckUserLogin(c.name, c.typed, no) != FALSE, c.accepted);
+        EXPECT_EQ(CVelMainBLL::IsPasswordMissing(c.name) != FALSE, c.missing);
+    }
+    EXPECT_EQ(std::vector<CString>{L"店员"}, CVelMainBLL::OperatorsWithoutPassword());
 }
 
 // Only a row that may log in is checked: an employee who is no operator, or

@@ -1,6 +1,7 @@
 #include "AdminWindows.h"
 
 #include "AboutDlg.h"
+#include "DBAdapter.h"
 #include "CloudBackup.h"
 #include "DBAdapter.h"
 #include "DBBackupDlgs.h"
@@ -117,7 +118,16 @@ void InstallAdminWindows()
     };
     auto& messages = CVelMainDlg::MessageHooks();
     messages[106] = [](CVelMainDlg* pMain, LPARAM lParam) {
-        if (lParam) CFuncSetDlg::Open(pMain, reinterpret_cast<const wchar_t*>(lParam));
+        if (!lParam) return;
+        // The switches it sets hold for the whole shop, as system parameters do.
+        CString user;
+        int admin = 0;
+        CUtil::GetCurUser(user, admin);
+        if (!admin && !CDBAdapter::GetInstance()->CheckPrivilege(L"0604")) {
+            pMain->ShowTip(L"您没有权限，请联系管理员！");
+            return;
+        }
+        CFuncSetDlg::Open(pMain, reinterpret_cast<const wchar_t*>(lParam));
     };
     // The spreadsheet import of the kind in lParam; after a stored run every
     // open list reloads.

@@ -281,6 +281,10 @@ void CLocalLoginDlg::OnOK()
     CString strEmployeeNo;
     // The operator becomes current only once the password matched, so a wrong
     // password never leaves another operator's rights in force.
+    if (CVelMainBLL::IsPasswordMissing(strUser)) {
+        vel::admin::ShowPopupTip(&m_edPassword, L"该员工未设置密码，请联系管理员设置密码！", 2000);
+        return;
+    }
     if (!CVelMainBLL::CheckUserLogin(strUser, strPassword, strEmployeeNo)) {
         vel::admin::ShowPopupTip(&m_edPassword, L"密码错误，请重新输入！", 2000);
         return;

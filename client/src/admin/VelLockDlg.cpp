@@ -22,8 +22,10 @@ DialogTemplate CVelLockDlg::GetTemplate() const
     t.items = {
         {L"BUTTON", L"", IDC_UNLOCK, CRect(0, 0, 109, 110), WS_VISIBLE},
         {L"BUTTON", L"", IDC_LOCKTIP, CRect(0, 0, 198, 25), WS_VISIBLE},
-        {L"BUTTON", L"", IDC_CLOSEBTN, CRect(0, 0, 45, 23), WS_VISIBLE},
-        {L"BUTTON", L"", IDC_HIDEBTN, CRect(0, 0, 31, 23), WS_VISIBLE},
+        // Laid out but never shown: the lock is left only by unlocking, and a
+        // close or hide box that does nothing misleads.
+        {L"BUTTON", L"", IDC_CLOSEBTN, CRect(0, 0, 45, 23), 0},
+        {L"BUTTON", L"", IDC_HIDEBTN, CRect(0, 0, 31, 23), 0},
     };
     return t;
 }

@@ -247,8 +247,14 @@ void StepFirstStart(ShopDayTest& day)
     ShopDayTest::TypeInto(::GetDlgItem(editor, CEmpEditDlg::IDC_PASSWORD), kBossPassword);
     ShopDayTest::TypeInto(::GetDlgItem(editor, CEmpEditDlg::IDC_EMAIL), kBossEmail);
     ShopDayTest::ForgetToolTip();
+    // The new database's 店员 has no password and could no longer log in:
+    // the save names him and offers his card; the boss declines for now.
+    day.Answers().ShowMessageBox(2);
+    const size_t questions = day.Answers().MessageTexts().size();
     ShopDayTest::ClickTool(editor, CEmpEditDlg::IDC_TOOLBAR, CVelToolBar::ID_SAVE);
     EXPECT_EQ(CString(L"资料保存成功！"), ShopDayTest::LastToolTip());
+    ASSERT_EQ(questions + 1, day.Answers().MessageTexts().size()) << "no word of the operators without a password";
+    EXPECT_NE(-1, day.Answers().MessageTexts().back().Find(L"店员")) << day.Answers().MessageTexts().back().ToUtf8();
     const std::wstring stored = day.Value(L"SELECT Password FROM T_User WHERE ID=1").value_or(L"");
     EXPECT_FALSE(stored.empty()) << "the boss's password was not stored";
     EXPECT_EQ(std::wstring::npos, stored.find(kBossPassword)) << "the password is stored as typed";

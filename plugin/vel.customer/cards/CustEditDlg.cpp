@@ -8,6 +8,7 @@
 #include "CustSaleHistory.h"
 #include "CustomerApp.h"
 #include "DBAdapter.h"
+#include "FormSnapshot.h"
 #include "MemDC.h"
 #include "Util.h"
 #include "VelControlApi.h"
@@ -375,6 +376,7 @@ void CCustEditDlg::LoadCustInfo()
     // Only the photo changes in the card's own painting.
     if (m_bMasterShown) InvalidateRect(&kPhotoFrame, FALSE);
     m_edits[0].SetFocus();
+    m_formTaken = vel::form::Snapshot(m_hWnd);
 }
 
 // ---- host commands and messages ----
@@ -390,6 +392,10 @@ void CCustEditDlg::OpenCustomer(const CString& name, const CString& code)
 
 int CCustEditDlg::OnHostCommand(int nCmd, INT_PTR, INT_PTR p2, INT_PTR p3, INT_PTR p4)
 {
+    // The tab is closing: what was typed is not lost unasked.
+    if (nCmd == 118)
+        return vel::form::AskBeforeClose(this, vel::form::Snapshot(m_hWnd) != m_formTaken,
+                                         [this] { return Allowed(L"010103") && SaveCustInfo(1) == 1; });
     if (nCmd != 101) return 0;
     auto text = [](INT_PTR p) { return p ? CString(reinterpret_cast<const wchar_t*>(p)) : CString(); };
     const CString verb = text(p2), name = text(p3), extra = text(p4);
@@ -653,5 +659,6 @@ int CCustEditDlg::SaveCustInfo(int bShowMsg)
     LoadNavList();
     m_nav.SetCurrentItem(name, 0);
     InvalidateRect(&kPhotoFrame, FALSE);
+    m_formTaken = vel::form::Snapshot(m_hWnd);
     return 1;
 }

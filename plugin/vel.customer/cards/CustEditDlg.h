@@ -15,6 +15,7 @@
 #include "VelToolBar.h"
 
 #include <memory>
+#include <string>
 
 class CVelImage;
 class CCustContanct;
@@ -89,6 +90,9 @@ private:
     void StartAsNewCustomer();
     void NewCustomer();
     void OpenCustomer(const CString& name, const CString& code);
+
+    // The form as loaded or last saved: a close asks only when it differs.
+    std::wstring m_formTaken;
 
     CString m_strPresetPhone, m_strPresetContact, m_strPhotoPath;
     // The card number as loaded: a customer saved as new does not take it over.

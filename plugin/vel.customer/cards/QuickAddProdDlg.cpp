@@ -118,6 +118,10 @@ BOOL CQuickAddProdDlg::OnInitDialog()
     m_category.SetListData(rows);
     CVelGetSelData::GetProdUnitList(&CDBAdapter::GetInstance()->m_db, rows);
     m_unit.SetListData(rows);
+    // The purchase price is offered only to whoever may see it, as in the
+    // product editor.
+    m_bInPrice = CDBAdapter::GetInstance()->CheckPrivilege(L"9901") != FALSE;
+    GetDlgItem(IDC_INPRICE)->EnableWindow(m_bInPrice);
     ShowSKUFields();
     m_nSkuMode = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"PRODSTYLE", L"0") == L"1" ? 1 : 0;
     m_skuCheck.SetCheck(m_nSkuMode);
@@ -253,7 +257,7 @@ void CQuickAddProdDlg::OnOK()
     CString code = DlgText(this, IDC_CODE);
     const std::vector<CString> fields = {name,
                                          CUtil::GetSafeString(code.Trim()),
-                                         DlgText(this, IDC_INPRICE),
+                                         m_bInPrice ? DlgText(this, IDC_INPRICE) : CString(L"0"),
                                          DlgText(this, IDC_WHOLESALE),
                                          DlgText(this, IDC_SALEPRICE),
                                          unit,

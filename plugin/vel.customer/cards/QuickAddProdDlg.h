@@ -55,6 +55,7 @@ private:
 
     int m_nSkuMode = 0;
     int m_nSerialMode = 0;
+    bool m_bInPrice = true; // the operator may set the purchase price (9901)
     CFont m_fontHead;
     CCustomerBLL m_bll;
     CString m_strLastMessage;

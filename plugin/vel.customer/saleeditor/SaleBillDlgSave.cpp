@@ -85,6 +85,12 @@ int CSaleBillDlg::SaveBill()
     if (cust.IsEmpty()) cust = L"默认客户";
     cust = CUtil::GetSafeString(cust);
     const bool newCustomer = m_bll.GetCustCodeByName(cust).IsEmpty();
+    // A name typed that no customer has becomes a customer with the bill:
+    // only for whoever may make customers, as the box's "+" asks.
+    if (newCustomer && !dba->CheckPrivilege(L"0101")) {
+        Tip(L"您没有权限，请联系管理员！");
+        return 0;
+    }
     // 7. Changed customer.
     bool turnedNew = false;
     if (saleID != L"0" && !m_strOrigCustomer.IsEmpty() && m_strOrigCustomer != cust) {

@@ -637,7 +637,9 @@ void CVipCardNewDlg::DoOpenCard()
     bool done = false, threw = true;
     try {
         CString name, phone;
-        done = SaveMember(name, phone) && (m_nMode == MODE_MEMBER || SaveCardSale(name));
+        m_steps.clear();
+        done = SaveMember(name, phone) && (m_nMode == MODE_MEMBER || SaveCardSale(name)) && StoreQueued();
+        m_steps.clear();
         threw = false;
     } catch (CppSQLite3Exception&) {
     } catch (CException* e) {
@@ -653,8 +655,8 @@ void CVipCardNewDlg::DoOpenCard()
         Finish();
         return;
     }
-    // Every step ran in a transaction of its own that ended before this: the
-    // clerk may correct and save again.
+    // The writes ran in one transaction that ended before this: the clerk
+    // may correct and save again.
     if (IsWindow()) m_save.EnableWindow(TRUE);
 }
 
@@ -738,44 +740,40 @@ bool CVipCardNewDlg::SaveMember(CString& name, CString& phone)
                                        : CVelDataCommon::GetTableFieldStr(L"Email", L"T_Customer", L"CustCode", m_strCustCode));
     fields.Add(m_strCustCode);
 
-    CString newCode, error;
-    StepFailure failure;
-    const bool saved = InTransaction(
-        [&] {
-            return Guarded(failure, [&] {
-                if (!m_bll.SaveCustomer(newCode, error, fields)) return false;
-                if (changed && !m_strCardNo.IsEmpty() && !m_bll.UpdateVipCardCust(m_strCardNo, newCode, name, phone)) {
-                    error = L"会员卡更换会员失败";
+    auto newCode = std::make_shared<CString>();
+    StoreStep step;
+    step.work = [this, fields, changed, name, phone, newCode](CString& error) {
+        if (!m_bll.SaveCustomer(*newCode, error, fields)) return false;
+        if (changed && !m_strCardNo.IsEmpty() && !m_bll.UpdateVipCardCust(m_strCardNo, *newCode, name, phone)) {
+            error = L"会员卡更换会员失败";
+            return false;
+        }
+        if (!m_strNewPhotoName.IsEmpty()) {
+            // The member's picture is replaced only by a picture that
+            // is in place; one that cannot be moved leaves the old.
+            const CString moved = vel::cards::MovePhotoToCode(m_strPhotoPath, *newCode);
+            if (vel::cards::PhotoTitle(moved) == *newCode) {
+                m_strPhotoPath = moved;
+                m_strNewPhotoName = *newCode;
+                if (!CVelDataCommon::UpdateTableFieldStr(L"CustPhotoName", *newCode, L"T_Customer", L"CustCode", *newCode))
                     return false;
-                }
-                if (!m_strNewPhotoName.IsEmpty()) {
-                    // The member's picture is replaced only by a picture that
-                    // is in place; one that cannot be moved leaves the old.
-                    const CString moved = vel::cards::MovePhotoToCode(m_strPhotoPath, newCode);
-                    if (vel::cards::PhotoTitle(moved) == newCode) {
-                        m_strPhotoPath = moved;
-                        m_strNewPhotoName = newCode;
-                        if (!CVelDataCommon::UpdateTableFieldStr(L"CustPhotoName", newCode, L"T_Customer", L"CustCode",
-                                                                 newCode))
-                            return false;
-                        CVelDataCommon::MakeMobCustFile(newCode, 0);
-                    }
-                }
-                return true;
-            });
-        },
-        &error);
-    if (failure.raised) throw std::runtime_error("member save");
-    if (!saved) {
+                CVelDataCommon::MakeMobCustFile(*newCode, 0);
+            }
+        }
+        return true;
+    };
+    step.failed = [this](const CString& error) {
         CSuperLog::WriteLog(error, CSuperLog::enLogInfoNormal, true);
         Tip(L"保存会员信息失败！" + error);
-        return false;
-    }
-    m_strCustCode = newCode;
-    m_strNewPhotoName.Empty();
-    CDBAdapter* db = CDBAdapter::GetInstance();
-    db->DeleteWarning(2, m_strCustCode);
-    db->AddWarning(m_strCustCode, m_strCustCode, birthday, L"客户生日，发短信问候", 2);
+    };
+    step.done = [this, newCode, birthday] {
+        m_strCustCode = *newCode;
+        m_strNewPhotoName.Empty();
+        CDBAdapter* db = CDBAdapter::GetInstance();
+        db->DeleteWarning(2, m_strCustCode);
+        db->AddWarning(m_strCustCode, m_strCustCode, birthday, L"客户生日，发短信问候", 2);
+    };
+    m_steps.push_back(std::move(step));
     return true;
 }
 
@@ -893,29 +891,45 @@ bool CVipCardNewDlg::SaveCardSale(const CString& name)
     }
     if (received <= 0 && ShowMessageBox(L"本次收款为零，确认要继续？", 32, 1, nullptr) != 1) return false;
 
-    // The card, its issue, the money and the points go in together; a sale
-    // that fails leaves nothing and the dialog open with the reason.
+    // The card, its issue, the money and the points go in together, with the
+    // member; a sale that fails leaves nothing and the dialog open with the
+    // reason.
+    StoreStep step;
+    step.work = [this, head, line, accounts, ext, name, received, cardPassword](CString& error) {
+        const CString saleID = m_bll.SaveSaleBill(error, head, {line}, accounts, Json::Value(), {ext});
+        if (saleID == L"0" || saleID.IsEmpty()) return false;
+        if (!cardPassword.IsEmpty() && !KeepCardPassword(cardPassword)) {
+            error = L"保存会员卡密码失败！";
+            return false;
+        }
+        return BookCardPoints(name, m_strBillCode, received);
+    };
+    step.failed = [this](const CString& error) { Tip(error.IsEmpty() ? CString(L"开卡失败！") : error); };
+    step.done = [this] { PrintIssueTicket(); };
+    m_steps.push_back(std::move(step));
+    return true;
+}
+
+bool CVipCardNewDlg::StoreQueued()
+{
+    if (m_steps.empty()) return false;
     CString error;
     StepFailure failure;
+    size_t at = 0;
     const bool saved = InTransaction(
         [&] {
-            return Guarded(failure, [&] {
-                const CString saleID = m_bll.SaveSaleBill(error, head, {line}, accounts, Json::Value(), {ext});
-                if (saleID == L"0" || saleID.IsEmpty()) return false;
-                if (!cardPassword.IsEmpty() && !KeepCardPassword(cardPassword)) {
-                    error = L"保存会员卡密码失败！";
-                    return false;
-                }
-                return BookCardPoints(name, m_strBillCode, received);
-            });
+            for (at = 0; at < m_steps.size(); ++at)
+                if (!Guarded(failure, [&] { return m_steps[at].work(error); })) return false;
+            return true;
         },
         &error);
-    if (failure.raised) throw std::runtime_error("card sale");
+    if (failure.raised) throw std::runtime_error("card issue save");
     if (!saved) {
-        Tip(error.IsEmpty() ? CString(L"开卡失败！") : error);
+        // A commit that failed is told as the first step's failure.
+        m_steps[at < m_steps.size() ? at : 0].failed(error);
         return false;
     }
-    PrintIssueTicket();
+    for (StoreStep& step : m_steps) step.done();
     return true;
 }
 

@@ -12,7 +12,9 @@
 #include "VelRadioBox.h"
 #include "VelSelectWnd.h"
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class CPluginMain;
 class CVelImage;
@@ -76,10 +78,20 @@ private:
     CString PickerText(UINT nID);
     void ShowPhoto();
     void TakePhoto(const CString& relativePath);
-    // The steps of the save; false when it stopped (the dialog stays open).
+    // The steps of the save: each checks and asks what it needs and queues
+    // its writes; false when it stopped (the dialog stays open, nothing
+    // written). The queued writes then go in as one transaction, so a card
+    // refused at its sale leaves no member behind.
     bool SaveMember(CString& name, CString& phone);
     bool SaveCardSale(const CString& name);
     bool KeepCardPassword(const CString& password);
+    bool StoreQueued();
+    struct StoreStep {
+        std::function<bool(CString& error)> work;   // inside the transaction
+        std::function<void(const CString& error)> failed;
+        std::function<void()> done;                 // after the commit
+    };
+    std::vector<StoreStep> m_steps;
     void PrintIssueTicket();
     void Finish();
 

@@ -170,6 +170,56 @@ TEST_F(EmpEditTest, SavingATableOfForms)
     EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM T_Log WHERE OperateRemark='员工名称：王’五'"));
 }
 
+// Saving the boss's password names the operators left without one (they can
+// no longer log in) and offers the first one's card: 否 stays on the boss,
+// 是 shows that card ready for his password; an operator's own save asks nothing.
+TEST_F(EmpEditTest, SavingTheBossPasswordOffersTheOperatorsWithoutOne)
+{
+    AddEmployee(L"收银员", L"S01");
+    AddEmployee(L"仓管", L"C01", 0); // no operator: never asked about
+    const CString boss = m_db->ScalarBound(L"SELECT UserName FROM T_User WHERE ID=1", {});
+    const CString first = m_db->ScalarBound(
+        L"SELECT UserName FROM T_User WHERE ID<>1 AND IsUser=1 AND IsDelete=0 AND IFNULL(Password,'')='' ORDER BY ID", {});
+    ASSERT_FALSE(first.IsEmpty());
+    CEmpEditDlg* page = OpenEditor();
+    ASSERT_NE(nullptr, page);
+    struct Case {
+        const char* what;
+        int answer;         // 1 是, 2 否
+        CString shownAfter; // the card shown after the save
+    } cases[] = {
+        {"declined", 2, boss},
+        {"accepted", 1, first},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        page->OnHostCommand(101, 0, CEmpPluginDlg::Arg(CString(L"Modify")), CEmpPluginDlg::Arg(boss),
+                            CEmpPluginDlg::Arg(CString(L"1")));
+        Type(page, CEmpEditDlg::IDC_PASSWORD, L"B0ss#1");
+        Type(page, CEmpEditDlg::IDC_EMAIL, L"boss@example.com");
+        const size_t asked = m_answers->MessageTexts().size();
+        m_answers->ShowMessageBox(c.answer);
+        CVelPopupTips::DestroyInstance();
+        ClickItem(page, CVelToolBar::ID_SAVE);
+        ASSERT_EQ(asked + 1, m_answers->MessageTexts().size()) << "nothing was offered";
+        const CString question = m_answers->MessageTexts().back();
+        EXPECT_NE(-1, question.Find(L"店员")) << question.ToUtf8();
+        EXPECT_NE(-1, question.Find(L"收银员")) << question.ToUtf8();
+        EXPECT_EQ(-1, question.Find(L"仓管")) << question.ToUtf8();
+        EXPECT_EQ(c.shownAfter, page->CurrentName());
+        EXPECT_EQ(c.shownAfter, Text(page, CEmpEditDlg::IDC_NAME));
+        if (c.answer == 1) EXPECT_EQ(CString(L"请输入登录密码后保存！"), PopupText());
+    }
+    // The offered card takes its password; that save asks nothing more.
+    const size_t asked = m_answers->MessageTexts().size();
+    Type(page, CEmpEditDlg::IDC_PASSWORD, L"pw7");
+    ClickItem(page, CVelToolBar::ID_SAVE);
+    EXPECT_EQ(asked, m_answers->MessageTexts().size());
+    CString no;
+    EXPECT_TRUE(CVelMainBLL::CheckUserLogin(first, L"pw7", no));
+    EXPECT_EQ(0u, m_answers->Pending());
+}
+
 // The sex is stored as ticked with the mouse, and none when neither is
 // ticked; shown again, each employee shows what was stored.
 TEST_F(EmpEditTest, TheSexIsStoredAsTickedAndNoneWhenNeitherIs)
@@ -301,8 +351,11 @@ TEST_F(EmpEditTest, OpensAnEmployeeFromTheListAndStepsThroughThem)
 {
     const CString a = AddEmployee(L"甲一", L"A01"), b = AddEmployee(L"乙二", L"B02");
     Exec(L"UPDATE T_User SET Sex='女', Tel='131', IsUser=0, Birthday='1990-05-06', Password='' WHERE UserName='乙二'");
+    m_host->textCommands.insert(124);
     CEmpEditDlg* page = OpenEditor();
     ASSERT_NE(nullptr, page);
+    ASSERT_FALSE(m_host->Of(124).empty());
+    EXPECT_EQ(CString(L"新建员工"), m_host->Of(124).back().more[0]);
     page->OnHostCommand(101, CEmpPluginDlg::Arg(CString(L"FXJYG01")), CEmpPluginDlg::Arg(CString(L"Modify")),
                         CEmpPluginDlg::Arg(CString(L"乙二")), CEmpPluginDlg::Arg(b));
     EXPECT_EQ(CString(L"乙二"), Text(page, CEmpEditDlg::IDC_NAME));
@@ -312,6 +365,10 @@ TEST_F(EmpEditTest, OpensAnEmployeeFromTheListAndStepsThroughThem)
     COleDateTime birth;
     page->Birthday().GetTime(birth);
     EXPECT_EQ(CString(L"1990-05-06"), CUtil::COleDateTime2CString(birth, 0));
+    // The tab names an existing employee's card as such, and a new one's again after 新增.
+    ASSERT_FALSE(m_host->Of(124).empty());
+    EXPECT_EQ(CString(L"FXJYG01"), m_host->Of(124).back().text1);
+    EXPECT_EQ(CString(L"修改员工"), m_host->Of(124).back().more[0]);
 
     // The navigator goes back to the one before in ID order.
     page->SendMessage(CEmpEditDlg::MSG_NAV, 0, 0);

@@ -8,6 +8,9 @@
 #include "EmployeeData.h"
 #include "VelSubClassWnd.h"
 
+#include <functional>
+#include <set>
+
 namespace vel::testing {
 namespace {
 
@@ -330,6 +333,77 @@ TEST_F(PrivilegeDlgTest, AnOperatorGivesAndTakesOnlyTheCodesHeHolds)
         ASSERT_EQ(c.tickAll ? 1 : 0, all->GetCheck());
         ClickButton(CEmpPrivilegeDlg::IDC_SAVE);
         EXPECT_EQ(c.after, Codes(c.who));
+        m_dlg->DestroyWindow();
+        m_dlg.reset();
+        Pump();
+    }
+}
+
+// A parent code held without its children shows unticked; a save that
+// changed another branch keeps it, and keeps what the tree shows nothing of
+// (a code outside the catalogue, a code below the shown levels).
+TEST_F(PrivilegeDlgTest, ASaveKeepsTheCodesOfBoxesTheUserLeftAlone)
+{
+    Exec(L"INSERT INTO T_Privilege(Code,Name,ParentCode,Level,OrderID,IsLeaf,Remark) "
+         L"VALUES ('01010101','四级权限','010101',4,101011,1,'')");
+    auto codesLike = [](const wchar_t* pattern) {
+        std::vector<CString> codes;
+        for (CppSQLite3Query q = CDBAdapter::GetInstance()->QueryBound(L"SELECT Code FROM T_Privilege WHERE Code LIKE ?",
+                                                                       {CString(pattern)});
+             !q.eof(); q.nextRow())
+            codes.push_back(q.getStringField(0));
+        return codes;
+    };
+    std::vector<CString> commission = codesLike(L"0504%");
+    commission.push_back(L"05");
+    struct Case {
+        const char* what;
+        std::function<void()> change; // clicks in the dialog
+        std::vector<CString> added, removed;
+        bool onlyRowOne = false; // everything else taken
+    };
+    const Case cases[] = {
+        {"a box of the employee branch ticked", [this] { ClickBox({L"员工", L"提成设置"}); }, commission, {}},
+        // The customer codes come or go with what lies below a shown box; row 1 stays.
+        {"the customer branch ticked whole", [this] { ClickBox({L"客户"}); }, codesLike(L"01_%"), {}},
+        {"the customer branch ticked and unticked whole",
+         [this] {
+             ClickBox({L"客户"});
+             ClickBox({L"客户"});
+         },
+         {}, codesLike(L"01_%")},
+        {"nothing changed", [] {}, {}, {}},
+        // "全选" cleared takes everything, the codes no box shows too; row 1 stays.
+        {"全选 ticked and cleared",
+         [this] {
+             ClickButton(CEmpPrivilegeDlg::IDC_ALL);
+             ClickButton(CEmpPrivilegeDlg::IDC_ALL);
+         },
+         {}, {}, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CString id = AddEmployee(CString(L"老店员") + CString(std::to_wstring(n).c_str()),
+                                       CString(L"D0") + CString(std::to_wstring(n).c_str()));
+        ++n;
+        Exec(CString(L"DELETE FROM T_User_Privilege WHERE UserID=") + id);
+        for (const wchar_t* code : DefaultPrivilegeCodes()) AddUserPrivilege(id, code);
+        AddUserPrivilege(id, L"01010101");
+        AddUserPrivilege(id, L"7777"); // of a later version: no row of the catalogue
+        const std::vector<CString> before = Codes(id);
+        Show(id, L"老店员");
+        // A parent held without its children: shown unticked, yet held.
+        EXPECT_EQ(UINT(CVelTreeCtrl::STATE_UNCHECKED), State({L"客户", L"客户销售报表"}));
+        c.change();
+        ClickButton(CEmpPrivilegeDlg::IDC_SAVE);
+        EXPECT_EQ(CString(L"员工权限设置成功！"), ToolTipText());
+        std::set<CString> expected(before.begin(), before.end());
+        for (const CString& code : c.added) expected.insert(code);
+        for (const CString& code : c.removed) expected.erase(code);
+        if (c.onlyRowOne) expected = {L"01"};
+        const std::vector<CString> after = Codes(id);
+        EXPECT_EQ(std::set<CString>(after.begin(), after.end()), std::set<CString>(expected.begin(), expected.end()));
         m_dlg->DestroyWindow();
         m_dlg.reset();
         Pump();

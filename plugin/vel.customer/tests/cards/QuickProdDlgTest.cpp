@@ -5,7 +5,13 @@
 #include "cards/QuickAddProdDlg.h"
 #include "BadNumberInputs.h"
 #include "NumberField.h"
+#include "CustomerSeams.h"
 #include "VelCheckBox.h"
+#include "VelToolTips.h"
+#include "salebill/SaleEntrySeams.h"
+
+#include <string>
+#include <vector>
 
 #include <cwchar>
 
@@ -186,6 +192,64 @@ TEST_F(QuickProdDlgTest, NumbersThatAreNoneAreRefusedAtTheirField)
             EXPECT_DOUBLE_EQ(in.stored, std::wcstod(stored, nullptr));
             EXPECT_EQ(-1, stored.Find(L'-'));
         }
+    }
+}
+
+// The "+" beside a bill's product box makes a product only for an operator
+// who may save one (030102), and takes the purchase price only from one who
+// may see it (9901); a refusal opens nothing and writes nothing.
+TEST_F(QuickProdDlgTest, ThePlusAsksTheProductRightAndOffersThePurchasePriceOnlyWithItsRight)
+{
+    Template(L"颜色|尺码");
+    vel::customer::InstallCustomerSeams();
+    auto& quick = vel::saleentry::Seams().quickProd;
+    ASSERT_TRUE(quick);
+    SetValue(L"_CURLOGIN", L"2");
+    SetValue(L"_ISADMIN", L"0");
+    struct Case {
+        const char* what;
+        std::vector<const wchar_t*> codes; // held by the operator
+        bool opens;
+        const wchar_t* inPrice; // stored; nullptr: nothing stored
+    } cases[] = {
+        {"neither right", {}, false, nullptr},
+        {"only the purchase price's", {L"9901"}, false, nullptr},
+        {"the product right", {L"03", L"0301", L"030102"}, true, L"0"},
+        {"both", {L"03", L"0301", L"030102", L"9901"}, true, L"80"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Exec(L"DELETE FROM T_User_Privilege WHERE UserID=2");
+        for (const wchar_t* code : c.codes)
+            Exec(CString(L"INSERT INTO T_User_Privilege(UserID,PrivCode) VALUES (2,'") + code + L"')");
+        CVelToolTips::DestroyInstance();
+        const CString name = CString(L"快建货品") + CString(std::to_wstring(++n).c_str());
+        const int before = Products();
+        bool shown = false, priceOpen = true;
+        if (c.opens)
+            m_answers->Dialog([&](CDialog* d) {
+                shown = true;
+                auto* q = static_cast<CQuickAddProdDlg*>(d);
+                priceOpen = q->GetDlgItem(CQuickAddProdDlg::IDC_INPRICE)->IsWindowEnabled() != FALSE;
+                Set(*q, CQuickAddProdDlg::IDC_INPRICE, L"80");
+                Set(*q, CQuickAddProdDlg::IDC_SALEPRICE, L"120");
+                q->Unit().SetSelItemByIndex(0);
+                q->SendMessage(WM_COMMAND, CQuickAddProdDlg::IDC_OK, 0);
+            });
+        CString record;
+        const bool made = quick(&m_content, name, record);
+        EXPECT_EQ(c.opens, made);
+        EXPECT_EQ(c.opens, shown);
+        EXPECT_EQ(m_answers->Pending(), 0u);
+        if (!c.opens) {
+            EXPECT_EQ(CString(L"您没有权限，请联系管理员！"), ToolTipText());
+            EXPECT_EQ(before, Products());
+            continue;
+        }
+        EXPECT_EQ(CString(c.inPrice) == L"80", priceOpen);
+        EXPECT_EQ(CString(c.inPrice),
+                  Scalar(CString(L"SELECT printf('%g',InPrice) FROM T_Prod WHERE ProdName='") + name + L"'"));
     }
 }
 

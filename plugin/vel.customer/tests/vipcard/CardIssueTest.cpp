@@ -248,8 +248,9 @@ TEST_F(CardIssueTest, CardChecksAndRefusals)
     EXPECT_EQ(server->Count(kBasePath), 1);
     EXPECT_EQ(server->Last(kBasePath).Field("fileKey"), "X404");
     EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Sale"), 0);
-    // A refusal after the member was saved leaves the member saved, once.
-    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Customer WHERE CustName='赵六'"), 1);
+    // A refused issue leaves no member behind, nor a packet of one.
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Customer WHERE CustName='赵六'"), 0);
+    EXPECT_TRUE(Files().empty());
 }
 
 TEST_F(CardIssueTest, CashGoesToTheDefaultAccountAndWithoutOneNothingIsSold)
@@ -292,6 +293,7 @@ TEST_F(CardIssueTest, CashGoesToTheDefaultAccountAndWithoutOneNothingIsSold)
             EXPECT_TRUE(enabled); // the clerk may add an account and save again
             EXPECT_EQ(sales, Count(L"SELECT COUNT(*) FROM T_Sale"));
             EXPECT_EQ(0, Count(CString(L"SELECT COUNT(*) FROM T_VipCard WHERE CardNo='") + c.cardNo + L"'"));
+            EXPECT_EQ(0, Count(CString(L"SELECT COUNT(*) FROM T_Customer WHERE CustName='") + c.member + L"'"));
             continue;
         }
         EXPECT_EQ(1, Count(CString(L"SELECT COUNT(*) FROM T_VipCard WHERE CardNo='") + c.cardNo + L"'"));
