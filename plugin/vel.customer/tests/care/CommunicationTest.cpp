@@ -360,7 +360,8 @@ TEST_F(CommunicationTest, APickedCustomerFillsContactAndTelephone)
 
 // Typed as a user does, with the keyboard and the mouse: the customer box
 // lists what matches the typed text, and the first click into the content
-// takes the keyboard there, so what is typed next lands in the content.
+// takes the keyboard there, so what is typed next lands in the content;
+// leaving the box with typed text that names no customer fills nothing.
 TEST_F(CommunicationTest, TypingACustomerListsHimAndTheFirstClickIntoTheContentTakesTheKeyboard)
 {
     CVelGetSelData::m_strArrCust.RemoveAll();
@@ -373,7 +374,7 @@ TEST_F(CommunicationTest, TypingACustomerListsHimAndTheFirstClickIntoTheContentT
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         bool listed = false;
-        CString listedRow, cust, content;
+        CString listedRow, cust, content, contact;
         m_answers->Dialog([&](CDialog* d) {
             auto* dlg = dynamic_cast<CCustCareCenterComuAddDlg*>(d);
             ASSERT_NE(nullptr, dlg);
@@ -392,6 +393,7 @@ TEST_F(CommunicationTest, TypingACustomerListsHimAndTheFirstClickIntoTheContentT
             CommitInput(L"谈价");
             cust = dlg->Customer().GetEdit().GetWindowStr();
             content = dlg->Content().GetWindowStr();
+            contact = dlg->Contact().GetWindowStr();
             dlg->EndDialog(IDCANCEL);
         });
         page->SendMessage(CVelToolBar::MSG_COMMAND, CCustCareCenterComunicateDlg::TOOL_ADD, 0);
@@ -399,6 +401,8 @@ TEST_F(CommunicationTest, TypingACustomerListsHimAndTheFirstClickIntoTheContentT
         EXPECT_EQ(CString(L"乙店"), listedRow);
         EXPECT_EQ(CString(c.imeFirst ? L"乙" : L"b"), cust);
         EXPECT_EQ(CString(L"x谈价"), content);
+        // Typed text that names no customer is no pick: whom to talk to stays unfilled.
+        EXPECT_EQ(CString(), contact);
     }
 }
 
