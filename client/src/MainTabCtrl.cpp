@@ -118,7 +118,7 @@ int CMainTabCtrl::AddTab(CString strCaption, CString strText, CString strCode, C
     if (!pPage || !pPage->IsWindow()) return 0;
     for (MAINTABITEM* p : m_tabs) {
         if (p->strFuncCode == strCode) {
-            ActivateTab(strCaption);
+            ActivateItem(p);
             return 0;
         }
     }
@@ -202,10 +202,27 @@ void CMainTabCtrl::ActivateTab(CString strCaption)
         return;
     }
     auto it = std::find_if(m_tabs.begin(), m_tabs.end(), [&](MAINTABITEM* p) { return p->strCaption == strCaption; });
-    if (it == m_tabs.end() || *it == m_pCurTab) return;
-    MAINTABITEM* item = *it;
+    if (it != m_tabs.end()) ActivateItem(*it);
+}
+
+void CMainTabCtrl::ActivateCode(const CString& strCode)
+{
+    if (m_pHome && strCode == m_pHome->strFuncCode) {
+        ShowHome();
+        return;
+    }
+    auto it = std::find_if(m_tabs.begin(), m_tabs.end(), [&](MAINTABITEM* p) { return p->strFuncCode == strCode; });
+    if (it != m_tabs.end()) ActivateItem(*it);
+}
+
+void CMainTabCtrl::ActivateItem(MAINTABITEM* item)
+{
+    const auto it = std::find(m_tabs.begin(), m_tabs.end(), item);
+    if (it == m_tabs.end() || item == m_pCurTab) return;
     const int n = static_cast<int>(m_tabs.size());
     const int i = static_cast<int>(it - m_tabs.begin()) + 1;
+    // Only a tab behind the arrow moves (to the end, where it shows); a
+    // shown one, the one a click is on, keeps its place.
     if (Fit() < n && n - Fit() >= i) {
         m_tabs.erase(it);
         m_tabs.push_back(item);
@@ -449,7 +466,8 @@ void CMainTabCtrl::OnLButtonUp(UINT nFlags, CPoint point)
         if (m_pHome && m_pHome->pWnd && m_pHome->pWnd->IsWindow()) m_pHome->pWnd->ShowWindow(SW_SHOW);
     } else if (MAINTABITEM* hit = HitTab(point); hit && hit == m_pHotTab) {
         if (hit->bCloseHot && hit == m_pCurTab) CloseTab(hit, false);
-        else if (hit != m_pCurTab) ActivateTab(hit->strCaption);
+        // The very tab clicked, though another one shares its caption.
+        else if (hit != m_pCurTab) ActivateItem(hit);
     }
     Invalidate(FALSE);
     CWnd::OnLButtonUp(nFlags, point);

@@ -36,6 +36,9 @@ public:
 
     int AddTab(CString strCaption, CString strText, CString strCode, CWnd* pPage, CString strIcon, int nPlugin);
     void ActivateTab(CString strCaption);
+    // The tab of that function (the home page for the home code): tabs may
+    // share a caption, a function code names one.
+    void ActivateCode(const CString& strCode);
     void SelectTabByIndex(int nIndex);
     CWnd* GetTabPage(CString strCode) const;
     // The text the tab of a function shows (its caption stays its key).
@@ -71,6 +74,7 @@ private:
     void Draw(CDC* pDC);
     void ShowHome();
     void MakeCurrent(MAINTABITEM* pItem, bool bHideHome, bool bNotifyPage);
+    void ActivateItem(MAINTABITEM* pItem);
     void HideCurrent();
     void CloseTab(MAINTABITEM* pItem, bool bDoubleClick);
     void ChooseOverflow(int k);

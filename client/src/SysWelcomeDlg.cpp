@@ -15,6 +15,9 @@ const wchar_t kSysWelcomeDlgMakerQQ[] = L"800000000";
 const wchar_t kSysWelcomeDlgMakerTel[] = L"400-000-0000";
 } // namespace
 
+// The buttons' pictures carry only a glyph: each says what it opens below it.
+const wchar_t* const CSysWelcomeDlg::kTitles[3] = {L"视频教程", L"帮助中心", L"在线客服"};
+
 CSysWelcomeDlg::CSysWelcomeDlg(CVelMainDlg* pMain) : CDialog(IDD, pMain), m_pMain(pMain)
 {
     MapMessage(WM_USER + 0x105, &CSysWelcomeDlg::OnPlace);
@@ -39,6 +42,10 @@ DialogTemplate CSysWelcomeDlg::GetTemplate() const
         {L"STATIC", L"了解更多，请访问官方网站 >>", IDC_SLOGAN_BOTTOM, CRect(55, 110, 490, 130), WS_VISIBLE | SS_NOTIFY},
         {L"BUTTON", check, IDC_SHOWATSTART, CRect(55, 290, 520, 310), WS_VISIBLE | BS_AUTOCHECKBOX | WS_TABSTOP},
     };
+    // Placed under their buttons once the frame has its final width.
+    for (int i = 0; i < 3; ++i)
+        t.items.push_back({L"STATIC", kTitles[i], static_cast<UINT>(IDC_TITLE_FIRST + i), CRect(0, 252, 96, 270),
+                           WS_VISIBLE | SS_CENTER});
     return t;
 }
 
@@ -61,6 +68,10 @@ BOOL CSysWelcomeDlg::OnInitDialog()
         m_btn[i].Create(L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(xs[i], rc.top + 150, xs[i] + 96, rc.top + 246), this, ids[i]);
         const CString base = L"\\images\\btn\\public\\";
         m_btn[i].SetBackgroundImage(base + names[i][0], base + names[i][1], base + names[i][2]);
+        if (CWnd* title = GetDlgItem(IDC_TITLE_FIRST + i)) {
+            title->SetFont(&m_fontSlogan);
+            title->MoveWindow(xs[i] - 12, rc.top + 254, 96 + 24, 18);
+        }
     }
     // Placed once the dialog is up: the modal start centres it first.
     PostMessage(WM_USER + 0x105, 0, 0);

@@ -19,8 +19,12 @@ public:
         IDC_CHAT = 1206,
         IDC_SLOGAN = 1039,
         IDC_SLOGAN_TOP = 1244,
-        IDC_SLOGAN_BOTTOM = 1245
+        IDC_SLOGAN_BOTTOM = 1245,
+        // The titles under the three buttons, in the buttons' order.
+        IDC_TITLE_FIRST = 1246
     };
+    // What each button's title says, in the order video, help, chat.
+    static const wchar_t* const kTitles[3];
     static constexpr COLORREF kBackground = RGB(113, 117, 128);
 
     explicit CSysWelcomeDlg(CVelMainDlg* pMain);

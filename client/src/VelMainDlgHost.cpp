@@ -233,7 +233,8 @@ BOOL CVelMainDlg::OpenFunction(CString strFuncCode, int nOpenMode)
             if (CWnd* page = m_tabCtrl.GetTabPage(strFuncCode))
                 SettingsPageSelector()(page, caption == L"系统设置" ? CString(L"公司信息") : caption);
         m_tabCtrl.InvalidateRect(nullptr, FALSE);
-        m_tabCtrl.ActivateTab(caption);
+        // By its code: two functions may share a name (or have none here).
+        m_tabCtrl.ActivateCode(strFuncCode);
         return TRUE;
     } catch (CppSQLite3Exception& e) {
         CString msg;

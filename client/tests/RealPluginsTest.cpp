@@ -8,15 +8,20 @@
 #include "SysWelcomeDlg.h"
 #include "UiQt.h"
 #include "VelFuncItemWnd.h"
+#include "VelEdit.h"
+#include "VelGetSelData.h"
 #include "VelMainBLL.h"
 #include "ShellUi.h"
 #include "VelPopupBtn.h"
 #include "admin/AdminWindows.h"
 #include "admin/FuncSetDlgs.h"
+#include "VelSelectWnd.h"
+#include "VelToolBar.h"
 
 #include <QCoreApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QTest>
 #include <QWidget>
 #include <QWindow>
 
@@ -381,6 +386,85 @@ TEST_F(RealPluginsTest, AnEscapeSentToTheWelcomePageAndNeverReleasedLeavesThePro
     }
     ASSERT_TRUE(PumpUntilSettled(main->m_hWnd));
     ExpectLivePage(main, page, product, "product_page_after_sent_escape.png");
+}
+
+// The tool bar of a page, and a click on its button of that command.
+void ClickToolButton(HWND page, int command)
+{
+    CVelToolBar* bar = nullptr;
+    ::EnumChildWindows(page, [](HWND h, LPARAM lp) {
+        auto** found = reinterpret_cast<CVelToolBar**>(lp);
+        if (auto* b = dynamic_cast<CVelToolBar*>(CWnd::FromHandlePermanent(h)); b && ::IsWindowVisible(h)) {
+            *found = b;
+            return FALSE;
+        }
+        return TRUE;
+    }, reinterpret_cast<LPARAM>(&bar));
+    ASSERT_NE(nullptr, bar) << "no tool bar on the page";
+    ASSERT_TRUE(PumpUntilSettled(bar->m_hWnd));
+    for (int i = 0; i < bar->GetItemCount(); ++i)
+        if (bar->GetItem(i).nID == command) {
+            const CRect rc = bar->GetItem(i).rcItem;
+            ASSERT_FALSE(rc.IsRectEmpty()) << command;
+            MouseAway();
+            Click(bar->m_hWnd, rc.CenterPoint());
+            return;
+        }
+    ADD_FAILURE() << "no button " << command;
+}
+
+// 记沟通 reached in the main window (客户, then 沟通管理 and its 记沟通),
+// then typed into with the keyboard and the mouse: the customer box lists the
+// customer typed, and the first click into the content takes the keyboard
+// there.
+TEST_F(RealPluginsTest, TheCommunicationRecordListsATypedCustomerAndTakesTheFirstClickIntoItsContent)
+{
+    CVelMainDlg* main = OpenMainWindow();
+    ASSERT_NE(nullptr, main);
+    ASSERT_TRUE(PumpUntil([&] { return ContentPage(main) != nullptr; }, 20000)) << "the main window never settled";
+    CDBAdapter::GetInstance()->ExecBound(L"INSERT INTO T_Customer(CustType,CustCode,CustName,SearchCode,IsDelete,IsDisable) "
+                                         L"VALUES (1,?,?,?,0,0)",
+                                         {L"C9", L"乙店", L"yd"});
+    CVelGetSelData::ClearCustList();
+    const HWND custPage = OpenModuleByClick(main, kModulePages[0]);
+    ASSERT_NE(nullptr, custPage);
+    ExpectLivePage(main, custPage, kModulePages[0], "customer_page_for_care.png");
+    // The customer list's 沟通管理 comes to the main window as this.
+    main->OpenFunction(L"FKHGTGL", 1);
+    CWnd* care = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (care = main->TabCtrl().GetTabPage(L"FKHGTGL")) && care->IsWindowVisible(); }, 20000))
+        << "沟通管理 never showed";
+    bool opened = false, listed = false;
+    CString cust, content, contact;
+    m_answers->Dialog([&](CDialog* d) {
+        opened = true;
+        CVelSelectWnd* sel = nullptr;
+        for (CWnd* k = d->GetWindow(GW_CHILD); k && !sel; k = k->GetWindow(GW_HWNDNEXT))
+            sel = dynamic_cast<CVelSelectWnd*>(k);
+        CVelEdit* box = sel ? &sel->GetEdit() : nullptr;
+        auto* text = dynamic_cast<CVelEdit*>(d->GetDlgItem(2064));
+        ASSERT_NE(nullptr, box);
+        ASSERT_NE(nullptr, text);
+        QWindow* win = vel::ui::WindowWidget(d->m_hWnd)->window()->windowHandle();
+        ASSERT_NE(nullptr, win);
+        Click(box->m_hWnd);
+        QTest::keyClick(win, 'y');
+        listed = PumpUntil([&] { return sel->GetDropWnd().IsWindowVisible() != FALSE; }, 2000);
+        Click(text->m_hWnd);
+        QTest::keyClick(win, 'x');
+        CommitInput(L"谈价");
+        cust = box->GetWindowStr();
+        content = text->GetWindowStr();
+        if (auto* who = dynamic_cast<CVelEdit*>(d->GetDlgItem(2003))) contact = who->GetWindowStr();
+        GrabToPng(d->m_hWnd, OutputFolder() + "/communication_record_typed.png");
+        d->EndDialog(IDCANCEL);
+    });
+    ClickToolButton(care->m_hWnd, 101);
+    ASSERT_TRUE(PumpUntil([&] { return opened; }, 20000)) << "记沟通 never opened";
+    EXPECT_TRUE(listed) << "typing a customer listed nothing";
+    EXPECT_EQ(CString(L"y"), cust);
+    EXPECT_EQ(CString(L"x谈价"), content);
+    EXPECT_EQ(CString(), contact) << "typed text that names no customer is no pick";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "MainTabCtrl.h"
 #include "MenuMgr.h"
 
+#include <functional>
 #include <memory>
 
 namespace vel::testing {
@@ -230,6 +231,55 @@ TEST_F(TabStrip, TheCloseButtonOfATabNotCurrentOnlyActivatesIt)
     Click(strip->m_hWnd, close);
     Pump();
     EXPECT_EQ((std::vector<CString>{L"F02", L"F03"}), Codes());
+}
+
+// Tabs may share a caption (two functions of one name, pages opened without
+// one): a click, or opening a function again, makes current the very tab
+// meant, and the strip keeps its order, so no tab moves from under the
+// mouse. (By caption the first, hidden tab of that name came to the end
+// instead, shifting every shown tab one place left.)
+TEST_F(TabStrip, TheTabClickedOrOpenedIsTheOneShownThoughAnotherSharesItsCaption)
+{
+    const wchar_t* const names[] = {L"销售单", L"功能2", L"功能3", L"功能4", L"功能5", L"功能6", L"功能7", L"销售单"};
+    for (int i = 0; i < 8; ++i) {
+        CString code;
+        code.Format(L"F%02d", i + 1);
+        ASSERT_EQ(1, strip->AddTab(names[i], names[i], code, NewPage(), L"", 0));
+    }
+    const std::vector<CString> order = Codes();
+    ASSERT_EQ(CString(L"F08"), order.back());
+    ASSERT_FALSE(strip->IsTabVisible(0)) << "the first one of the name is behind the arrow";
+    struct Case {
+        const char* how;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"a click on it",
+         [&] {
+             strip->UpdateWindow();
+             Pump();
+             const CRect rc = strip->Tabs()[7]->rcItem;
+             ASSERT_FALSE(rc.IsRectEmpty());
+             Click(strip->m_hWnd, rc.CenterPoint());
+         }},
+        {"its function opened again",
+         [&] {
+             CWnd* extra = NewPage();
+             EXPECT_EQ(0, strip->AddTab(L"销售单", L"销售单", L"F08", extra, L"", 0));
+             extra->DestroyWindow();
+             delete extra;
+         }},
+        {"activated by its code", [&] { strip->ActivateCode(L"F08"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        strip->ActivateCode(L"F05");
+        ASSERT_EQ(CString(L"F05"), Current());
+        c.act();
+        Pump();
+        EXPECT_EQ(CString(L"F08"), Current());
+        EXPECT_EQ(order, Codes());
+    }
 }
 
 TEST_F(TabStrip, PagesAreLaidOutBelowTheStrip)

@@ -79,6 +79,55 @@ TEST_F(WelcomePage, ButtonsShowTheirPicturesOnTheGreyPageAndTheTextsOpenTheSite)
     EXPECT_EQ("https://www.brenmora.example", opened[0]);
 }
 
+// Each button says what it opens: its title is written under it, in white
+// on the grey page, where the user sees it.
+TEST_F(WelcomePage, EachButtonShowsItsTitleUnderIt)
+{
+    bool shown = false;
+    m_answers->Dialog([&](CDialog* d) {
+        shown = true;
+        ASSERT_TRUE(PumpUntil([] { return CAlpha::GetCurrent() == nullptr; })) << "the fade ends";
+        ASSERT_TRUE(PumpUntilSettled(d->m_hWnd));
+        const QImage img = Grab(d->m_hWnd);
+        GrabToPng(d->m_hWnd, OutputFolder() + "/welcome_page_titles.png");
+        const struct {
+            UINT button;
+            const wchar_t* title;
+        } cases[] = {{CSysWelcomeDlg::IDC_VIDEO, L"视频教程"}, {CSysWelcomeDlg::IDC_HELP, L"帮助中心"},
+                     {CSysWelcomeDlg::IDC_CHAT, L"在线客服"}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(CString(c.title).ToUtf8());
+            CRect button;
+            d->GetDlgItem(c.button)->GetWindowRect(&button);
+            d->ScreenToClient(&button);
+            // Light pixels of the written title in the band under the button.
+            int light = 0;
+            for (int y = button.bottom + 2; y < button.bottom + 26 && y < img.height(); ++y)
+                for (int x = button.left - 10; x < button.right + 10 && x < img.width(); ++x)
+                    if (img.pixelColor(x, y).lightness() > 200) ++light;
+            EXPECT_GT(light, 20) << "nothing written under the button";
+            // And the text written there is the button's title.
+            CWnd* under = nullptr;
+            for (CWnd* k = d->GetWindow(GW_CHILD); k; k = k->GetWindow(GW_HWNDNEXT)) {
+                CRect r;
+                k->GetWindowRect(&r);
+                d->ScreenToClient(&r);
+                if (k->IsWindowVisible() && r.top >= button.bottom && r.top < button.bottom + 26 &&
+                    r.CenterPoint().x == button.CenterPoint().x)
+                    under = k;
+            }
+            EXPECT_NE(nullptr, under) << "no title under the button";
+            if (!under) continue;
+            CString text;
+            under->GetWindowText(text);
+            EXPECT_EQ(CString(c.title), text);
+        }
+        d->EndDialog(IDCANCEL);
+    });
+    m_dlg->SendMessage(WM_COMMAND, ID_SYS_WELCOME, 0);
+    EXPECT_TRUE(shown);
+}
+
 // The desktop's close (Alt+F4, the window list) ends the page as its own
 // close button does: the main window takes clicks again.
 TEST_F(WelcomePage, ClosedByTheDesktopItGivesTheMainWindowBack)

@@ -81,6 +81,10 @@ CString CUtil::GetFormatString(double dValue, int iDecimals, int iWithSymbol)
 {
     std::wstring digits;
     vel::AppendFixed(digits, dValue, iDecimals);
+    // A stock or amount that rounds to nothing shows no sign: a small
+    // negative remainder of sums, or a negative zero, is "0.00", not "-0.00".
+    if (!digits.empty() && digits[0] == L'-' && digits.find_first_not_of(L"0.", 1) == std::wstring::npos)
+        digits.erase(0, 1);
     CString s(digits.c_str());
     if (iWithSymbol) s = GetCurrencySymbol() + s;
     return s;

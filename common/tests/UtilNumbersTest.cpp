@@ -59,6 +59,26 @@ TEST(Numbers, FixedDigitsAreThoseOfPrintf)
     }
 }
 
+// What is shown never carries the sign of a value that rounds to nothing.
+TEST(Numbers, AShownValueThatRoundsToNothingHasNoSign)
+{
+    const struct {
+        double value;
+        int decimals;
+        int symbol;
+        const wchar_t* shown;
+    } cases[] = {
+        {-0.0, 2, 0, L"0.00"},      {-0.001, 2, 0, L"0.00"},   {-0.004999, 2, 0, L"0.00"}, {-0.005001, 2, 0, L"-0.01"},
+        {-0.4, 0, 0, L"0"},         {-1e-300, 8, 0, L"0.00000000"}, {-1e-20, 20, 0, L"-0.00000000000000000001"},
+        {0.0, 2, 0, L"0.00"},       {-12.5, 2, 0, L"-12.50"},  {-0.0, 2, 1, nullptr},
+    };
+    for (const auto& c : cases) {
+        const CString shown = CUtil::GetFormatString(c.value, c.decimals, c.symbol);
+        if (c.shown) EXPECT_EQ(CString(c.shown), shown) << c.value << " with " << c.decimals;
+        else EXPECT_EQ(CUtil::GetCurrencySymbol() + L"0.00", shown);
+    }
+}
+
 TEST(Numbers, DecimalAndNumberTexts)
 {
     struct Case { const wchar_t* text; int isDecimal; int isIntNum; };

@@ -12,6 +12,7 @@
 #include "VelImageMgr.h"
 #include "VelReport.h"
 #include "VelReportPreview.h"
+#include "VelSubClassWnd.h"
 
 #include <algorithm>
 
@@ -77,6 +78,10 @@ BOOL CPrinterMainDlg::OnInitDialog()
         return TRUE;
     }
     SetWindowText(L"打印预览");
+    // The suite's own frame: its title band (painted through 1557 below)
+    // with the caption and a close button, which a desktop without window
+    // decorations would otherwise leave the preview without.
+    CVelSubClassWnd::SubClassWnd(m_hWnd, true, false, true, false, CString());
     ShowWindow(SW_HIDE);
 
     m_strTemplatePath = WorkingCopy(m_strRptName);

@@ -3,6 +3,7 @@
 #include "PrintDBAdapter.h"
 #include "PrintHost.h"
 #include "PrinterMainDlg.h"
+#include "VelSubClassWnd.h"
 #include "PtyPeer.h"
 #include "ReportEvent.h"
 #include "ReportTemplate.h"
@@ -11,6 +12,7 @@
 #include "SpreadsheetFile.h"
 #include "UiTest.h"
 #include "Util.h"
+#include "VelImageMgr.h"
 #include "VelReport.h"
 #include "VelReportDesigner.h"
 #include "VelReportPreview.h"
@@ -553,6 +555,51 @@ TEST_F(PrintDlgTest, LabelBarcodeDecodes)
     const std::string text = PdfText(Pdfs("货品条码打印")[0]);
     EXPECT_NE(std::string::npos, text.find("可乐"));
     EXPECT_NE(std::string::npos, text.find("3.50"));
+}
+
+// A ticket printed with no printer set (as the card issue's is on a new
+// program) shows its preview: with the suite's title band, its caption and a
+// close button, which a click ends, also on a desktop without decorations.
+TEST_F(PrintDlgTest, ThePreviewHasATitleBandAndACloseButtonThatAClickEnds)
+{
+    StageSaleBill();
+    // The program's skin, as an installed program has it.
+    std::filesystem::create_directory_symlink(std::string(std::getenv("VEL_BIN_DIR")) + "/mainframe", Path("mainframe"));
+    CVelImageMgr::DestroyInstance();
+    for (const char* report : {"销售小票58", "会员卡开卡"}) {
+        SCOPED_TRACE(report);
+        ScriptedAnswers answers;
+        bool previewed = false;
+        QColor band, below;
+        answers.Dialog(SetupOk()).OpenBound(5000).Dialog([&](CDialog* d) {
+            auto* dlg = dynamic_cast<CPrinterMainDlg*>(d);
+            ASSERT_NE(nullptr, dlg);
+            previewed = dlg->GetPreview() != nullptr;
+            // On the test's screen whole, as on a shop's.
+            dlg->MoveWindow(0, 0, 900, 700);
+            ASSERT_TRUE(PumpUntilSettled(dlg->GetSafeHwnd()));
+            const QImage shot = Grab(dlg->GetSafeHwnd());
+            GrabToPng(dlg->GetSafeHwnd(), OutputFolder() + "/preview_frame_" + report + ".png");
+            band = shot.pixelColor(shot.width() / 2, 12);
+            below = shot.pixelColor(shot.width() / 2, 27);
+            CVelSubClassWnd* frame = CVelSubClassWnd::FromHandle(dlg->GetSafeHwnd());
+            ASSERT_NE(nullptr, frame) << "no title band with a close button";
+            const CRect close = frame->GetCloseRect();
+            ASSERT_FALSE(close.IsRectEmpty());
+            EXPECT_LT(close.bottom, 30) << "the close button sits in the band";
+            MouseAway();
+            Click(dlg->GetSafeHwnd(), close.CenterPoint());
+        });
+        CPrintHost::GetInstance()->ShowPrintDlg(0, CString(report), 1);
+        EXPECT_TRUE(previewed);
+        EXPECT_EQ(0u, answers.Pending());
+        // The band is the caption picture's, not the page's plain ground.
+        const QColor picture = QImage(QString::fromStdString(std::string(std::getenv("VEL_BIN_DIR")) +
+                                                             "/mainframe/skin/call/call_list_head.png"))
+                                   .pixelColor(5, 12);
+        EXPECT_EQ(picture, band);
+        EXPECT_NE(band, below);
+    }
 }
 
 TEST_F(PrintDlgTest, PreviewPictures)

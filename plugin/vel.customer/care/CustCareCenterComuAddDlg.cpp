@@ -107,9 +107,11 @@ void CCustCareCenterComuAddDlg::OnSave()
     EndDialog(IDOK);
 }
 
-LRESULT CCustCareCenterComuAddDlg::OnPick(WPARAM, LPARAM lParam)
+LRESULT CCustCareCenterComuAddDlg::OnPick(WPARAM wParam, LPARAM lParam)
 {
-    if (static_cast<UINT>(lParam) != IDC_CUST) return 0;
+    // No row (wParam 0) is a selection lost, typed text that names nobody:
+    // whom to talk to is left as it is.
+    if (static_cast<UINT>(lParam) != IDC_CUST || !wParam) return 0;
     CString name;
     m_cust.GetWindowTextW(name);
     name.Trim();

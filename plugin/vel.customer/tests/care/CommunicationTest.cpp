@@ -15,6 +15,11 @@
 #include "cards/CustEditDlg.h"
 #include "PartnerCardPage.h"
 #include "VelSSTab.h"
+#include "UiQt.h"
+
+#include <QTest>
+#include <QWindow>
+#include <QWidget>
 
 #include <filesystem>
 
@@ -351,6 +356,54 @@ TEST_F(CommunicationTest, APickedCustomerFillsContactAndTelephone)
     EXPECT_EQ(L"甲公司|王一|13900000001|7;乙店|乙店|0571-8888|0",
               Scalar(L"SELECT group_concat(CompanyName||'|'||ContactName||'|'||ContactTel||'|'||ContactID,';') FROM "
                      L"(SELECT * FROM T_Communicate ORDER BY ID)"));
+}
+
+// Typed as a user does, with the keyboard and the mouse: the customer box
+// lists what matches the typed text, and the first click into the content
+// takes the keyboard there, so what is typed next lands in the content;
+// leaving the box with typed text that names no customer fills nothing.
+TEST_F(CommunicationTest, TypingACustomerListsHimAndTheFirstClickIntoTheContentTakesTheKeyboard)
+{
+    CVelGetSelData::m_strArrCust.RemoveAll();
+    auto* page = OpenLog();
+    ASSERT_NE(nullptr, page);
+    const struct {
+        const char* name;
+        bool imeFirst; // the customer typed through an input method, else by keys
+    } cases[] = {{"input method", true}, {"keys", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool listed = false;
+        CString listedRow, cust, content, contact;
+        m_answers->Dialog([&](CDialog* d) {
+            auto* dlg = dynamic_cast<CCustCareCenterComuAddDlg*>(d);
+            ASSERT_NE(nullptr, dlg);
+            const HWND box = dlg->Customer().GetEdit().GetSafeHwnd();
+            // Keys reach the window as the keyboard's do, routed by Qt to its focus.
+            QWindow* win = vel::ui::WindowWidget(dlg->GetSafeHwnd())->window()->windowHandle();
+            ASSERT_NE(nullptr, win);
+            Click(box);
+            if (c.imeFirst) CommitInput(L"乙");
+            else QTest::keyClick(win, 'b');
+            listed = PumpUntil([&] { return dlg->Customer().GetDropWnd().IsWindowVisible() != FALSE; }, 1000);
+            CVelListCtrl& grid = dlg->Customer().GetDropWnd().Grid();
+            if (grid.GetItemCount() == 1) listedRow = grid.GetItemText(0, 1);
+            Click(dlg->Content().GetSafeHwnd());
+            QTest::keyClick(win, 'x');
+            CommitInput(L"谈价");
+            cust = dlg->Customer().GetEdit().GetWindowStr();
+            content = dlg->Content().GetWindowStr();
+            contact = dlg->Contact().GetWindowStr();
+            dlg->EndDialog(IDCANCEL);
+        });
+        page->SendMessage(CVelToolBar::MSG_COMMAND, CCustCareCenterComunicateDlg::TOOL_ADD, 0);
+        EXPECT_TRUE(listed);
+        EXPECT_EQ(CString(L"乙店"), listedRow);
+        EXPECT_EQ(CString(c.imeFirst ? L"乙" : L"b"), cust);
+        EXPECT_EQ(CString(L"x谈价"), content);
+        // Typed text that names no customer is no pick: whom to talk to stays unfilled.
+        EXPECT_EQ(CString(), contact);
+    }
 }
 
 TEST_F(CommunicationTest, TheLogListsSwitchesInPlaceEditsAndKeepsThePendingChoice)
