@@ -33,6 +33,19 @@ public:
     std::vector<int> positions;
     std::string pictureAtEnd;  // the window grabbed when its bar was full
 
+    // A window was seen, always with the text, its bar running from empty
+    // to full and never back; false when none showed.
+    bool RanToItsEnd(const wchar_t* text) const
+    {
+        if (texts.empty()) return false;
+        for (const CString& t : texts) EXPECT_EQ(t, CString(text));
+        EXPECT_EQ(positions.front(), 0);
+        EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+        EXPECT_EQ(positions.back(), 100);
+        EXPECT_FALSE(pictureAtEnd.empty());
+        return true;
+    }
+
 private:
     void Look()
     {
@@ -94,12 +107,7 @@ TEST_F(UpgradeProgressTest, BuildingTheMissingIndexesShowsItsProgress)
     CVelMainDlg* main = OpenMainWindow();
     ASSERT_NE(main, nullptr);
 
-    ASSERT_FALSE(watch.texts.empty()) << "no wait window while the indexes were built";
-    for (const CString& t : watch.texts) EXPECT_EQ(t, CString(CUpgradeProgress::kText));
-    EXPECT_EQ(watch.positions.front(), 0);
-    EXPECT_TRUE(std::is_sorted(watch.positions.begin(), watch.positions.end()));
-    EXPECT_EQ(watch.positions.back(), 100);
-    EXPECT_FALSE(watch.pictureAtEnd.empty());
+    ASSERT_TRUE(watch.RanToItsEnd(CUpgradeProgress::kText)) << "no wait window while the indexes were built";
     EXPECT_EQ(Indexes(L"'SALELIST_CUSTRPTINDEX','SALELIST_DAYRPTINDEX'"), 2);
 
     // Gone with the upgrade, and the main window takes input.
@@ -143,12 +151,7 @@ TEST_P(RepairProgressTest, TheRepairsOfABigShopShowWhatTheStartDoes)
     CVelMainDlg* main = OpenMainWindow();
     ASSERT_NE(main, nullptr);
     if (c.shown) {
-        ASSERT_FALSE(watch.texts.empty()) << "no wait window while the repairs ran";
-        for (const CString& t : watch.texts) EXPECT_EQ(t, CString(CUpgradeProgress::kRepairText));
-        EXPECT_EQ(watch.positions.front(), 0);
-        EXPECT_TRUE(std::is_sorted(watch.positions.begin(), watch.positions.end()));
-        EXPECT_EQ(watch.positions.back(), 100);
-        EXPECT_FALSE(watch.pictureAtEnd.empty());
+        ASSERT_TRUE(watch.RanToItsEnd(CUpgradeProgress::kRepairText)) << "no wait window while the repairs ran";
     } else {
         EXPECT_TRUE(watch.texts.empty());
     }
