@@ -17,6 +17,7 @@
 #include "PrintDBAdapter.h"
 #include "PrintHost.h"
 #include "ProgramFolder.h"
+#include "RepairProgress.h"
 #include "ShellUi.h"
 #include "ShortCutBar.h"
 #include "VelBroadCastWnd.h"
@@ -162,6 +163,8 @@ BOOL CVelMainDlg::OnInitDialog()
         {
             CUpgradeProgress upgrade(this);
             vel::db::IndexProgressScope shown([&upgrade](int perMille) { upgrade.Show(perMille); });
+            CUpgradeProgress repairs(this, CUpgradeProgress::kRepairText);
+            vel::mainbll::RepairProgressScope repairsShown([&repairs](int perMille) { repairs.Show(perMille); });
             if (!db->StartUpDatabase(hooks)) throw std::runtime_error("VelDB.db");
         }
         db->SaveSysSetting(L"VELPROGVER", L"STD");

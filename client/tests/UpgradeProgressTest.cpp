@@ -6,10 +6,12 @@
 #include "DBAdapter.h"
 #include "LoadingDlg.h"
 #include "UpgradeProgress.h"
+#include "RepairProgress.h"
 
 #include <QTimer>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,19 @@ public:
     std::vector<CString> texts;
     std::vector<int> positions;
     std::string pictureAtEnd;  // the window grabbed when its bar was full
+
+    // A window was seen, always with the text, its bar running from empty
+    // to full and never back; false when none showed.
+    bool RanToItsEnd(const wchar_t* text) const
+    {
+        if (texts.empty()) return false;
+        for (const CString& t : texts) EXPECT_EQ(t, CString(text));
+        EXPECT_EQ(positions.front(), 0);
+        EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+        EXPECT_EQ(positions.back(), 100);
+        EXPECT_FALSE(pictureAtEnd.empty());
+        return true;
+    }
 
 private:
     void Look()
@@ -57,19 +72,24 @@ private:
 class UpgradeProgressTest : public ShellTest {
 protected:
     // A shop with sale lines; without the two indexes of the sales reports
-    // when old is set.
-    void MakeShop(bool old)
+    // when old is set; with the repair of the lines' copies still to do (as
+    // an older version leaves it) when copiesDue is set.
+    void MakeShop(bool old, int lines = 5000, bool copiesDue = false)
     {
         AddTestFunctions();
         CDBAdapter* db = CDBAdapter::GetInstance();
         ASSERT_TRUE(db->StartUpDatabase());
-        ExecSql(L"INSERT INTO T_SaleList(SaleID,SaleDate,CompanyCode,CompanyName,SaleCode,SaleBillCode,SaleCount,SaleAmount,Copies) "
-                L"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<5000) "
-                L"SELECT i/4, printf('2024-05-%02d 10:00:00', i%28+1), 'K'||(i%50), 'C'||(i%50), 'P'||(i%300), 'XSD'||(i/4), 1, i*0.5, 1 FROM n");
+        CString fill;
+        fill.Format(L"INSERT INTO T_SaleList(SaleID,SaleDate,CompanyCode,CompanyName,SaleCode,SaleBillCode,SaleCount,SaleAmount,Copies) "
+                    L"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%d) "
+                    L"SELECT i/4, printf('2024-05-%%02d 10:00:00', i%%28+1), 'K'||(i%%50), 'C'||(i%%50), 'P'||(i%%300), 'XSD'||(i/4), 1, i*0.5, %d FROM n",
+                    lines, copiesDue ? 0 : 1);
+        ExecSql(fill);
         if (old) {
             ExecSql(L"DROP INDEX SALELIST_CUSTRPTINDEX");
             ExecSql(L"DROP INDEX SALELIST_DAYRPTINDEX");
         }
+        if (copiesDue) ExecSql(L"UPDATE S_SysSetting SET SetVal='0' WHERE SetType='XSD_Copies_1'");
         CDBAdapter::DestroyInstance();
     }
     int Indexes(const wchar_t* names)
@@ -87,12 +107,7 @@ TEST_F(UpgradeProgressTest, BuildingTheMissingIndexesShowsItsProgress)
     CVelMainDlg* main = OpenMainWindow();
     ASSERT_NE(main, nullptr);
 
-    ASSERT_FALSE(watch.texts.empty()) << "no wait window while the indexes were built";
-    for (const CString& t : watch.texts) EXPECT_EQ(t, CString(CUpgradeProgress::kText));
-    EXPECT_EQ(watch.positions.front(), 0);
-    EXPECT_TRUE(std::is_sorted(watch.positions.begin(), watch.positions.end()));
-    EXPECT_EQ(watch.positions.back(), 100);
-    EXPECT_FALSE(watch.pictureAtEnd.empty());
+    ASSERT_TRUE(watch.RanToItsEnd(CUpgradeProgress::kText)) << "no wait window while the indexes were built";
     EXPECT_EQ(Indexes(L"'SALELIST_CUSTRPTINDEX','SALELIST_DAYRPTINDEX'"), 2);
 
     // Gone with the upgrade, and the main window takes input.
@@ -112,6 +127,49 @@ TEST_F(UpgradeProgressTest, AShopThatLacksNothingStartsWithoutIt)
     EXPECT_TRUE(watch.texts.empty());
     EXPECT_EQ(Indexes(L"'SALELIST_CUSTRPTINDEX','SALELIST_DAYRPTINDEX'"), 2);
 }
+
+// The repairs an older version left undone read every line: on a big shop
+// the wait window says so while they run; a small shop, or one with nothing
+// to repair, starts without it. Repaired either way.
+struct RepairCase {
+    const char* name;
+    int lines;
+    bool due;
+    bool shown;
+};
+void PrintTo(const RepairCase& c, std::ostream* os) { *os << c.name; }
+
+class RepairProgressTest : public UpgradeProgressTest, public ::testing::WithParamInterface<RepairCase> {};
+
+constexpr int kBigShop = static_cast<int>(vel::mainbll::kRepairShownRows);
+
+TEST_P(RepairProgressTest, TheRepairsOfABigShopShowWhatTheStartDoes)
+{
+    const RepairCase& c = GetParam();
+    MakeShop(false, c.lines, c.due);
+    WaitWindowWatch watch;
+    CVelMainDlg* main = OpenMainWindow();
+    ASSERT_NE(main, nullptr);
+    if (c.shown) {
+        ASSERT_TRUE(watch.RanToItsEnd(CUpgradeProgress::kRepairText)) << "no wait window while the repairs ran";
+    } else {
+        EXPECT_TRUE(watch.texts.empty());
+    }
+    CDBAdapter* db = CDBAdapter::GetInstance();
+    EXPECT_EQ(db->m_db.execScalar(L"SELECT COUNT(*) FROM T_SaleList WHERE Copies IS NOT 1"), 0);
+    EXPECT_EQ(db->GetSysSetting(L"XSD_Copies_1", L""), CString(L"1"));
+    // Gone with the repairs, and the main window takes input.
+    const size_t seen = watch.texts.size();
+    ASSERT_TRUE(PumpUntilSettled(main->m_hWnd));
+    EXPECT_EQ(watch.texts.size(), seen);
+    EXPECT_TRUE(main->IsWindowEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Shops, RepairProgressTest,
+                         ::testing::Values(RepairCase{"BigShopRepairDue", kBigShop, true, true},
+                                           RepairCase{"SmallShopRepairDue", kBigShop / 4, true, false},
+                                           RepairCase{"BigShopNothingDue", kBigShop, false, false}),
+                         [](const ::testing::TestParamInfo<RepairCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace vel::testing

@@ -3,9 +3,14 @@
 #include "VelMainBLL.h"
 
 #include "MainBLLSupport.h"
+#include "RepairProgress.h"
 #include "Util.h"
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -126,6 +131,90 @@ std::vector<Repair> RepairList(bool bVersionOK)
     return list;
 }
 
+thread_local RepairProgressScope* t_repairProgress = nullptr;
+
+// Follows the repairs for a wait window: the share of the due repairs done,
+// and, while one runs, the same figure again now and then from the engine's
+// progress callback so that the window is painted meanwhile.
+class RepairsFollowed {
+public:
+    RepairsFollowed(std::function<void(int)> report, size_t due) : m_report(std::move(report)), m_due(due)
+    {
+        if (!m_report || m_due == 0 || ShopRows() < kRepairShownRows) m_report = nullptr;
+        Send(0, true);
+    }
+    ~RepairsFollowed()
+    {
+        if (!m_report) return;
+        sqlite3_progress_handler(Db().m_db.getHandle(), 0, nullptr, nullptr);
+        try {
+            Send(1000, true);
+        } catch (...) {
+            // The repairs are done: a window that could not be closed does not fail the start.
+        }
+    }
+    RepairsFollowed(const RepairsFollowed&) = delete;
+    RepairsFollowed& operator=(const RepairsFollowed&) = delete;
+
+    // Before each repair: a table creation inside a repair may have taken
+    // the engine's callback for its own progress.
+    void Starting()
+    {
+        if (m_report) sqlite3_progress_handler(Db().m_db.getHandle(), kOpsPerTick, &RepairsFollowed::OnEngine, this);
+    }
+    void Done()
+    {
+        if (!m_report) return;
+        if (m_done < m_due) ++m_done;
+        Send(static_cast<int>(std::min<size_t>(999, m_done * 1000 / m_due)), true);
+    }
+
+private:
+    static constexpr int kOpsPerTick = 1000;
+    static constexpr auto kPaintEvery = std::chrono::milliseconds(40);
+
+    // The lines a repair may have to read: the row id's largest value of each
+    // table, found at once where counting reads every row.
+    static long long ShopRows()
+    {
+        long long rows = 0;
+        for (const wchar_t* table : {L"T_SaleList", L"T_PurchaseList", L"T_ProdStock", L"T_ProdItem"}) {
+            try {
+                CppSQLite3Query q = Db().m_db.execQuery((CString(L"SELECT MAX(_rowid_) FROM ") + table).GetString());
+                if (!q.eof()) rows += std::max(q.getInt64Field(0, 0), 0LL);
+            } catch (CppSQLite3Exception&) {
+                // A table an older shop lacks holds nothing to repair.
+            }
+        }
+        return rows;
+    }
+    void Send(int perMille, bool always)
+    {
+        if (!m_report) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (!always && now - m_sentAt < kPaintEvery) return;
+        m_sentAt = now;
+        m_sent = perMille;
+        m_report(perMille);
+    }
+    static int OnEngine(void* self)
+    {
+        try {
+            auto* followed = static_cast<RepairsFollowed*>(self);
+            followed->Send(followed->m_sent, false);
+        } catch (...) {
+            // A window that failed to paint is no reason to stop a repair.
+        }
+        return 0;
+    }
+
+    std::function<void(int)> m_report;
+    size_t m_due;
+    size_t m_done = 0;
+    int m_sent = 0;
+    std::chrono::steady_clock::time_point m_sentAt;
+};
+
 CVelMainBLL::RepairOutcome RunOne(const Repair& r)
 {
     CVelMainBLL::RepairOutcome out;
@@ -169,6 +258,23 @@ CVelMainBLL::RepairOutcome RunOne(const Repair& r)
 
 } // namespace
 
+namespace vel::mainbll {
+
+RepairProgressScope::RepairProgressScope(std::function<void(int perMille)> report)
+    : m_report(std::move(report)), m_outer(t_repairProgress)
+{
+    t_repairProgress = this;
+}
+
+RepairProgressScope::~RepairProgressScope() { t_repairProgress = m_outer; }
+
+std::function<void(int perMille)> RepairProgressScope::Current()
+{
+    return t_repairProgress ? t_repairProgress->m_report : std::function<void(int)>();
+}
+
+} // namespace vel::mainbll
+
 std::vector<CVelMainBLL::RepairOutcome> CVelMainBLL::RunDataRepairs()
 {
     return RunDataRepairsFor(CUtil::GetMainVersion());
@@ -181,14 +287,22 @@ std::vector<CVelMainBLL::RepairOutcome> CVelMainBLL::RunDataRepairsFor(CString s
     // for a rollback; with the temporary store in memory, a repair over the
     // sale lines kept hundreds of MB there. On disk for the repairs only.
     const TempStoreOnDisk onDisk;
+    const std::vector<Repair> list = RepairList(cmp == 0 || cmp == 1);
+    // A database an older version left unrepaired: the repairs read every
+    // line of a big shop, for seconds, and the start must not look hung.
+    const size_t due = static_cast<size_t>(std::count_if(list.begin(), list.end(), [](const Repair& r) { return IsDue(r.key); }));
+    RepairsFollowed followed(RepairProgressScope::Current(), due);
     std::vector<RepairOutcome> outcomes;
-    for (const Repair& r : RepairList(cmp == 0 || cmp == 1)) {
+    for (const Repair& r : list) {
         if (!IsDue(r.key)) {
             outcomes.push_back({r.key, RepairOutcome::Skipped});
             continue;
         }
+        followed.Starting();
         outcomes.push_back(RunOne(r));
+        followed.Done();
     }
+    followed.Starting();
     RunPendingMaintenance();
     return outcomes;
 }
