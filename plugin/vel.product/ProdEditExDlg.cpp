@@ -511,6 +511,9 @@ LRESULT CProdEditExDlg::OnToolCommand(WPARAM wParam, LPARAM)
         NewProduct();
         SetExpanded(FALSE);
         m_nav.SetCurrentItemByCode(L"", 0);
+        // The click left the keyboard on the tool bar, where typing goes
+        // nowhere: a new product starts with its name.
+        m_editName.SetFocus();
         break;
     case TOOL_DELETE:
         if (!CDBAdapter::GetInstance()->CheckPrivilege(L"030108")) {

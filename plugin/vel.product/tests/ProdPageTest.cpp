@@ -1,9 +1,12 @@
 // The product page's own behaviour: kinds, the scale and serial boxes, the
 // unit change, walking through products, opening by host command, the tools.
 #include "ProdTestFixture.h"
+#include "ToolBarClick.h"
 
 #include "Util.h"
 #include "VelPopupTips.h"
+
+#include <QTest>
 
 using namespace vel::testing;
 
@@ -196,6 +199,26 @@ TEST_F(ProdPageTest, TheHostOpensAProductOrANewOneUnderAName)
     // Other commands are answered 0 and change nothing.
     EXPECT_EQ(0, m_page->OnHostCommand(118, 0, 0, 0, 0));
     EXPECT_EQ(L"P1", m_page->m_strProdID.str());
+}
+
+// 新建货品 on the tool bar empties the page and gives the name box the
+// keyboard: the next keys typed name the new product.
+TEST_F(ProdPageTest, NewProductOnTheToolBarGivesTheNameTheKeyboard)
+{
+    AddProd(L"P1", L"绿茶");
+    OpenPage();
+    Open(L"P1");
+    // The keyboard is elsewhere on the page when the tool bar is clicked.
+    CWnd* other = m_page->GetDlgItem(CProdEditExDlg::IDC_TYPE_EDIT);
+    ASSERT_NE(other, nullptr);
+    ::SetFocus(other->GetSafeHwnd());
+    ASSERT_TRUE(PumpUntilKeyboardAt(other->GetSafeHwnd()));
+    ClickToolItem(m_page->ToolBar(), CProdEditExDlg::TOOL_NEW);
+    ASSERT_TRUE(PumpUntilKeyboardAt(m_page->GetDlgItem(CProdEditExDlg::IDC_NAME)->GetSafeHwnd()));
+    QTest::keyClicks(KeyboardFocus(), "Tea");
+    Pump();
+    EXPECT_EQ(L"Tea", Name());
+    EXPECT_TRUE(m_page->m_strProdID.IsEmpty());
 }
 
 TEST_F(ProdPageTest, TheToolsDeleteListAndRefuseItemsOfASimpleProduct)
