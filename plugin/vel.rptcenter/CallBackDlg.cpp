@@ -3,11 +3,15 @@
 #include "CustomerBLL.h"
 
 #include "DBAdapter.h"
+#include "DialogKeys.h"
 #include "RptCenterBLL.h"
 #include "RptPageKit.h"
+#include "SelectRows.h"
 #include "Util.h"
 #include "VelGetSelData.h"
 #include "VelSubClassWnd.h"
+
+#include <vector>
 
 namespace {
 
@@ -144,34 +148,16 @@ void CCallBackDlg::Layout(int cx, int cy)
 
 BOOL CCallBackDlg::PreTranslateMessage(MSG* pMsg)
 {
-    if (pMsg && pMsg->message == WM_KEYDOWN) {
-        if (pMsg->wParam == VK_ESCAPE) return TRUE;
-        // Enter makes a new line in the content and nothing elsewhere. The
-        // line break is put in here: passed on, the key would reach the
-        // windows that own this dialog, and the report page eats Enter.
-        if (pMsg->wParam == VK_RETURN) {
-            CWnd* content = GetDlgItem(IDC_CONTENT);
-            if (content && pMsg->hwnd == content->GetSafeHwnd())
-                content->SendMessage(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"\r\n"));
-            return TRUE;
-        }
-    }
+    // Enter makes a new line in the content and nothing elsewhere: the
+    // report page under this dialog eats Enter.
+    if (vel::keys::TakeNoteDialogKey(this, pMsg, IDC_CONTENT)) return TRUE;
     return CDialog::PreTranslateMessage(pMsg);
 }
 
 LRESULT CCallBackDlg::OnPicked(WPARAM wParam, LPARAM lParam)
 {
-    if (!lParam || !wParam) return 0;
-    CString text(reinterpret_cast<const wchar_t*>(wParam));
-    if (text.IsEmpty()) return 0;
-    text.Remove(L'~');
-    std::vector<CString> fields;
-    int start = 0;
-    for (int bar = text.Find(L'|'); bar >= 0; bar = text.Find(L'|', start)) {
-        fields.push_back(text.Mid(start, bar - start));
-        start = bar + 1;
-    }
-    fields.push_back(text.Mid(start));
+    if (!lParam) return 0;
+    const std::vector<CString> fields = vel::select::PickFields(wParam);
     if (fields.size() >= 4 && static_cast<UINT>(lParam) == IDC_PERSON) m_strPerson = fields[3];
     return 0;
 }

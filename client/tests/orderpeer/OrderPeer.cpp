@@ -21,6 +21,7 @@
 #include "DBAdapter.h"
 #include "OrderExcListDlg.h"
 #include "OrderExchangeDlg.h"
+#include "PeerCommands.h"
 #include "PluginTestHost.h"
 #include "ProgramFolder.h"
 #include "ToolBarClick.h"
@@ -296,17 +297,9 @@ int PeerCommand(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
-    if (argc < 3) return PeerUsage();
-    std::error_code ec;
-    std::filesystem::create_directories(argv[1], ec);
-    vel::SetProgramFolder(CString(argv[1]));
-    std::vector<std::vector<std::string>> commands(1);
-    for (int i = 2; i < argc; ++i) {
-        if (std::string(argv[i]) == "+") commands.emplace_back();
-        else commands.back().push_back(argv[i]);
-    }
-    for (const auto& c : commands)
-        if (c.empty()) return PeerUsage();
+    const auto read = vel::peer::ReadCommands(argc, argv);
+    if (!read) return PeerUsage();
+    const auto& commands = *read;
     const auto& first = commands.front();
     if (first[0] == "shop" && first.size() >= 5) {
         CUtil::SetVelClientINIVal(L"PEER", L"ACCOUNT", CString(first[1].c_str()));

@@ -14,6 +14,7 @@
 //   dump                                     bills, stock, balances and receipts on stdout
 #include "CustomerBLL.h"
 #include "DBAdapter.h"
+#include "PeerCommands.h"
 #include "ProgramFolder.h"
 #include "SqlEscape.h"
 #include "SyncRuns.h"
@@ -199,17 +200,9 @@ int RunCommand(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
-    if (argc < 3) return Usage();
-    std::error_code ec;
-    std::filesystem::create_directories(argv[1], ec);
-    vel::SetProgramFolder(CString(argv[1]));
-    std::vector<std::vector<std::string>> commands(1);
-    for (int i = 2; i < argc; ++i) {
-        if (std::string(argv[i]) == "+") commands.emplace_back();
-        else commands.back().push_back(argv[i]);
-    }
-    for (const auto& c : commands)
-        if (c.empty()) return Usage();
+    const auto read = vel::peer::ReadCommands(argc, argv);
+    if (!read) return Usage();
+    const auto& commands = *read;
     const auto& first = commands.front();
     if ((first[0] == "make" || first[0] == "join") && first.size() >= 5)
         Settle(first[1].c_str(), first[2].c_str(), first[3].c_str(), first[4].c_str(),

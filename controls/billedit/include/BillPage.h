@@ -1,8 +1,9 @@
 // What a bill editor page does alike with its own windows: the tip bubble
 // at a field, reading a field or label, the bill date (kept in range), a
 // field written without its change handling running, the bill number line,
-// the fields enabled by the lock, the line grid's row menu and the question
-// asked before the page's tab closes.
+// the fields enabled by the lock, the line grid's row menu, a grid cell typed
+// into, the routing of a line-editing page's messages and the question asked
+// before the page's tab closes.
 #pragma once
 
 #include "AfxWin.h"
@@ -15,6 +16,7 @@
 #include "VelNumberEdit.h"
 #include "VelSelectWnd.h"
 #include "VelStatic.h"
+#include "VelToolBar.h"
 #include "VelEditPanel.h"
 
 #include <functional>
@@ -132,6 +134,30 @@ std::vector<int> GridColumnWidths(CVelListCtrlNew& grid, const double* shares, i
 // the page; counts take the shop's count decimals.
 void CreateCellEditor(CVelNumberEdit& cell, CWnd* page, UINT nID);
 
+// The columns of a line grid whose count and discount price are typed into
+// in place: the shown price stands for the discount price, which is shown
+// with a two-character prefix; flag holds the line's marks (8: serial
+// numbers).
+struct CellColumns {
+    int count, shownPrice, discPrice, flag;
+};
+// What a page does its own way when a cell is typed into: whether a line
+// with serial numbers is refused (with the tip), how far below the cell's
+// top the editor sits, and whether the cell shows empty while edited.
+struct CellEditWay {
+    bool refuseSerial;
+    int top;
+    bool emptyCell;
+};
+// The cell editor opened over the cell (nRow, nCol) of the grid: the row and
+// the column edited are written to editRow and editCol once the cell is one
+// that may be typed into. 1 when the editor is open; 0 with it hidden when
+// the cell may not be typed into, is empty or the line was refused.
+// text(row, col) reads the grid's lines.
+int OpenCellEditor(CWnd* page, CVelListCtrlNew& grid, CVelNumberEdit& cell, const CellColumns& cols, int nRow,
+                   int nCol, int rowCount, const std::function<CString(int, int)>& text, const CellEditWay& way,
+                   const std::function<void(const CString&)>& tip, int& editRow, int& editCol);
+
 // A bill page over its plug-in's page class: it paints its whole ground
 // itself (nothing to erase first), and Enter or Escape typed on it neither
 // saves nor closes it.
@@ -144,6 +170,52 @@ protected:
     BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
     void OnOK() override {}
     void OnCancel() override {}
+};
+
+// A bill page whose lines are kept in a grid with its own line editor (sale
+// order, purchase order, purchase bill): its tool bar, a selector's pick and
+// a number field left come to the page's answers; the line editor panel's
+// relayed messages and the page's own line messages (given at its making)
+// come to OnLineMessage; its focus timer puts the caret in the partner's
+// selector.
+template <class PluginPage>
+class CLineBillPage : public CBillPage<PluginPage> {
+public:
+    enum { TIMER_FOCUS = 1 };
+
+    CLineBillPage(UINT nIDTemplate, CVelSelectWnd& partner, std::initializer_list<UINT> lineMessages)
+        : CBillPage<PluginPage>(nIDTemplate), m_partner(partner), m_lineMessages(lineMessages)
+    {
+        this->MapMessage(CVelToolBar::MSG_COMMAND, &CLineBillPage::OnToolBar);
+        this->MapMessage(CVelSelectWnd::MSG_PICK, &CLineBillPage::OnPick);
+        this->MapMessage(CVelNumberEdit::MSG_FOCUS_LEFT, &CLineBillPage::OnNumberLeft);
+    }
+
+protected:
+    virtual LRESULT OnLineMessage(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+    virtual LRESULT OnToolBar(WPARAM wParam, LPARAM lParam) = 0;
+    virtual LRESULT OnPick(WPARAM wParam, LPARAM lParam) = 0;
+    virtual LRESULT OnNumberLeft(WPARAM wParam, LPARAM lParam) = 0;
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == CVelEditPanel::MSG_RELAY) {
+            const auto* rec = reinterpret_cast<const tagEditPanelRelay*>(lParam);
+            return rec ? OnLineMessage(rec->message, rec->wParam, rec->lParam) : 0;
+        }
+        for (UINT m : m_lineMessages)
+            if (m == message) return OnLineMessage(message, wParam, lParam);
+        return PluginPage::WindowProc(message, wParam, lParam);
+    }
+    void OnTimer(UINT_PTR nIDEvent) override
+    {
+        this->KillTimer(nIDEvent);
+        if (nIDEvent == TIMER_FOCUS) m_partner.SetEditFocus();
+    }
+
+private:
+    CVelSelectWnd& m_partner;
+    std::vector<UINT> m_lineMessages;
 };
 
 // The row menu's commands, sent to its owner.

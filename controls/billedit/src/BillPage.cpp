@@ -5,9 +5,47 @@
 #include "VelControlApi.h"
 
 #include <algorithm>
+#include <cwchar>
+#include <functional>
 #include <utility>
 
 namespace vel::billedit {
+
+int OpenCellEditor(CWnd* page, CVelListCtrlNew& grid, CVelNumberEdit& cell, const CellColumns& cols, int nRow,
+                   int nCol, int rowCount, const std::function<CString(int, int)>& text, const CellEditWay& way,
+                   const std::function<void(const CString&)>& tip, int& editRow, int& editCol)
+{
+    if (nCol == cols.shownPrice) nCol = cols.discPrice;
+    if (nRow < 0 || nRow >= rowCount || (nCol != cols.count && nCol != cols.discPrice)) {
+        cell.ShowWindow(SW_HIDE);
+        return 0;
+    }
+    editRow = nRow;
+    editCol = nCol;
+    if (way.refuseSerial && (std::wcstol(text(nRow, cols.flag), nullptr, 10) & 8)) {
+        tip(L"该行货品有串号，不能直接修改数量，请点“修改”操作！");
+        cell.ShowWindow(SW_HIDE);
+        return 0;
+    }
+    CString value = text(nRow, nCol);
+    if (value.IsEmpty()) {
+        cell.ShowWindow(SW_HIDE);
+        return 0;
+    }
+    const bool price = nCol == cols.discPrice;
+    if (price) value = value.Mid(2);
+    cell.SetDecimalDigits(static_cast<unsigned>(price ? CUtil::GetPriceDecimalDot() : CUtil::GetCountDecimalDot()));
+    cell.SetWindowTextW(value);
+    CRect rc;
+    grid.GetSubItemRect(nRow, price ? cols.shownPrice : nCol, LVIR_LABEL, rc);
+    grid.MapWindowPoints(page, &rc);
+    ::SetWindowPos(cell.m_hWnd, HWND_TOP, rc.left + 1, rc.top + way.top, rc.Width() - 2, 29, 0);
+    if (way.emptyCell) grid.SetItemText(nRow, nCol, CString());
+    cell.ShowWindow(SW_SHOW);
+    cell.SetFocus();
+    cell.SetSel(0, -1);
+    return 1;
+}
 
 DialogTemplate PageTemplate(std::initializer_list<std::pair<UINT, const wchar_t*>> labels, int labelWidth)
 {

@@ -721,6 +721,36 @@ bool StandInServer::CloudAccountAnswer(const StandInRequest& req, StandInAnswer&
     return true;
 }
 
+namespace {
+
+// What an uploaded transfer or order file takes alike from its request: its
+// account, key and status, its bytes and their digest. False, with "003"
+// answered, when the request brought no bytes.
+template <class File>
+bool TakeUploadedFile(const std::string& user, const StandInRequest& req, StandInAnswer& answer, File& f)
+{
+    if (req.uploadData.empty()) {
+        answer.body = "003";
+        return false;
+    }
+    f.account = user;
+    f.fileKey = req.Field("fileKey");
+    f.fileStatus = req.Field("fileStatus");
+    f.data = req.uploadData;
+    f.md5 = StandInMd5Hex(f.data);
+    return true;
+}
+
+} // namespace
+
+bool StandInServer::TransferAccountMatches(const StandInRequest& req, StandInAnswer& answer, const char* refusal) const
+{
+    const auto account = m_transferAccounts.find(req.Field("userName"));
+    if (account != m_transferAccounts.end() && account->second.password == req.Field("password")) return true;
+    answer.body = refusal;
+    return false;
+}
+
 bool StandInServer::TransferAnswer(const StandInRequest& req, StandInAnswer& answer)
 {
     const std::string& p = req.path;
@@ -743,11 +773,7 @@ bool StandInServer::TransferAnswer(const StandInRequest& req, StandInAnswer& ans
         return true;
     }
     const std::string user = req.Field("userName");
-    auto account = m_transferAccounts.find(user);
-    if (account == m_transferAccounts.end() || account->second.password != req.Field("password")) {
-        answer.body = p == "/velhubMob/intf_queryOtherShopStock" ? "-1" : "001";
-        return true;
-    }
+    if (!TransferAccountMatches(req, answer, p == "/velhubMob/intf_queryOtherShopStock" ? "-1" : "001")) return true;
     if (p == "/velhubMob/intf_queryOtherShopStock") {
         std::string rows;
         for (const auto& r : m_otherShopStock)
@@ -759,18 +785,10 @@ bool StandInServer::TransferAnswer(const StandInRequest& req, StandInAnswer& ans
         return true;
     }
     if (upload) {
-        if (req.uploadData.empty()) {
-            answer.body = "003";
-            return true;
-        }
         StandInTransferFile f;
-        f.account = user;
-        f.fileKey = req.Field("fileKey");
-        f.fileStatus = req.Field("fileStatus");
+        if (!TakeUploadedFile(user, req, answer, f)) return true;
         f.shopName = req.Field("shopName");
         f.toShopName = req.Field("toShopName");
-        f.data = req.uploadData;
-        f.md5 = StandInMd5Hex(f.data);
         f.serial = ++m_transferClock;
         f.fileName = f.fileKey + "_" + std::to_string(f.serial) + ".json";
         m_transferFiles.push_back(f);
@@ -1065,25 +1083,13 @@ bool StandInServer::OrderAnswer(const StandInRequest& req, StandInAnswer& answer
         return true;
     }
     const std::string user = req.Field("userName");
-    auto account = m_transferAccounts.find(user);
-    if (account == m_transferAccounts.end() || account->second.password != req.Field("password")) {
-        answer.body = "001";
-        return true;
-    }
+    if (!TransferAccountMatches(req, answer, "001")) return true;
     if (upload) {
-        if (req.uploadData.empty()) {
-            answer.body = "003";
-            return true;
-        }
         StandInOrderFile f;
-        f.account = user;
+        if (!TakeUploadedFile(user, req, answer, f)) return true;
         f.fromShop = req.Field("shopName");
         f.toAccount = req.Field("toUserName");
         f.toShop = req.Field("toShopName");
-        f.fileKey = req.Field("fileKey");
-        f.fileStatus = req.Field("fileStatus");
-        f.data = req.uploadData;
-        f.md5 = Md5Hex(f.data);
         f.serial = ++m_orderClock;
         f.fileName = f.fileKey + ".json";
         m_orderFiles.push_back(f);

@@ -213,6 +213,9 @@ private:
     void Handle(const void* request, void* response);
     bool TransferAnswer(const StandInRequest& req, StandInAnswer& answer);
     bool OrderAnswer(const StandInRequest& req, StandInAnswer& answer);
+    // The transfer and order services' account check: true when the request's
+    // user and password are an account's; otherwise refusal is the answer.
+    bool TransferAccountMatches(const StandInRequest& req, StandInAnswer& answer, const char* refusal) const;
     bool CloudAccountAnswer(const StandInRequest& req, StandInAnswer& answer);
     bool PictureAnswer(const StandInRequest& req, StandInAnswer& answer);
     bool MobReportAnswer(const StandInRequest& req, StandInAnswer& answer);

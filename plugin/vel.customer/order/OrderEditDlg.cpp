@@ -59,11 +59,9 @@ void OeMove(CWnd* w, int x, int y, int cx, int cy)
 
 } // namespace
 
-COrderEditDlg::COrderEditDlg() : CBillPage(IDD)
+COrderEditDlg::COrderEditDlg()
+    : CLineBillPage(IDD, m_cust, {MSG_LINE, MSG_SHOW_LINE, MSG_HEIGHT, MSG_CELL_CLICK, MSG_DBLCLICK, MSG_NEWLINE})
 {
-    MapMessage(CVelToolBar::MSG_COMMAND, &COrderEditDlg::OnToolBar);
-    MapMessage(CVelSelectWnd::MSG_PICK, &COrderEditDlg::OnPick);
-    MapMessage(CVelNumberEdit::MSG_FOCUS_LEFT, &COrderEditDlg::OnNumberLeft);
     MapMessage(CVelDateTime::MSG_CHANGED, &COrderEditDlg::OnDateChanged);
     MapMessage(CVelListCtrlBase::MSG_CLICK_ACTIVE, &COrderEditDlg::OnListLink);
     MapControl(EN_CHANGE, IDC_RATE, &COrderEditDlg::OnDiscountChange);
@@ -501,16 +499,13 @@ LRESULT COrderEditDlg::OnListLink(WPARAM wParam, LPARAM lParam)
 
 LRESULT COrderEditDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (const auto line = vel::billedit::RouteLineMessage(message, wParam, lParam, {MSG_LINE, MSG_SHOW_LINE, MSG_HEIGHT, MSG_CELL_CLICK, MSG_DBLCLICK, MSG_NEWLINE},
-                                                          [this](UINT m, WPARAM w, LPARAM l) { return OnLineMessage(m, w, l); }))
-        return *line;
     switch (message) {
     case MSG_PANEL_CLOSE: m_panel.ShowWindowEx(FALSE); return 1;
     case MSG_NOTIFY:
     case MSG_TABS:
     case MSG_IGNORED: return 0;
     }
-    return CCustPluginDlg::WindowProc(message, wParam, lParam);
+    return CLineBillPage::WindowProc(message, wParam, lParam);
 }
 
 LRESULT COrderEditDlg::OnLineMessage(UINT message, WPARAM wParam, LPARAM lParam)
@@ -743,12 +738,6 @@ BOOL COrderEditDlg::PreTranslateMessage(MSG* pMsg)
     case VK_F5: AddLine(); return TRUE;
     }
     return CCustPluginDlg::PreTranslateMessage(pMsg);
-}
-
-void COrderEditDlg::OnTimer(UINT_PTR nIDEvent)
-{
-    KillTimer(nIDEvent);
-    if (nIDEvent == TIMER_FOCUS) m_cust.SetEditFocus();
 }
 
 void COrderEditDlg::OnSize(UINT nType, int cx, int cy)

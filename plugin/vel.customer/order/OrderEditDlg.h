@@ -28,7 +28,7 @@ public:
     CString Cell(int nRow, int nCol) const { return nRow >= 0 && nRow < RowCount() ? CellText(nRow, nCol) : CString(); }
 };
 
-class COrderEditDlg : public vel::billedit::CBillPage<CCustPluginDlg> {
+class COrderEditDlg : public vel::billedit::CLineBillPage<CCustPluginDlg> {
 public:
     enum { IDD = 2067 };
     enum {
@@ -46,7 +46,6 @@ public:
            MSG_PANEL_CLOSE = 9027, MSG_IGNORED = 9025 };
     enum { ID_ADD_ROW = vel::billedit::ID_ADD_ROW, ID_EDIT_ROW = vel::billedit::ID_EDIT_ROW,
            ID_DELETE_ROW = vel::billedit::ID_DELETE_ROW, ID_CLEAR_ROW = vel::billedit::ID_CLEAR_ROW };
-    enum { TIMER_FOCUS = 1 };
     // Source kinds of a new order.
     enum { SOURCE_NONE = 0, SOURCE_CLOUD = 9 };
 
@@ -101,13 +100,12 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnSize(UINT nType, int cx, int cy) override;
     void OnPaint() override;
-    void OnTimer(UINT_PTR nIDEvent) override;
 
 private:
-    LRESULT OnLineMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT OnToolBar(WPARAM wParam, LPARAM lParam);
-    LRESULT OnPick(WPARAM wParam, LPARAM lParam);
-    LRESULT OnNumberLeft(WPARAM wParam, LPARAM lParam);
+    LRESULT OnLineMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnToolBar(WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnPick(WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnNumberLeft(WPARAM wParam, LPARAM lParam) override;
     LRESULT OnDateChanged(WPARAM, LPARAM) { return OnDateChange(); }
     LRESULT OnListLink(WPARAM wParam, LPARAM lParam);
     void OnDiscountChange();

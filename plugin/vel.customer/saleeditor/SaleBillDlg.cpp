@@ -560,36 +560,11 @@ void CSaleBillDlg::AddLine()
 
 int CSaleBillDlg::StartCellEdit(int nRow, int nCol, bool byKey)
 {
-    if (nCol == COL_SHOWPRICE) nCol = COL_DISCPRICE;
-    if (nRow < 0 || nRow >= m_lines.RowCount() || (nCol != COL_SHOWCOUNT && nCol != COL_DISCPRICE)) {
-        m_cell.ShowWindow(SW_HIDE);
-        return 0;
-    }
-    m_nEditRow = nRow;
-    m_nEditCol = nCol;
-    if (byKey && (std::wcstol(m_lines.Cell(nRow, COL_FLAG), nullptr, 10) & 8)) {
-        Tip(L"该行货品有串号，不能直接修改数量，请点“修改”操作！");
-        m_cell.ShowWindow(SW_HIDE);
-        return 0;
-    }
-    CString text = m_lines.Cell(nRow, nCol);
-    if (text.IsEmpty()) {
-        m_cell.ShowWindow(SW_HIDE);
-        return 0;
-    }
-    if (nCol == COL_DISCPRICE) text = text.Mid(2);
-    m_cell.SetDecimalDigits(static_cast<unsigned>(nCol == COL_DISCPRICE ? CUtil::GetPriceDecimalDot()
-                                                                        : CUtil::GetCountDecimalDot()));
-    m_cell.SetWindowTextW(text);
-    CRect rc;
-    m_list.GetSubItemRect(nRow, nCol == COL_DISCPRICE ? COL_SHOWPRICE : nCol, LVIR_LABEL, rc);
-    const int top = byKey ? 4 : 1;
-    m_list.MapWindowPoints(this, &rc);
-    ::SetWindowPos(m_cell.m_hWnd, HWND_TOP, rc.left + 1, rc.top + top, rc.Width() - 2, 29, 0);
-    m_cell.ShowWindow(SW_SHOW);
-    m_cell.SetFocus();
-    m_cell.SetSel(0, -1);
-    return 1;
+    // Only a cell reached from the keyboard refuses a line with serial numbers.
+    return vel::billedit::OpenCellEditor(
+        this, m_list, m_cell, {COL_SHOWCOUNT, COL_SHOWPRICE, COL_DISCPRICE, COL_FLAG}, nRow, nCol, m_lines.RowCount(),
+        [this](int r, int c) { return m_lines.Cell(r, c); }, {byKey, byKey ? 4 : 1, false},
+        [this](const CString& t) { Tip(t); }, m_nEditRow, m_nEditCol);
 }
 
 void CSaleBillDlg::CommitCellEdit()

@@ -4,6 +4,7 @@
 
 #include "DBAdapter.h"
 #include "DBTransaction.h"
+#include "DialogKeys.h"
 #include "Util.h"
 #include "VelGetSelData.h"
 #include "VelSubClassWnd.h"
@@ -171,15 +172,7 @@ void CCallBackEditDlg::OnSize(UINT nType, int cx, int cy)
 
 BOOL CCallBackEditDlg::PreTranslateMessage(MSG* pMsg)
 {
-    if (pMsg && pMsg->message == WM_KEYDOWN) {
-        if (pMsg->wParam == VK_ESCAPE) return TRUE;
-        if (pMsg->wParam == VK_RETURN) {
-            CWnd* content = GetDlgItem(IDC_CONTENT);
-            if (content && pMsg->hwnd == content->GetSafeHwnd())
-                content->SendMessage(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"\r\n"));
-            return TRUE;
-        }
-    }
+    if (vel::keys::TakeNoteDialogKey(this, pMsg, IDC_CONTENT)) return TRUE;
     return CDialog::PreTranslateMessage(pMsg);
 }
 

@@ -10,22 +10,6 @@
 
 namespace vel::service {
 
-std::vector<CString> PickFields(WPARAM wParam)
-{
-    std::vector<CString> fields;
-    if (!wParam) return fields;
-    CString text(reinterpret_cast<const wchar_t*>(wParam));
-    text.Remove(L'~');
-    if (text.IsEmpty()) return fields;
-    int start = 0;
-    for (int bar = text.Find(L'|'); bar >= 0; bar = text.Find(L'|', start)) {
-        fields.push_back(text.Mid(start, bar - start));
-        start = bar + 1;
-    }
-    fields.push_back(text.Mid(start));
-    return fields;
-}
-
 CString PickField(const std::vector<CString>& fields, size_t n) { return n < fields.size() ? fields[n] : CString(); }
 
 CString PickedDay(CVelDateTime& picker)

@@ -5,6 +5,7 @@
 #include "AfxWin.h"
 #include "CppSQLite3U.h"
 #include "Dialog.h"
+#include "SelectRows.h"
 #include "VelDateTime.h"
 #include "VelListCtrlData.h"
 #include "VelSelectWnd.h"
@@ -20,7 +21,7 @@ namespace vel::service {
 // The fields of a selector pick ("a|b|c" with its marks removed); none for
 // a cleared selector. A pick puts the row's third field first, then its
 // first, second, fourth and fifth (a card pick: its card id, then the rest).
-std::vector<CString> PickFields(WPARAM wParam);
+using vel::select::PickFields;
 // A field of a pick, empty when the row has fewer.
 CString PickField(const std::vector<CString>& fields, size_t n);
 // "%d-%02d-%02d" of the picker's day.

@@ -50,13 +50,11 @@ CString SisArg(INT_PTR p) { return p ? CString(reinterpret_cast<const wchar_t*>(
 
 } // namespace
 
-CSuppInStockDlg::CSuppInStockDlg() : CBillPage(IDD)
+CSuppInStockDlg::CSuppInStockDlg()
+    : CLineBillPage(IDD, m_supp, {MSG_LINE, MSG_SHOW_LINE, MSG_LINES, MSG_LINK, MSG_CELL_CLICK, MSG_CELL_DBLCLICK, MSG_NEWLINE})
 {
-    MapMessage(CVelToolBar::MSG_COMMAND, &CSuppInStockDlg::OnToolBar);
-    MapMessage(CVelSelectWnd::MSG_PICK, &CSuppInStockDlg::OnPick);
     MapMessage(CVelPreviousNextBtn::MSG_STEP, &CSuppInStockDlg::OnStep);
     MapMessage(MSG_NOTIFY, &CSuppInStockDlg::OnPanelNotify);
-    MapMessage(CVelNumberEdit::MSG_FOCUS_LEFT, &CSuppInStockDlg::OnNumberLeft);
     MapMessage(CVelDateTime::MSG_CHANGED, &CSuppInStockDlg::OnDateChanged);
     MapMessage(CVelBtn::MSG_HOVER, &CSuppInStockDlg::OnBtnHover);
     MapControl(EN_CHANGE, IDC_RATE, &CSuppInStockDlg::OnRateChanged);
@@ -308,9 +306,6 @@ int CSuppInStockDlg::OnHostCommand(int nCmd, INT_PTR, INT_PTR p2, INT_PTR p3, IN
 
 LRESULT CSuppInStockDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (const auto line = vel::billedit::RouteLineMessage(message, wParam, lParam, {MSG_LINE, MSG_SHOW_LINE, MSG_LINES, MSG_LINK, MSG_CELL_CLICK, MSG_CELL_DBLCLICK, MSG_NEWLINE},
-                                                          [this](UINT m, WPARAM w, LPARAM l) { return OnLineMessage(m, w, l); }))
-        return *line;
     switch (message) {
     case MSG_TABS:
         if (m_pAccounts && m_pAccounts->m_hWnd) m_pAccounts->ShowWindow(SW_HIDE);
@@ -319,7 +314,7 @@ LRESULT CSuppInStockDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (m_pAccounts && m_pAccounts->m_hWnd) m_pAccounts->DestroyWindow();
         break;
     }
-    return CSuppPluginDlg::WindowProc(message, wParam, lParam);
+    return CLineBillPage::WindowProc(message, wParam, lParam);
 }
 
 LRESULT CSuppInStockDlg::OnLineMessage(UINT message, WPARAM wParam, LPARAM lParam)
@@ -399,37 +394,11 @@ void CSuppInStockDlg::AddLineAction() { vel::purbill::StartNewLine(m_panel, m_pE
 
 int CSuppInStockDlg::StartCellEdit(int nRow, int nCol, int nTop)
 {
-    if (nCol == COL_SHOWPRICE) nCol = COL_DISCPRICE;
-    if (nRow < 0 || nRow >= m_lines.RowCount() || (nCol != COL_SHOWCOUNT && nCol != COL_DISCPRICE)) {
-        m_cell.ShowWindow(SW_HIDE);
-        return 0;
-    }
-    m_nEditRow = nRow;
-    m_nEditCol = nCol;
-    if (std::wcstol(m_lines.Cell(nRow, COL_FLAG), nullptr, 10) & 8) {
-        Tip(L"该行货品有串号，不能直接修改数量，请点“修改”操作！");
-        m_cell.ShowWindow(SW_HIDE);
-        return 0;
-    }
-    CString text = m_lines.Cell(nRow, nCol);
-    if (text.IsEmpty()) {
-        m_cell.ShowWindow(SW_HIDE);
-        return 0;
-    }
-    if (nCol == COL_DISCPRICE) text = text.Mid(2);
-    m_cell.SetDecimalDigits(static_cast<unsigned>(nCol == COL_DISCPRICE ? CUtil::GetPriceDecimalDot()
-                                                                        : CUtil::GetCountDecimalDot()));
-    m_cell.SetWindowTextW(text);
-    CRect rc;
-    m_list.GetSubItemRect(nRow, nCol == COL_DISCPRICE ? COL_SHOWPRICE : nCol, LVIR_LABEL, rc);
-    m_list.MapWindowPoints(this, &rc);
-    ::SetWindowPos(m_cell.m_hWnd, HWND_TOP, rc.left + 1, rc.top + nTop, rc.Width() - 2, 29, 0);
     // The cell shows empty while it is edited.
-    m_list.SetItemText(nRow, nCol, CString());
-    m_cell.ShowWindow(SW_SHOW);
-    m_cell.SetFocus();
-    m_cell.SetSel(0, -1);
-    return 1;
+    return vel::billedit::OpenCellEditor(
+        this, m_list, m_cell, {COL_SHOWCOUNT, COL_SHOWPRICE, COL_DISCPRICE, COL_FLAG}, nRow, nCol, m_lines.RowCount(),
+        [this](int r, int c) { return m_lines.Cell(r, c); }, {true, nTop, true}, [this](const CString& t) { Tip(t); },
+        m_nEditRow, m_nEditCol);
 }
 
 void CSuppInStockDlg::CommitCellEdit()
@@ -768,12 +737,6 @@ BOOL CSuppInStockDlg::PreTranslateMessage(MSG* pMsg)
                 .scan = [this] { RunScan(); },
                 .import = [this] { ToolCommand(102); }});
     return done >= 0 ? done : CSuppPluginDlg::PreTranslateMessage(pMsg);
-}
-
-void CSuppInStockDlg::OnTimer(UINT_PTR nIDEvent)
-{
-    KillTimer(nIDEvent);
-    if (nIDEvent == TIMER_FOCUS) m_supp.SetEditFocus();
 }
 
 // ---- loading ----

@@ -26,7 +26,7 @@
 class CPurLineEditor;
 class CVelAccountEditDlg;
 
-class CSuppInStockDlg : public vel::billedit::CBillPage<CSuppPluginDlg> {
+class CSuppInStockDlg : public vel::billedit::CLineBillPage<CSuppPluginDlg> {
 public:
     enum { IDD = 8003 };
     enum {
@@ -42,7 +42,6 @@ public:
     };
     enum { MSG_LINE = 3024, MSG_SHOW_LINE = 3025, MSG_NOTIFY = 3030, MSG_LINES = 3034, MSG_LINK = 4078,
            MSG_CELL_CLICK = 4079, MSG_CELL_DBLCLICK = 4085, MSG_NEWLINE = 4086, MSG_TABS = 7107, MSG_RELAY = 9026 };
-    enum { TIMER_FOCUS = 1 };
     enum { ID_ADD_ROW = vel::billedit::ID_ADD_ROW, ID_EDIT_ROW = vel::billedit::ID_EDIT_ROW,
            ID_DELETE_ROW = vel::billedit::ID_DELETE_ROW, ID_CLEAR_ROW = vel::billedit::ID_CLEAR_ROW };
 
@@ -98,15 +97,14 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnSize(UINT nType, int cx, int cy) override;
     void OnPaint() override;
-    void OnTimer(UINT_PTR nIDEvent) override;
 
 private:
-    LRESULT OnLineMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT OnToolBar(WPARAM wParam, LPARAM lParam);
-    LRESULT OnPick(WPARAM wParam, LPARAM lParam);
+    LRESULT OnLineMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnToolBar(WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnPick(WPARAM wParam, LPARAM lParam) override;
     LRESULT OnStep(WPARAM wParam, LPARAM lParam);
     LRESULT OnPanelNotify(WPARAM wParam, LPARAM lParam);
-    LRESULT OnNumberLeft(WPARAM wParam, LPARAM lParam);
+    LRESULT OnNumberLeft(WPARAM wParam, LPARAM lParam) override;
     LRESULT OnDateChanged(WPARAM wParam, LPARAM lParam);
     LRESULT OnBtnHover(WPARAM wParam, LPARAM lParam);
     void OnRateChanged();

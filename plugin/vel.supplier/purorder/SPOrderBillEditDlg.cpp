@@ -52,11 +52,9 @@ CString OeRate(double fraction)
 
 } // namespace
 
-CSPOrderBillEditDlg::CSPOrderBillEditDlg() : CBillPage(IDD)
+CSPOrderBillEditDlg::CSPOrderBillEditDlg()
+    : CLineBillPage(IDD, m_supp, {MSG_LINE, MSG_SHOW_LINE, MSG_LINK, MSG_CELL_CLICK, MSG_CELL_DBLCLICK, MSG_NEWLINE})
 {
-    MapMessage(CVelToolBar::MSG_COMMAND, &CSPOrderBillEditDlg::OnToolBar);
-    MapMessage(CVelSelectWnd::MSG_PICK, &CSPOrderBillEditDlg::OnPick);
-    MapMessage(CVelNumberEdit::MSG_FOCUS_LEFT, &CSPOrderBillEditDlg::OnNumberLeft);
     MapMessage(CVelDateTime::MSG_CHANGED, &CSPOrderBillEditDlg::OnDateChanged);
     MapControl(EN_CHANGE, IDC_RATE, &CSPOrderBillEditDlg::OnRateChanged);
     MapControl(EN_CHANGE, IDC_ORDERAMT, &CSPOrderBillEditDlg::OnOrderAmountChanged);
@@ -273,14 +271,6 @@ void CSPOrderBillEditDlg::StartFilled(int nKind, const CString& text)
 }
 
 // ---- messages ----
-
-LRESULT CSPOrderBillEditDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (const auto line = vel::billedit::RouteLineMessage(message, wParam, lParam, {MSG_LINE, MSG_SHOW_LINE, MSG_LINK, MSG_CELL_CLICK, MSG_CELL_DBLCLICK, MSG_NEWLINE},
-                                                          [this](UINT m, WPARAM w, LPARAM l) { return OnLineMessage(m, w, l); }))
-        return *line;
-    return CSuppPluginDlg::WindowProc(message, wParam, lParam);
-}
 
 LRESULT CSPOrderBillEditDlg::OnLineMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -605,12 +595,6 @@ BOOL CSPOrderBillEditDlg::PreTranslateMessage(MSG* pMsg)
                 .scan = [this] { RunScan(); },
                 .import = [this] { RunImport(); }});
     return done >= 0 ? done : CSuppPluginDlg::PreTranslateMessage(pMsg);
-}
-
-void CSPOrderBillEditDlg::OnTimer(UINT_PTR nIDEvent)
-{
-    KillTimer(nIDEvent);
-    if (nIDEvent == TIMER_FOCUS) m_supp.SetEditFocus();
 }
 
 // ---- loading ----

@@ -25,7 +25,7 @@
 
 class CPurLineEditor;
 
-class CSPOrderBillEditDlg : public vel::billedit::CBillPage<CSuppPluginDlg> {
+class CSPOrderBillEditDlg : public vel::billedit::CLineBillPage<CSuppPluginDlg> {
 public:
     enum { IDD = 8020 };
     enum {
@@ -40,7 +40,6 @@ public:
     };
     enum { MSG_LINE = 3024, MSG_SHOW_LINE = 3025, MSG_LINK = 4078, MSG_CELL_CLICK = 4079, MSG_CELL_DBLCLICK = 4085,
            MSG_NEWLINE = 4086, MSG_RELAY = 9026 };
-    enum { TIMER_FOCUS = 1 };
     enum { ID_ADD_ROW = vel::billedit::ID_ADD_ROW, ID_EDIT_ROW = vel::billedit::ID_EDIT_ROW,
            ID_DELETE_ROW = vel::billedit::ID_DELETE_ROW, ID_CLEAR_ROW = vel::billedit::ID_CLEAR_ROW };
     // Where a new order's lines came from.
@@ -98,16 +97,14 @@ protected:
     BOOL OnInitDialog() override;
     DialogTemplate GetTemplate() const override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnSize(UINT nType, int cx, int cy) override;
     void OnPaint() override;
-    void OnTimer(UINT_PTR nIDEvent) override;
 
 private:
-    LRESULT OnLineMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT OnToolBar(WPARAM wParam, LPARAM lParam);
-    LRESULT OnPick(WPARAM wParam, LPARAM lParam);
-    LRESULT OnNumberLeft(WPARAM wParam, LPARAM lParam);
+    LRESULT OnLineMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnToolBar(WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnPick(WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnNumberLeft(WPARAM wParam, LPARAM lParam) override;
     LRESULT OnDateChanged(WPARAM, LPARAM) { return OnOrderDateChanged(); }
     void OnRateChanged();
     void OnOrderAmountChanged();

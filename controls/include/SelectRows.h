@@ -2,6 +2,7 @@
 // pick joined by "~" (which never belongs to a row).
 #pragma once
 
+#include "WinTypes.h"
 #include "afx.h"
 
 #include <vector>
@@ -23,6 +24,17 @@ inline std::vector<CString> Fields(CString row)
         out.push_back(row.Mid(start, at - start));
         start = at + 1;
     }
+}
+
+// The fields of a selector's pick as its owner gets it (the text in
+// wParam); none when nothing is picked (no text, or only "~").
+inline std::vector<CString> PickFields(WPARAM wParam)
+{
+    if (!wParam) return {};
+    CString text(reinterpret_cast<const wchar_t*>(wParam));
+    text.Remove(L'~');
+    if (text.IsEmpty()) return {};
+    return Fields(text);
 }
 
 // The rows of a pick text; empty pieces dropped.
