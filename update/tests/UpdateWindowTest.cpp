@@ -185,6 +185,8 @@ TEST_F(UpdaterWindow, TheStatesOfTheHandOverFile)
 TEST_F(UpdaterWindow, ShowWithNothingToInstallSaysSoBeforeTheCheck)
 {
     Record(0, 0, L"", m_installed, L"");
+    // The check's wait shortened: its full 30 seconds are the test's own bound.
+    ::WritePrivateProfileString(L"SETTINGS", L"WAITPERCENT", L"1", Ini());
     vel::testing::ScriptedAnswers answers;
     answers.MessageBox(IDOK);
     CVelUpdateDlg& dlg = Open(L"SHOW");
