@@ -77,19 +77,23 @@ def main():
             with open(path, "rb") as f:
                 data = f.read()
             files += 1
-            scan_bytes(data, path, found)
             if data[:2] == b"PK":
-                # Tests leave damaged archives on purpose: what cannot be
-                # read is no secret kept.
+                # An archive that opens is searched entry by entry, names
+                # included: its compressed bytes are no text, and three
+                # letters of a password turn up in them by chance. Tests
+                # leave damaged archives on purpose: those are searched whole.
                 try:
                     with zipfile.ZipFile(path) as z:
                         for entry in z.namelist():
+                            scan_bytes(entry.encode("utf-8", "replace"), f"{path}!name", found)
                             try:
                                 scan_bytes(z.read(entry), f"{path}!{entry}", found)
                             except Exception:  # noqa: BLE001 - any damage
                                 pass
+                    continue
                 except Exception:  # noqa: BLE001 - any damage
                     pass
+            scan_bytes(data, path, found)
     print(f"secret scan: {files} files of {len(os.listdir(root))} tests searched")
     for line in found:
         print("password in the clear:", line)
