@@ -28,7 +28,9 @@ CString ReplyText(const Json::Value& obj, const char* key, const wchar_t* def)
     if (!obj.isMember(key) || obj[key].isNull()) return def;
     const Json::Value& v = obj[key];
     if (v.isString()) return CString(vel::Utf8ToWide(v.asString()).c_str());
-    if (v.isIntegral()) return CString(std::to_wstring(v.asLargestInt()).c_str());
+    // A whole number past the signed range is still one the server wrote.
+    if (v.isInt64()) return CString(std::to_wstring(v.asInt64()).c_str());
+    if (v.isUInt64()) return CString(std::to_wstring(v.asUInt64()).c_str());
     if (v.isDouble()) {
         CString s;
         s.Format(L"%g", v.asDouble());
