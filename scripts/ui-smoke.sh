@@ -192,10 +192,13 @@ click "$MAIN" 43 53 # the customer module
 click "$MAIN" 615 142 # its function set-up
 until_true shown '^功能设置$' || fail "the function set-up did not open"
 SETUP="$(visible '^功能设置$')"
-# The switched-off functions are listed last, the cashier first of them.
+# The switched-off functions are listed last, the cashier first of them and
+# the four service-shop pages after them: at the list's end, two notches of
+# the wheel back (three rows each) show the cashier third from the top.
 xdotool mousemove --window "$SETUP" 500 200 click --repeat 15 --delay 30 5
+xdotool mousemove --window "$SETUP" 500 200 click --repeat 2 --delay 30 4
 before="$(shown_ids)"
-click "$SETUP" 688 47
+click "$SETUP" 688 119
 until_true has_new_window "$before" || fail "the cashier's row offered no places"
 MENU="$(new_window "$before")"
 click "$MENU" 60 12 # "显示到主界面中"
