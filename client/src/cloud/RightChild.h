@@ -166,7 +166,6 @@ private:
     CDownLoadTask m_logoTask;
     std::thread m_catalogueThread;
     std::atomic<bool> m_bCatalogueRunning{false};
-    bool m_bCatalogueFailed = false;
 
     CVelImage* m_pTitle = nullptr;
     CVelImage* m_pSep = nullptr;
