@@ -1436,13 +1436,18 @@ int CRptCenterBLL::FillSaleProfitData(const CString& strBegin, const CString& st
     // The salesperson is the bill's: the sale line names none.
     vel::rpt::ProfitFill fill{strBegin.ToUtf8(), vel::db::EndOfDay(strEnd.ToUtf8()), !strUserName.IsEmpty(),
                               strUserName.ToUtf8(), {}};
+    sqlite3* h = db->m_db.getHandle();
+    const CString costSetting = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"SALECOSTINPUTSET", L"0");
+    const std::string fillKey = fill.begin + '\x1f' + fill.end + '\x1f' + (fill.byUser ? "1" : "0") + fill.user + '\x1f' +
+                                costSetting.ToUtf8();
+    // The same fill asked for again with nothing changed: its rows stand.
+    if (vel::rpt::FillKept(h, fillKey)) return 1;
     vel::rpt::ProfitTables tables;
     std::string copyFailed, copyError;
     bool read = false, priced = false;
     std::exception_ptr raised;
     // The tables the lines are joined to are read on a connection of their
     // own while the last fill is deleted (a year's takes a second or two).
-    sqlite3* h = db->m_db.getHandle();
     const int runs = std::min(2, vel::db::ReaderCount(h));
     vel::db::ReadInParallel(h, runs, [&](int run, sqlite3* own) {
         if (run == 1) {
@@ -1481,6 +1486,8 @@ int CRptCenterBLL::FillSaleProfitData(const CString& strBegin, const CString& st
                 db->ExecDML(failed);
             }
             failed.Empty();
+            // Not noted, the next fill is simply made anew.
+            vel::rpt::NoteFill(h, fillKey);
             return true;
         },
         &error);

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -350,6 +351,72 @@ TEST_F(ProfitTableTest, TheFillWritesTheJoinedStatementsRows)
                 EXPECT_EQ(ExactRows(h), filled) << readers << " " << setting.setting << " " << CString(user.user);
                 EXPECT_EQ(user.rows, filled.size()) << readers << " " << setting.setting << " " << CString(user.user);
             }
+}
+
+// A fill asked for again keeps the rows it wrote (their ids stay) while
+// nothing changed; after any change that reaches its rows, made by this
+// connection or committed by another, it writes what a fill made anew writes.
+TEST_F(ProfitTableTest, AFillAskedForAgainKeepsItsRowsOnlyWhileNothingChanged)
+{
+    AddType(db(), L"T3", L"杂货", L"杂货");
+    AddCost(db(), L"P1", L"", L"2024-05-02", 6);
+    AddSale(db(), {L"K1", L"2024-05-03", L"顾客甲", L"P1", L"", 3, 10, 30, 0.9, 2, 4, 1, 11});
+    AddSale(db(), {L"K2", L"2024-05-04", L"顾客乙", L"P2", L"", 1, 50, 50, 1, 1, 20, 0, 12});
+    Exec(L"INSERT INTO T_BillExtend(BillID,CurName,Text1) VALUES('K1','美元','批A')");
+    sqlite3* h = db().m_db.getHandle();
+    const std::string file = sqlite3_db_filename(h, "main");
+    ASSERT_FALSE(file.empty());
+    auto fill = [&](const wchar_t* end = L"2024-05-31", const wchar_t* user = L"") {
+        EXPECT_EQ(1, CRptCenterBLL::FillSaleProfitData(L"2024-05-01", end, user));
+        return ExactRows(h);
+    };
+    const CString ids = L"SELECT group_concat(ID) FROM T_SaleProfitData";
+    // Committed by another connection to the shop's file.
+    auto elsewhere = [&](const char* sql) {
+        sqlite3* other = nullptr;
+        ASSERT_EQ(SQLITE_OK, sqlite3_open(file.c_str(), &other));
+        EXPECT_EQ(SQLITE_OK, sqlite3_exec(other, sql, nullptr, nullptr, nullptr)) << sqlite3_errmsg(other);
+        sqlite3_close(other);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        const wchar_t* end = L"2024-05-31";
+        const wchar_t* user = L"";
+        bool sameRows = false; // a fill made anew writes the rows the table had
+    } cases[] = {
+        {"a line added", [&] { AddSale(db(), {L"K3", L"2024-05-05", L"顾客丙", L"P2", L"", 2, 50, 100}); }},
+        {"a bill's discount", [&] { Exec(L"UPDATE T_Sale SET DiscountRate=0.5 WHERE BillCode='K2'"); }},
+        {"a product's code", [&] { Exec(L"UPDATE T_Prod SET ProdCode='A02' WHERE ProdID='P1'"); }},
+        {"a category's name", [&] { Exec(L"UPDATE T_ProdType SET ProdTypeName='茶' WHERE ProdTypeID='T1'"); }},
+        {"a bill's extension", [&] { Exec(L"UPDATE T_BillExtend SET Text1='批B' WHERE BillID='K1'"); }},
+        {"a cost change", [&] { AddCost(db(), L"P1", L"", L"2024-05-03", 7); }},
+        {"the cost setting", [&] { CUtil::SetVelClientINIVal(L"SYSCONFIG", L"SALECOSTINPUTSET", L"1"); }},
+        {"a line changed elsewhere", [&] { elsewhere("UPDATE T_SaleList SET SaleAmount=31 WHERE SaleBillCode='K1'"); }},
+        {"a bill gone elsewhere", [&] { elsewhere("DELETE FROM T_Sale WHERE BillCode='K2'"); }},
+        {"the work table's rows", [&] { Exec(L"DELETE FROM T_SaleProfitData WHERE BillCode='K1'"); }, L"2024-05-31",
+         L"", true},
+        // Last: the cases before all ask for the same fill.
+        {"another range", [] {}, L"2024-05-03"},
+        {"another salesperson", [] {}, L"2024-05-31", L"小李"},
+    };
+    std::vector<std::string> last = fill();
+    const wchar_t *lastEnd = L"2024-05-31", *lastUser = L"";
+    for (const auto& c : cases) {
+        // The rows as they stand, kept when the same fill is asked for again.
+        const CString before = Scalar(ids);
+        EXPECT_EQ(last, fill(lastEnd, lastUser)) << c.what;
+        EXPECT_EQ(before, Scalar(ids)) << c.what;
+        c.change();
+        const std::vector<std::string> filled = fill(c.end, c.user);
+        if (!c.sameRows) EXPECT_NE(last, filled) << c.what;
+        // What a fill made anew writes.
+        Exec(L"DELETE FROM T_SaleProfitData");
+        last = fill(c.end, c.user);
+        lastEnd = c.end;
+        lastUser = c.user;
+        EXPECT_EQ(last, filled) << c.what;
+    }
 }
 
 TEST_F(ProfitTableTest, TheCostLookUpIsServedByTheCostIndex)
