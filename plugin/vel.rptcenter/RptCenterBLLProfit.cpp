@@ -1215,8 +1215,13 @@ bool SumSaleLines(const CString& strBegin, const CString& strEnd, const CString&
         vel::db::SplitDays(begin, end, vel::db::DayReaders(db, begin, end, 4));
     // The readers' threads take their room from heaps of their own, not from
     // what this thread has freed (the rows shown before): that is handed
-    // back first.
-    if (days.size() > 1) malloc_trim(0);
+    // back first, with the pages the program's connection keeps (up to
+    // 48 MB, after a year's reports full of what they read), which the
+    // readers, on connections of their own, do not use.
+    if (days.size() > 1) {
+        sqlite3_db_release_memory(db);
+        malloc_trim(0);
+    }
     std::vector<ProfitRun> runs(days.size());
     const bool viewAlongside = view && days.size() > 1, keepFacts = strMode == L"PROD";
     if (view) view->read = viewAlongside;

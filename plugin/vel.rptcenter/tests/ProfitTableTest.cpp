@@ -679,6 +679,36 @@ struct Readers {
 // sum depends on the order they are added in), groups first met in a later
 // run, columns that show a group's last line, lines without count, copies,
 // bill, item or customer, and equal amounts.
+// A year read by several readers on connections of their own: the pages
+// the program's connection had cached are handed back before they start,
+// not kept beside the readers' tables at the report's peak.
+TEST_F(ProfitTableTest, ReadersStartWithTheProgramsCachedPagesHandedBack)
+{
+    AddSale(db(), {L"C1", L"2024-01-05", L"顾客甲", L"P1", L"", 1, 1, 1});
+    AddSale(db(), {L"C2", L"2024-11-05", L"顾客乙", L"P2", L"", 1, 2, 2});
+    // Read once, a table of a few megabytes stays in the connection's cache.
+    Exec(L"CREATE TABLE Filler(T)");
+    Exec(L"WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I+1 FROM N WHERE I<2000)"
+         L" INSERT INTO Filler SELECT randomblob(2000) FROM N");
+    sqlite3* h = db().m_db.getHandle();
+    auto cached = [h] {
+        int used = 0, most = 0;
+        sqlite3_db_status(h, SQLITE_DBSTATUS_CACHE_USED, &used, &most, 0);
+        return used;
+    };
+    for (const wchar_t* mode : {L"PROD", L"CUST"}) {
+        EXPECT_EQ(2000, Count(L"SELECT COUNT(length(T)) FROM Filler"));
+        const int before = cached();
+        ASSERT_GT(before, 3 * 1024 * 1024);
+        ::setenv("VEL_REPORT_READERS", "2", 1);
+        const std::vector<CRptCenterBLL::SaleProfitRow> rows =
+            CRptCenterBLL::GetSaleProfitRows(L"2024-01-01", L"2024-12-31", mode, L"");
+        ::unsetenv("VEL_REPORT_READERS");
+        EXPECT_EQ(2u, rows.size()) << CString(mode);
+        EXPECT_LT(cached(), before / 4) << CString(mode);
+    }
+}
+
 TEST_F(ProfitTableTest, SeveralReadersGiveTheRowsOfOne)
 {
     AddCost(db(), L"P1", L"", L"2024-01-01", 0.7);
