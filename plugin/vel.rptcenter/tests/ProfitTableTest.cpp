@@ -363,6 +363,17 @@ TEST_F(ProfitTableTest, AFillAskedForAgainKeepsItsRowsOnlyWhileNothingChanged)
     AddSale(db(), {L"K1", L"2024-05-03", L"顾客甲", L"P1", L"", 3, 10, 30, 0.9, 2, 4, 1, 11});
     AddSale(db(), {L"K2", L"2024-05-04", L"顾客乙", L"P2", L"", 1, 50, 50, 1, 1, 20, 0, 12});
     Exec(L"INSERT INTO T_BillExtend(BillID,CurName,Text1) VALUES('K1','美元','批A')");
+    // A return, a bill without discount rate, a member card sold and a
+    // line whose bill is gone.
+    AddSale(db(), {L"R1", L"2024-05-06", L"顾客甲", L"P1", L"", -1, 10, -10, 1, 1, 6});
+    AddSale(db(), {L"N1", L"2024-05-07", L"顾客丙", L"P2", L"", 1, 40, 40, 1, 1, 20});
+    Exec(L"UPDATE T_Sale SET DiscountRate=NULL WHERE BillCode='N1'");
+    Exec(L"INSERT INTO T_Prod(ProdID,ProdCode,ProdName,SearchCode,TypeID,UnitID,SKUID,TypeFlag,Status)"
+         L" VALUES('V1','C01','次卡','','T1','111','',256,'1')");
+    AddSale(db(), {L"M1", L"2024-05-08", L"顾客乙", L"V1", L"", 1, 100, 100});
+    Exec(L"INSERT INTO T_SaleList(SaleBillCode,CompanyCode,CompanyName,SaleCode,SaleItemID,SaleContent,SaleDate,"
+         L"SaleCount,SaleAmount,SaleDiscountPrice,Copies,IsSystem) VALUES('GONE','x','顾客戊','P1','','绿茶',"
+         L"'2024-05-09',1,10,10,1,0)");
     sqlite3* h = db().m_db.getHandle();
     const std::string file = sqlite3_db_filename(h, "main");
     ASSERT_FALSE(file.empty());
@@ -370,6 +381,15 @@ TEST_F(ProfitTableTest, AFillAskedForAgainKeepsItsRowsOnlyWhileNothingChanged)
         EXPECT_EQ(1, CRptCenterBLL::FillSaleProfitData(L"2024-05-01", end, user));
         return ExactRows(h);
     };
+    // The first fill writes what the one joined statement writes: each kind
+    // of line once, the one without its bill not at all.
+    {
+        const std::vector<std::string> filled = fill();
+        EXPECT_EQ(5u, filled.size());
+        Exec(L"DELETE FROM T_SaleProfitData");
+        Exec(JoinedFillSql(L"", L"vel_cost_at(A.SaleCode,A.SaleItemID,A.SaleDate)"));
+        EXPECT_EQ(ExactRows(h), filled);
+    }
     const CString ids = L"SELECT group_concat(ID) FROM T_SaleProfitData";
     // Committed by another connection to the shop's file.
     auto elsewhere = [&](const char* sql) {
