@@ -1215,8 +1215,13 @@ bool SumSaleLines(const CString& strBegin, const CString& strEnd, const CString&
         vel::db::SplitDays(begin, end, vel::db::DayReaders(db, begin, end, 4));
     // The readers' threads take their room from heaps of their own, not from
     // what this thread has freed (the rows shown before): that is handed
-    // back first.
-    if (days.size() > 1) malloc_trim(0);
+    // back first, with the pages the program's connection keeps (up to
+    // 48 MB, after a year's reports full of what they read), which the
+    // readers, on connections of their own, do not use.
+    if (days.size() > 1) {
+        sqlite3_db_release_memory(db);
+        malloc_trim(0);
+    }
     std::vector<ProfitRun> runs(days.size());
     const bool viewAlongside = view && days.size() > 1, keepFacts = strMode == L"PROD";
     if (view) view->read = viewAlongside;
@@ -1436,13 +1441,18 @@ int CRptCenterBLL::FillSaleProfitData(const CString& strBegin, const CString& st
     // The salesperson is the bill's: the sale line names none.
     vel::rpt::ProfitFill fill{strBegin.ToUtf8(), vel::db::EndOfDay(strEnd.ToUtf8()), !strUserName.IsEmpty(),
                               strUserName.ToUtf8(), {}};
+    sqlite3* h = db->m_db.getHandle();
+    const CString costSetting = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"SALECOSTINPUTSET", L"0");
+    const std::string fillKey = fill.begin + '\x1f' + fill.end + '\x1f' + (fill.byUser ? "1" : "0") + fill.user + '\x1f' +
+                                costSetting.ToUtf8();
+    // The same fill asked for again with nothing changed: its rows stand.
+    if (vel::rpt::FillKept(h, fillKey)) return 1;
     vel::rpt::ProfitTables tables;
     std::string copyFailed, copyError;
     bool read = false, priced = false;
     std::exception_ptr raised;
     // The tables the lines are joined to are read on a connection of their
     // own while the last fill is deleted (a year's takes a second or two).
-    sqlite3* h = db->m_db.getHandle();
     const int runs = std::min(2, vel::db::ReaderCount(h));
     vel::db::ReadInParallel(h, runs, [&](int run, sqlite3* own) {
         if (run == 1) {
@@ -1481,6 +1491,8 @@ int CRptCenterBLL::FillSaleProfitData(const CString& strBegin, const CString& st
                 db->ExecDML(failed);
             }
             failed.Empty();
+            // Not noted, the next fill is simply made anew.
+            vel::rpt::NoteFill(h, fillKey);
             return true;
         },
         &error);

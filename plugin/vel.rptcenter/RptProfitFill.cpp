@@ -459,4 +459,67 @@ bool ProfitTables::Copy(sqlite3* db, const ProfitFill& fill, std::string& failed
     return out.Flush();
 }
 
+namespace {
+
+// What tells that the database changed: this connection's changes, the
+// data version that others' commits move and the schema's version.
+struct DbState {
+    sqlite3_int64 changes = -1, dataVersion = -1, schemaVersion = -1;
+};
+
+bool ReadState(sqlite3* db, DbState& state)
+{
+    for (auto [sql, out] : {std::pair{"PRAGMA main.data_version", &state.dataVersion},
+                            std::pair{"PRAGMA main.schema_version", &state.schemaVersion}}) {
+        Stmt s;
+        if (sqlite3_prepare_v2(db, sql, -1, &s.p, nullptr) != SQLITE_OK || sqlite3_step(s.p) != SQLITE_ROW)
+            return false;
+        *out = sqlite3_column_int64(s.p, 0);
+    }
+    state.changes = sqlite3_total_changes64(db);
+    return true;
+}
+
+constexpr const char* kNoteTable = "temp.T_SaleProfitFillNote";
+
+} // namespace
+
+bool FillKept(sqlite3* db, const std::string& key)
+{
+    DbState now;
+    if (!ReadState(db, now)) return false;
+    const std::string sql = std::string("SELECT 1 FROM ") + kNoteTable +
+                            " WHERE FillKey=?1 AND Changes=?2 AND DataVersion=?3 AND SchemaVersion=?4";
+    Stmt s;
+    // No note yet on this connection: the statement does not prepare.
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s.p, nullptr) != SQLITE_OK) return false;
+    sqlite3_bind_text(s.p, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    sqlite3_bind_int64(s.p, 2, now.changes);
+    sqlite3_bind_int64(s.p, 3, now.dataVersion);
+    sqlite3_bind_int64(s.p, 4, now.schemaVersion);
+    return sqlite3_step(s.p) == SQLITE_ROW;
+}
+
+bool NoteFill(sqlite3* db, const std::string& key)
+{
+    const std::string table = kNoteTable;
+    if (sqlite3_exec(db,
+                     ("CREATE TABLE IF NOT EXISTS " + table +
+                      "(FillKey TEXT,Changes INTEGER,DataVersion INTEGER,SchemaVersion INTEGER);DELETE FROM " + table)
+                         .c_str(),
+                     nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    DbState now;
+    if (!ReadState(db, now)) return false;
+    Stmt s;
+    const std::string sql = "INSERT INTO " + table + " VALUES(?1,?2,?3,?4)";
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s.p, nullptr) != SQLITE_OK) return false;
+    sqlite3_bind_text(s.p, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    // The note's own row is one change more.
+    sqlite3_bind_int64(s.p, 2, now.changes + 1);
+    sqlite3_bind_int64(s.p, 3, now.dataVersion);
+    sqlite3_bind_int64(s.p, 4, now.schemaVersion);
+    return sqlite3_step(s.p) == SQLITE_DONE && sqlite3_total_changes64(db) == now.changes + 1;
+}
+
 } // namespace vel::rpt

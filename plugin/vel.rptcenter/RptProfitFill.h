@@ -42,4 +42,19 @@ private:
     std::unique_ptr<Data> m;
 };
 
+// A year's fill writes a million rows, seconds that no index or thread can
+// take off; asked for again with nothing changed, the rows are kept. `key`
+// names what the fill was made of (range, salesperson, cost setting).
+//
+// True when the work table holds the rows of the fill `key` made on this
+// connection and nothing was written to the database since: no change by
+// this connection (its count of changes), none committed by another (the
+// data version) and no table made, dropped or altered (the schema version).
+bool FillKept(sqlite3* db, const std::string& key);
+// Notes the fill `key` as the table's, as the last change inside the
+// fill's own transaction: a rolled-back fill notes nothing. The note lives
+// in a temporary table, so it goes with the connection. False when it
+// could not be noted (the next fill is then made anew).
+bool NoteFill(sqlite3* db, const std::string& key);
+
 } // namespace vel::rpt

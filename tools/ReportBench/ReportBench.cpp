@@ -215,6 +215,18 @@ std::vector<Timed> ProfitRuns()
     names.reserve(64);
     for (const Period& p : periods) {
         auto name = [&](const char* what) { return names.emplace_back(std::string(what) + ", " + p.name).c_str(); };
+        // Every run a fill made anew, as after a sale: a change of the
+        // connection's own (in a table of its own) tells the last fill's rows
+        // out of date.
+        runs.push_back({name("profit work table fill after a change"), 1000, [p](std::vector<double>&) {
+                            CDBAdapter* db = CDBAdapter::GetInstance();
+                            db->ExecDML(L"CREATE TEMP TABLE IF NOT EXISTS BenchTouch(At)");
+                            db->ExecDML(L"INSERT INTO temp.BenchTouch VALUES(1)");
+                            CRptCenterBLL::FillSaleProfitData(CUtil::COleDateTime2CString(p.from, 0),
+                                                              CUtil::COleDateTime2CString(p.to, 0), L"");
+                            return db->ExecForScalarInt(L"SELECT COUNT(*) FROM T_SaleProfitData");
+                        }});
+        // Asked for again with nothing changed.
         runs.push_back({name("profit work table fill"), 1000, [p](std::vector<double>&) {
                             CRptCenterBLL::FillSaleProfitData(CUtil::COleDateTime2CString(p.from, 0),
                                                               CUtil::COleDateTime2CString(p.to, 0), L"");

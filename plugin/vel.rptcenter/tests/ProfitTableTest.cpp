@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -352,6 +353,92 @@ TEST_F(ProfitTableTest, TheFillWritesTheJoinedStatementsRows)
             }
 }
 
+// A fill asked for again keeps the rows it wrote (their ids stay) while
+// nothing changed; after any change that reaches its rows, made by this
+// connection or committed by another, it writes what a fill made anew writes.
+TEST_F(ProfitTableTest, AFillAskedForAgainKeepsItsRowsOnlyWhileNothingChanged)
+{
+    AddType(db(), L"T3", L"杂货", L"杂货");
+    AddCost(db(), L"P1", L"", L"2024-05-02", 6);
+    AddSale(db(), {L"K1", L"2024-05-03", L"顾客甲", L"P1", L"", 3, 10, 30, 0.9, 2, 4, 1, 11});
+    AddSale(db(), {L"K2", L"2024-05-04", L"顾客乙", L"P2", L"", 1, 50, 50, 1, 1, 20, 0, 12});
+    Exec(L"INSERT INTO T_BillExtend(BillID,CurName,Text1) VALUES('K1','美元','批A')");
+    // A return, a bill without discount rate, a member card sold and a
+    // line whose bill is gone.
+    AddSale(db(), {L"R1", L"2024-05-06", L"顾客甲", L"P1", L"", -1, 10, -10, 1, 1, 6});
+    AddSale(db(), {L"N1", L"2024-05-07", L"顾客丙", L"P2", L"", 1, 40, 40, 1, 1, 20});
+    Exec(L"UPDATE T_Sale SET DiscountRate=NULL WHERE BillCode='N1'");
+    Exec(L"INSERT INTO T_Prod(ProdID,ProdCode,ProdName,SearchCode,TypeID,UnitID,SKUID,TypeFlag,Status)"
+         L" VALUES('V1','C01','次卡','','T1','111','',256,'1')");
+    AddSale(db(), {L"M1", L"2024-05-08", L"顾客乙", L"V1", L"", 1, 100, 100});
+    Exec(L"INSERT INTO T_SaleList(SaleBillCode,CompanyCode,CompanyName,SaleCode,SaleItemID,SaleContent,SaleDate,"
+         L"SaleCount,SaleAmount,SaleDiscountPrice,Copies,IsSystem) VALUES('GONE','x','顾客戊','P1','','绿茶',"
+         L"'2024-05-09',1,10,10,1,0)");
+    sqlite3* h = db().m_db.getHandle();
+    const std::string file = sqlite3_db_filename(h, "main");
+    ASSERT_FALSE(file.empty());
+    auto fill = [&](const wchar_t* end = L"2024-05-31", const wchar_t* user = L"") {
+        EXPECT_EQ(1, CRptCenterBLL::FillSaleProfitData(L"2024-05-01", end, user));
+        return ExactRows(h);
+    };
+    // The first fill writes what the one joined statement writes: each kind
+    // of line once, the one without its bill not at all.
+    {
+        const std::vector<std::string> filled = fill();
+        EXPECT_EQ(5u, filled.size());
+        Exec(L"DELETE FROM T_SaleProfitData");
+        Exec(JoinedFillSql(L"", L"vel_cost_at(A.SaleCode,A.SaleItemID,A.SaleDate)"));
+        EXPECT_EQ(ExactRows(h), filled);
+    }
+    const CString ids = L"SELECT group_concat(ID) FROM T_SaleProfitData";
+    // Committed by another connection to the shop's file.
+    auto elsewhere = [&](const char* sql) {
+        sqlite3* other = nullptr;
+        ASSERT_EQ(SQLITE_OK, sqlite3_open(file.c_str(), &other));
+        EXPECT_EQ(SQLITE_OK, sqlite3_exec(other, sql, nullptr, nullptr, nullptr)) << sqlite3_errmsg(other);
+        sqlite3_close(other);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        const wchar_t* end = L"2024-05-31";
+        const wchar_t* user = L"";
+        bool sameRows = false; // a fill made anew writes the rows the table had
+    } cases[] = {
+        {"a line added", [&] { AddSale(db(), {L"K3", L"2024-05-05", L"顾客丙", L"P2", L"", 2, 50, 100}); }},
+        {"a bill's discount", [&] { Exec(L"UPDATE T_Sale SET DiscountRate=0.5 WHERE BillCode='K2'"); }},
+        {"a product's code", [&] { Exec(L"UPDATE T_Prod SET ProdCode='A02' WHERE ProdID='P1'"); }},
+        {"a category's name", [&] { Exec(L"UPDATE T_ProdType SET ProdTypeName='茶' WHERE ProdTypeID='T1'"); }},
+        {"a bill's extension", [&] { Exec(L"UPDATE T_BillExtend SET Text1='批B' WHERE BillID='K1'"); }},
+        {"a cost change", [&] { AddCost(db(), L"P1", L"", L"2024-05-03", 7); }},
+        {"the cost setting", [&] { CUtil::SetVelClientINIVal(L"SYSCONFIG", L"SALECOSTINPUTSET", L"1"); }},
+        {"a line changed elsewhere", [&] { elsewhere("UPDATE T_SaleList SET SaleAmount=31 WHERE SaleBillCode='K1'"); }},
+        {"a bill gone elsewhere", [&] { elsewhere("DELETE FROM T_Sale WHERE BillCode='K2'"); }},
+        {"the work table's rows", [&] { Exec(L"DELETE FROM T_SaleProfitData WHERE BillCode='K1'"); }, L"2024-05-31",
+         L"", true},
+        // Last: the cases before all ask for the same fill.
+        {"another range", [] {}, L"2024-05-03"},
+        {"another salesperson", [] {}, L"2024-05-31", L"小李"},
+    };
+    std::vector<std::string> last = fill();
+    const wchar_t *lastEnd = L"2024-05-31", *lastUser = L"";
+    for (const auto& c : cases) {
+        // The rows as they stand, kept when the same fill is asked for again.
+        const CString before = Scalar(ids);
+        EXPECT_EQ(last, fill(lastEnd, lastUser)) << c.what;
+        EXPECT_EQ(before, Scalar(ids)) << c.what;
+        c.change();
+        const std::vector<std::string> filled = fill(c.end, c.user);
+        if (!c.sameRows) EXPECT_NE(last, filled) << c.what;
+        // What a fill made anew writes.
+        Exec(L"DELETE FROM T_SaleProfitData");
+        last = fill(c.end, c.user);
+        lastEnd = c.end;
+        lastUser = c.user;
+        EXPECT_EQ(last, filled) << c.what;
+    }
+}
+
 TEST_F(ProfitTableTest, TheCostLookUpIsServedByTheCostIndex)
 {
     const CString plan = QueryPlan(CRptCenterBLL::SaleProfitCostSql());
@@ -612,6 +699,36 @@ struct Readers {
 // sum depends on the order they are added in), groups first met in a later
 // run, columns that show a group's last line, lines without count, copies,
 // bill, item or customer, and equal amounts.
+// A year read by several readers on connections of their own: the pages
+// the program's connection had cached are handed back before they start,
+// not kept beside the readers' tables at the report's peak.
+TEST_F(ProfitTableTest, ReadersStartWithTheProgramsCachedPagesHandedBack)
+{
+    AddSale(db(), {L"C1", L"2024-01-05", L"顾客甲", L"P1", L"", 1, 1, 1});
+    AddSale(db(), {L"C2", L"2024-11-05", L"顾客乙", L"P2", L"", 1, 2, 2});
+    // Read once, a table of a few megabytes stays in the connection's cache.
+    Exec(L"CREATE TABLE Filler(T)");
+    Exec(L"WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I+1 FROM N WHERE I<2000)"
+         L" INSERT INTO Filler SELECT randomblob(2000) FROM N");
+    sqlite3* h = db().m_db.getHandle();
+    auto cached = [h] {
+        int used = 0, most = 0;
+        sqlite3_db_status(h, SQLITE_DBSTATUS_CACHE_USED, &used, &most, 0);
+        return used;
+    };
+    for (const wchar_t* mode : {L"PROD", L"CUST"}) {
+        EXPECT_EQ(2000, Count(L"SELECT COUNT(length(T)) FROM Filler"));
+        const int before = cached();
+        ASSERT_GT(before, 3 * 1024 * 1024);
+        ::setenv("VEL_REPORT_READERS", "2", 1);
+        const std::vector<CRptCenterBLL::SaleProfitRow> rows =
+            CRptCenterBLL::GetSaleProfitRows(L"2024-01-01", L"2024-12-31", mode, L"");
+        ::unsetenv("VEL_REPORT_READERS");
+        EXPECT_EQ(2u, rows.size()) << CString(mode);
+        EXPECT_LT(cached(), before / 4) << CString(mode);
+    }
+}
+
 TEST_F(ProfitTableTest, SeveralReadersGiveTheRowsOfOne)
 {
     AddCost(db(), L"P1", L"", L"2024-01-01", 0.7);
