@@ -7,6 +7,7 @@
 #include "DBAdapter.h"
 #include "SupplierBll.h"
 #include "MainBLLSupport.h"
+#include "ProdSearchSchema.h"
 #include "SuperLog.h"
 #include "CodePage.h"
 #include "Util.h"
@@ -15,7 +16,10 @@
 
 #include <cryptopp/sha.h>
 
+#include <functional>
 #include <new>
+#include <string>
+#include <utility>
 
 namespace vel::apply {
 
@@ -188,6 +192,23 @@ const Handler* Find(const std::vector<Handler>& rows, const CString& dataType)
 
 CString Short(const CString& name) { return name.IsEmpty() ? CString() : L" " + name; }
 
+std::function<int(const std::wstring&)> BatchSql(CDBAdapter& db)
+{
+    return [&db](const std::wstring& sql) { return db.ExecDML(sql.c_str()); };
+}
+
+// The batch opened by BeginSyncApplyBatch, and whether it holds the
+// products' word index back until its commit: from its first product packet
+// on, as putting the index aside has every statement compiled again.
+bool g_batchOpen = false;
+bool g_wordsHeld = false;
+
+void HoldWordsForProducts(CDBAdapter& db, const Envelope& env)
+{
+    if (g_batchOpen && !g_wordsHeld && env.dataType == L"PROD")
+        g_wordsHeld = vel::db::HoldWordIndex(db.m_db, BatchSql(db));
+}
+
 } // namespace
 
 } // namespace vel::apply
@@ -270,6 +291,7 @@ int CVelMainBLL::ApplySyncFileUtf8(const std::string& bytes, CString strFileName
             EnsureJournal(db);
             if (db.ScalarBound(L"SELECT Digest FROM S_SyncApplied WHERE FileName=?", {name}) == digest) return 1;
         }
+        if (inBatch) HoldWordsForProducts(db, env);
         OpenPacket(db, inBatch);
         open = true;
         MobCollect mobile;
@@ -319,6 +341,7 @@ BOOL CVelMainBLL::BeginSyncApplyBatch()
         db.BeginTransaction();
         begun = true;
         vel::packet::BeginMobCollect();
+        g_batchOpen = true;
         return TRUE;
     } catch (CppSQLite3Exception& e) {
         Log(L"BeginSyncApplyBatch: " + CString(e.errorMessage()));
@@ -336,6 +359,9 @@ BOOL CVelMainBLL::BeginSyncApplyBatch()
 BOOL CVelMainBLL::EndSyncApplyBatch(BOOL bCommit)
 {
     CDBAdapter& db = *CDBAdapter::GetInstance();
+    // A rollback gives the index its own triggers back with the rest.
+    const bool held = std::exchange(g_wordsHeld, false);
+    g_batchOpen = false;
     try {
         if (!vel::mainbll::InTransaction()) {
             vel::packet::DropMobCollect();
@@ -347,6 +373,7 @@ BOOL CVelMainBLL::EndSyncApplyBatch(BOOL bCommit)
             db.RollbackTransaction();
             return FALSE;
         }
+        if (held) vel::db::CatchUpWordIndex(BatchSql(db));
         vel::packet::FlushMobCollect();
         db.CommitTransaction();
         return TRUE;

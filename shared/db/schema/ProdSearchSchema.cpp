@@ -121,7 +121,64 @@ bool Current(CppSQLite3DB& db, const Trigger& t)
     return db.execScalarStr(sql.c_str()).GetString() == t.sql;
 }
 
+// The index's own triggers, last of Triggers(): while the index is held,
+// these are put aside and the temporary ones note the rows instead (the first
+// note of a row keeps what the index had for it before the batch).
+constexpr size_t kIndexTriggers = 3;
+const wchar_t* const kHeldRows = L"temp.S_ProdWordsHeld";
+const wchar_t* const kHoldingTriggers[][2] = {
+    {L"TR_PRODWORDS_HELD_AI", L"AFTER INSERT ON main.T_ProdWords BEGIN INSERT OR IGNORE INTO S_ProdWordsHeld(ID,Words,Had) "
+                             L"VALUES(NEW.ID,NULL,0); END"},
+    {L"TR_PRODWORDS_HELD_AD", L"AFTER DELETE ON main.T_ProdWords BEGIN INSERT OR IGNORE INTO S_ProdWordsHeld(ID,Words,Had) "
+                             L"VALUES(OLD.ID,OLD.Words,1); END"},
+    {L"TR_PRODWORDS_HELD_AU", L"AFTER UPDATE OF Words ON main.T_ProdWords BEGIN INSERT OR IGNORE INTO "
+                             L"S_ProdWordsHeld(ID,Words,Had) VALUES(OLD.ID,OLD.Words,1); INSERT OR IGNORE INTO "
+                             L"S_ProdWordsHeld(ID,Words,Had) VALUES(NEW.ID,NULL,0); END"},
+};
+
 } // namespace
+
+bool HoldWordIndex(CppSQLite3DB& db, const std::function<int(const std::wstring&)>& exec)
+{
+    if (!db.tableExists(kProdWordsTable) || !db.tableExists(kProdWordsIndex)) return false;
+    const std::vector<Trigger> triggers = Triggers();
+    for (size_t i = triggers.size() - kIndexTriggers; i < triggers.size(); ++i)
+        if (!Current(db, triggers[i])) return false;
+    // All or nothing: an index left without its triggers would stay so.
+    exec(L"SAVEPOINT HoldWordIndex");
+    try {
+        exec(std::wstring(L"CREATE TABLE IF NOT EXISTS ") + kHeldRows +
+             L"(ID INTEGER PRIMARY KEY, Words TEXT, Had INTEGER NOT NULL)");
+        exec(std::wstring(L"DELETE FROM ") + kHeldRows);
+        for (size_t i = triggers.size() - kIndexTriggers; i < triggers.size(); ++i)
+            exec(std::wstring(L"DROP TRIGGER ") + triggers[i].name);
+        for (const auto& [name, body] : kHoldingTriggers)
+            exec(std::wstring(L"CREATE TEMP TRIGGER ") + name + L" " + body);
+        exec(L"RELEASE HoldWordIndex");
+    } catch (...) {
+        try {
+            exec(L"ROLLBACK TO HoldWordIndex");
+            exec(L"RELEASE HoldWordIndex");
+        } catch (...) {
+        }
+        throw;
+    }
+    return true;
+}
+
+void CatchUpWordIndex(const std::function<int(const std::wstring&)>& exec)
+{
+    // The words the index has for a row that was there before go out, then
+    // the rows there now come in: one segment for the whole batch.
+    exec(std::wstring(L"INSERT INTO T_ProdWordsFTS(T_ProdWordsFTS,rowid,Words) SELECT 'delete',ID,Words FROM ") +
+         kHeldRows + L" WHERE Had=1 ORDER BY ID");
+    exec(std::wstring(L"INSERT INTO T_ProdWordsFTS(rowid,Words) SELECT W.ID,W.Words FROM ") + kHeldRows +
+         L" H JOIN main.T_ProdWords W ON W.ID=H.ID ORDER BY W.ID");
+    exec(std::wstring(L"DELETE FROM ") + kHeldRows);
+    for (const auto& [name, body] : kHoldingTriggers) exec(std::wstring(L"DROP TRIGGER temp.") + name);
+    const std::vector<Trigger> triggers = Triggers();
+    for (size_t i = triggers.size() - kIndexTriggers; i < triggers.size(); ++i) exec(triggers[i].sql);
+}
 
 std::vector<CString> UpgradeProductData(CppSQLite3DB& db, const std::function<int(const std::wstring&)>& exec)
 {

@@ -29,4 +29,16 @@ inline constexpr const wchar_t* kProdWordsIndex = L"T_ProdWordsFTS";
 // database was up to date.
 std::vector<CString> UpgradeProductData(CppSQLite3DB& db, const std::function<int(const std::wstring&)>& exec);
 
+// For a run of many small units of work inside one transaction (the packets
+// of a received batch): the trigram index writes a segment of its own at
+// every savepoint, and at every statement that opens one, once it has been
+// written in the transaction, so each touched product cost a tiny segment and
+// soon a merge. While held, the words rows touched are noted, with the words
+// the index holds for them, and the index is brought up to them once by
+// CatchUpWordIndex, which the caller runs before its commit (a rollback
+// undoes the holding with the rest). False when the index is not there as
+// this version keeps it: nothing is held then.
+bool HoldWordIndex(CppSQLite3DB& db, const std::function<int(const std::wstring&)>& exec);
+void CatchUpWordIndex(const std::function<int(const std::wstring&)>& exec);
+
 } // namespace vel::db
