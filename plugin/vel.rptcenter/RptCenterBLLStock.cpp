@@ -182,20 +182,18 @@ CString CRptCenterBLL::StockChangeRptSql(CString typeID, CString keyword, const 
     const CString end = RangeEnd(endDay);
     const CString filter = StockChangeFilter(typeID, keyword);
     CString sql;
-    // The ledger rows drive (CROSS JOIN keeps them the outer loop): each finds
-    // its product, instead of each product searching the ledger. "+" keeps
-    // the type and date index out, through which each row was fetched from
-    // the table apart: the ledger's report index holds every column read,
-    // in product order, so that a product's rows follow each other and its
-    // look-ups stay in the cache (a year's million rows took four times as
-    // long).
+    // The products drive (CROSS JOIN keeps them the outer loop), each
+    // seeking its rows of the range in the ledger's report index, which
+    // holds every ledger column read: a product's texts are found once, not
+    // once for each of its rows (a year's million rows took three times as
+    // long the other way round).
     if (detail) {
         sql.Format(L"SELECT L.ProdID AS ProdID, L.ChangeType AS ChangeType, L.ChangeDate AS ChangeDate,"
                    L" L.Count AS Count, L.BillCode AS BillCode, P.Img AS Img, P.ProdName AS ProdName,"
                    L" P.SKUVal AS SKUVal, P.ProdCode AS ProdCode, P.ProdTypeFullName AS TypeName"
-                   L" FROM T_ProdStock L CROSS JOIN V_PRODLISTEX P ON P.ProdID=L.ProdID AND P.ProdItemID=L.ProdItemID"
+                   L" FROM V_PRODLISTEX P CROSS JOIN T_ProdStock L ON L.ProdID=P.ProdID AND L.ProdItemID=P.ProdItemID"
                    L" WHERE %s AND L.Count<>0%s",
-                   RangeCondition(L"+L.", start, end).GetString(), filter.GetString());
+                   RangeCondition(L"L.", start, end).GetString(), filter.GetString());
         return sql;
     }
     // The ledger summed per product and item first, from the ledger's
@@ -900,16 +898,12 @@ std::vector<double> CostPrices(ProductList& products, const CString& end)
 }
 
 // The ledger rows of the range with a quantity, in the report index's order.
-// The bill code only for the rows listed one by one.
-CppSQLite3Query RangeLedger(const CString& start, const CString& end, bool withBill)
+CppSQLite3Query RangeLedger(const CString& start, const CString& end)
 {
     return CDBAdapter::GetInstance()->QueryBound(
-        withBill ? L"SELECT ProdID, ProdItemID, ChangeType, ChangeDate, Count, BillCode FROM T_ProdStock"
-                   L" WHERE +ChangeDate>=? AND +ChangeDate<=? AND Count<>0 AND ProdID IS NOT NULL"
-                   L" AND ProdItemID IS NOT NULL ORDER BY ProdID, ProdItemID, ChangeDate, ChangeType, Count, BillCode, Price"
-                 : L"SELECT ProdID, ProdItemID, ChangeType, ChangeDate, Count FROM T_ProdStock"
-                   L" WHERE +ChangeDate>=? AND +ChangeDate<=? AND Count<>0 AND ProdID IS NOT NULL"
-                   L" AND ProdItemID IS NOT NULL ORDER BY ProdID, ProdItemID, ChangeDate, ChangeType, Count, BillCode, Price",
+        L"SELECT ProdID, ProdItemID, ChangeType, ChangeDate, Count FROM T_ProdStock"
+        L" WHERE +ChangeDate>=? AND +ChangeDate<=? AND Count<>0 AND ProdID IS NOT NULL"
+        L" AND ProdItemID IS NOT NULL ORDER BY ProdID, ProdItemID, ChangeDate, ChangeType, Count, BillCode, Price",
         {start, end});
 }
 
@@ -1014,7 +1008,7 @@ void CRptCenterBLL::ReadStockChangeSums(CString typeID, CString keyword, const C
     using stockrows::ProductList;
     CppSQLite3Query pq = stockrows::ChangeProducts(StockChangeFilter(typeID, keyword), texts);
     ProductList products(pq, texts);
-    CppSQLite3Query q = stockrows::RangeLedger(start, end, false);
+    CppSQLite3Query q = stockrows::RangeLedger(start, end);
     std::string key;
     std::array<double, CHG_COUNT> sums{};
     uint32_t product = ProductList::kNone;
@@ -1062,34 +1056,198 @@ void CRptCenterBLL::ReadStockChangeLines(
     const std::function<void(uint32_t product, const std::vector<std::string_view>& texts)>& newProduct,
     const std::function<void(const StockChangeLine&)>& line)
 {
-    // The end day whole, whatever time of day a row carries.
-    const CString end = RangeEnd(endDay);
-    using stockrows::ProductList;
-    CppSQLite3Query pq = stockrows::ChangeProducts(StockChangeFilter(typeID, keyword), texts);
-    ProductList products(pq, texts);
-    CppSQLite3Query q = stockrows::RangeLedger(start, end, true);
-    std::string key;
-    uint32_t product = ProductList::kNone;
-    bool open = false;
-    std::vector<bool> announced(products.Size(), false);
-    stockrows::RowBytes r(q);
-    for (; !q.eof(); q.nextRow()) {
-        r.Read();
-        const std::string_view prod = r[0], item = r[1];
-        if (!open || !stockrows::KeyIs(key, prod, item)) {
-            stockrows::MakeKey(key, prod, item);
-            product = products.Find(prod, item);
-            open = true;
+    StockChangePages pages;
+    pages.Read(typeID, keyword, start, endDay, texts);
+    std::vector<bool> announced;
+    StockChangeLine l{};
+    for (size_t i = 0; i < pages.Size(); ++i) {
+        if (!pages.Row(i, l)) continue;
+        if (announced.size() <= l.product) announced.resize(l.product + 1, false);
+        if (!announced[l.product]) {
+            announced[l.product] = true;
+            newProduct(l.product, pages.Texts(l.product));
         }
-        if (product == ProductList::kNone) continue;
-        StockChangeLine l{product, r[2], r[5], r[3], r.Number(4)};
-        for (uint32_t p = product; p != ProductList::kNone; p = products.Next(p)) {
-            if (!announced[p]) {
-                announced[p] = true;
-                newProduct(p, products.Texts(p));
-            }
-            l.product = p;
-            line(l);
-        }
+        line(l);
     }
 }
+
+// A product key of the ledger with its rows in the range. A key the view
+// lists more than once (copies) has each row once for each of its products
+// in turn, as a join gives it.
+struct CRptCenterBLL::StockChangePages::Impl {
+    struct Group {
+        uint64_t first;   // the number of its first row in the whole list
+        uint32_t key;     // in keys: the product id, then the item id
+        uint32_t prodSize, itemSize;
+        uint32_t rows;    // in the ledger
+        uint32_t product; // the first of its products
+        uint32_t copies;
+        bool prodBlob, itemBlob; // a key stored as a blob is bound as one
+    };
+    // Up to kPageRows ledger rows of a group, from row number * kPageRows.
+    struct Page {
+        size_t group = SIZE_MAX;
+        uint32_t number = 0;
+        uint64_t used = 0; // when last read, for the oldest to go first
+        std::string texts; // the type, date and bill of each row, each ended by a zero
+        struct Line {
+            uint32_t text;
+            double count;
+        };
+        std::vector<Line> lines;
+    };
+    static constexpr uint32_t kPageRows = 256;
+    static constexpr size_t kKeptPages = 16;
+
+    std::string from, end;
+    std::unique_ptr<stockrows::ProductList> products;
+    std::string keys;
+    std::vector<Group> groups;
+    uint64_t size = 0;
+    double total = 0;
+    std::array<Page, kKeptPages> pages;
+    uint64_t clock = 0;
+
+    void ReadGroups();
+    const Page* Fetch(size_t group, uint32_t number);
+};
+
+void CRptCenterBLL::StockChangePages::Impl::ReadGroups()
+{
+    using stockrows::ProductList;
+    CDBAdapter* adapter = CDBAdapter::GetInstance();
+    const CDBAdapter::ConnectionHold hold = adapter->Lock();
+    sqlite3* db = adapter->m_db.getHandle();
+    const stockrows::DbHold lock = stockrows::HoldDb(db);
+    // The ledger's report index alone, in its order: the products' keys
+    // follow each other as the rows list them.
+    vel::rpt::Stmt q(db, "SELECT ProdID, ProdItemID, COUNT(*), SUM(Count) FROM T_ProdStock"
+                         " WHERE +ChangeDate>=?1 AND +ChangeDate<=?2 AND Count<>0 AND ProdID IS NOT NULL"
+                         " AND ProdItemID IS NOT NULL GROUP BY ProdID, ProdItemID ORDER BY ProdID, ProdItemID");
+    if (!q) stockrows::RaiseFailure(sqlite3_errmsg(db));
+    q.Bind(1, from);
+    q.Bind(2, end);
+    stockrows::StmtRow r(q.get(), 4);
+    while (q.Step()) {
+        r.Read();
+        const uint32_t p = products->Find(r[0], r[1]);
+        if (p == ProductList::kNone) continue;
+        uint32_t copies = 0;
+        for (uint32_t c = p; c != ProductList::kNone; c = products->Next(c)) ++copies;
+        const auto rows = static_cast<uint32_t>(sqlite3_column_int64(q.get(), 2));
+        Group g{size, static_cast<uint32_t>(keys.size()), static_cast<uint32_t>(r[0].size()),
+                static_cast<uint32_t>(r[1].size()), rows, p, copies,
+                sqlite3_column_type(q.get(), 0) == SQLITE_BLOB, sqlite3_column_type(q.get(), 1) == SQLITE_BLOB};
+        keys += r[0];
+        keys += r[1];
+        groups.push_back(g);
+        size += uint64_t(rows) * copies;
+        total += r.Number(3) * copies;
+    }
+    if (!q.Done()) stockrows::RaiseFailure(sqlite3_errmsg(db));
+}
+
+const CRptCenterBLL::StockChangePages::Impl::Page* CRptCenterBLL::StockChangePages::Impl::Fetch(size_t group,
+                                                                                                 uint32_t number)
+{
+    Page* oldest = &pages[0];
+    for (Page& p : pages) {
+        if (p.group == group && p.number == number) {
+            p.used = ++clock;
+            return &p;
+        }
+        if (p.used < oldest->used) oldest = &p;
+    }
+    Page& page = *oldest;
+    page.group = SIZE_MAX;
+    page.texts.clear();
+    page.lines.clear();
+    const Group& g = groups[group];
+    CDBAdapter* adapter = CDBAdapter::GetInstance();
+    const CDBAdapter::ConnectionHold hold = adapter->Lock();
+    sqlite3* db = adapter->m_db.getHandle();
+    const stockrows::DbHold lock = stockrows::HoldDb(db);
+    // The key's rows seek their range in the report index, in its order.
+    vel::rpt::Stmt q(db, "SELECT ChangeType, ChangeDate, BillCode, Count FROM T_ProdStock"
+                         " WHERE ProdID=?1 AND ProdItemID=?2 AND ChangeDate>=?3 AND ChangeDate<=?4 AND Count<>0"
+                         " ORDER BY ChangeDate, ChangeType, Count, BillCode, Price LIMIT ?5 OFFSET ?6");
+    if (!q) return nullptr;
+    auto bind = [&](int n, uint32_t at, uint32_t size, bool blob) {
+        if (blob)
+            sqlite3_bind_blob(q.get(), n, keys.data() + at, static_cast<int>(size), SQLITE_STATIC);
+        else
+            sqlite3_bind_text(q.get(), n, keys.data() + at, static_cast<int>(size), SQLITE_STATIC);
+    };
+    bind(1, g.key, g.prodSize, g.prodBlob);
+    bind(2, g.key + g.prodSize, g.itemSize, g.itemBlob);
+    q.Bind(3, from);
+    q.Bind(4, end);
+    sqlite3_bind_int64(q.get(), 5, kPageRows);
+    sqlite3_bind_int64(q.get(), 6, int64_t(number) * kPageRows);
+    stockrows::StmtRow r(q.get(), 4);
+    while (q.Step()) {
+        r.Read();
+        page.lines.push_back(Page::Line{static_cast<uint32_t>(page.texts.size()), r.Number(3)});
+        for (int f = 0; f < 3; ++f) {
+            page.texts += r[f];
+            page.texts += '\0';
+        }
+    }
+    if (!q.Done()) return nullptr;
+    page.group = group;
+    page.number = number;
+    page.used = ++clock;
+    return &page;
+}
+
+CRptCenterBLL::StockChangePages::StockChangePages() : m(std::make_unique<Impl>()) {}
+CRptCenterBLL::StockChangePages::~StockChangePages() = default;
+
+void CRptCenterBLL::StockChangePages::Read(CString typeID, CString keyword, const CString& start,
+                                           const CString& endDay, const std::vector<const wchar_t*>& texts)
+{
+    Release();
+    m->from = start.ToUtf8();
+    // The end day whole, whatever time of day a row carries.
+    m->end = RangeEnd(endDay).ToUtf8();
+    CppSQLite3Query pq = stockrows::ChangeProducts(StockChangeFilter(typeID, keyword), texts);
+    m->products = std::make_unique<stockrows::ProductList>(pq, texts);
+    m->ReadGroups();
+}
+
+size_t CRptCenterBLL::StockChangePages::Size() const { return static_cast<size_t>(m->size); }
+
+double CRptCenterBLL::StockChangePages::Total() const { return m->total; }
+
+bool CRptCenterBLL::StockChangePages::Row(size_t index, StockChangeLine& line)
+{
+    if (index >= m->size) return false;
+    const auto after = std::upper_bound(m->groups.begin(), m->groups.end(), uint64_t(index),
+                                        [](uint64_t i, const Impl::Group& g) { return i < g.first; });
+    const size_t group = static_cast<size_t>(after - m->groups.begin()) - 1;
+    const Impl::Group& g = m->groups[group];
+    const uint64_t within = index - g.first;
+    line.product = g.product;
+    for (uint64_t c = within % g.copies; c > 0; --c) line.product = m->products->Next(line.product);
+    const auto row = static_cast<uint32_t>(within / g.copies);
+    const Impl::Page* page = m->Fetch(group, row / Impl::kPageRows);
+    if (!page || row % Impl::kPageRows >= page->lines.size()) {
+        line.type = line.date = line.bill = std::string_view();
+        line.count = 0;
+        return false;
+    }
+    const Impl::Page::Line& l = page->lines[row % Impl::kPageRows];
+    const char* at = page->texts.data() + l.text;
+    line.type = std::string_view(at);
+    line.date = std::string_view(at + line.type.size() + 1);
+    line.bill = std::string_view(at + line.type.size() + line.date.size() + 2);
+    line.count = l.count;
+    return true;
+}
+
+const std::vector<std::string_view>& CRptCenterBLL::StockChangePages::Texts(uint32_t product)
+{
+    return m->products->Texts(product);
+}
+
+void CRptCenterBLL::StockChangePages::Release() { m = std::make_unique<Impl>(); }
