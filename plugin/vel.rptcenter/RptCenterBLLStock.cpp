@@ -575,6 +575,26 @@ DbHold HoldDb(sqlite3* db)
 
 using vel::rpt::Stmt;
 
+// The products' ids in the engine's order cut into at most `readers` runs
+// of about as many products (one cut fewer than runs); n their number.
+bool CutProducts(sqlite3* db, int readers, std::vector<std::string>& cuts, size_t& n)
+{
+    const DbHold lock = HoldDb(db);
+    Stmt count(db, "SELECT COUNT(*) FROM T_Prod WHERE ProdID IS NOT NULL");
+    if (!count || !count.Step()) return false;
+    n = static_cast<size_t>(sqlite3_column_int64(count.get(), 0));
+    const size_t runs = std::min(static_cast<size_t>(readers), std::max<size_t>(n, 1));
+    Stmt q(db, "SELECT ProdID FROM T_Prod WHERE ProdID IS NOT NULL ORDER BY ProdID");
+    if (!q) return false;
+    StmtRow r(q.get(), 1);
+    for (size_t at = 0; cuts.size() + 1 < runs && q.Step(); ++at)
+        if (at == n * (cuts.size() + 1) / runs) {
+            r.Read();
+            cuts.emplace_back(r[0]);
+        }
+    return cuts.size() + 1 == runs;
+}
+
 // Every bill's discount rate of a bill table, read once: the range's sales
 // look their bill up, a million of them in a year.
 class BillRates {
@@ -690,20 +710,9 @@ bool LedgerSums::Prepare(Task task, sqlite3* db)
 // the program freed before.
 bool LedgerSums::Cut(sqlite3* db, int readers)
 {
-    const DbHold lock = HoldDb(db);
-    Stmt count(db, "SELECT COUNT(*) FROM T_Prod WHERE ProdID IS NOT NULL");
-    if (!count || !count.Step()) return false;
-    const auto n = static_cast<size_t>(sqlite3_column_int64(count.get(), 0));
-    const size_t runs = std::min(static_cast<size_t>(readers), std::max<size_t>(n, 1));
-    Stmt q(db, "SELECT ProdID FROM T_Prod WHERE ProdID IS NOT NULL ORDER BY ProdID");
-    if (!q) return false;
-    StmtRow r(q.get(), 1);
-    for (size_t at = 0; m_cuts.size() + 1 < runs && q.Step(); ++at)
-        if (at == n * (m_cuts.size() + 1) / runs) {
-            r.Read();
-            m_cuts.emplace_back(r[0]);
-        }
-    if (m_cuts.size() + 1 != runs) return false;
+    size_t n = 0;
+    if (!CutProducts(db, readers, m_cuts, n)) return false;
+    const size_t runs = m_cuts.size() + 1;
     // A product's items have keys of their own: half as many again.
     m_runs.resize(static_cast<size_t>(readers));
     const size_t keys = n * 3 / 2 / runs + 16;
@@ -1108,43 +1117,112 @@ struct CRptCenterBLL::StockChangePages::Impl {
     std::array<Page, kKeptPages> pages;
     uint64_t clock = 0;
 
-    void ReadGroups();
+    // What one run of the count statement read: each key met, in the index's order.
+    struct RunGroups {
+        struct Entry {
+            uint32_t prodSize, itemSize, rows;
+            double sum;
+            bool prodBlob, itemBlob;
+        };
+        std::string keys;
+        std::vector<Entry> entries;
+    };
+    bool ReadRun(sqlite3* db, const std::string* low, const std::string* high, RunGroups& out) const;
+    void ReadGroups(const std::function<void()>& readProducts);
     const Page* Fetch(size_t group, uint32_t number);
 };
 
-void CRptCenterBLL::StockChangePages::Impl::ReadGroups()
+// The run's keys between two product ids (none below the first run nor above
+// the last: a key the texts do not order, a blob, still falls in one run).
+bool CRptCenterBLL::StockChangePages::Impl::ReadRun(sqlite3* db, const std::string* low, const std::string* high,
+                                                    RunGroups& out) const
 {
-    using stockrows::ProductList;
-    CDBAdapter* adapter = CDBAdapter::GetInstance();
-    const CDBAdapter::ConnectionHold hold = adapter->Lock();
-    sqlite3* db = adapter->m_db.getHandle();
-    const stockrows::DbHold lock = stockrows::HoldDb(db);
     // The ledger's report index alone, in its order: the products' keys
     // follow each other as the rows list them.
-    vel::rpt::Stmt q(db, "SELECT ProdID, ProdItemID, COUNT(*), SUM(Count) FROM T_ProdStock"
-                         " WHERE +ChangeDate>=?1 AND +ChangeDate<=?2 AND Count<>0 AND ProdID IS NOT NULL"
-                         " AND ProdItemID IS NOT NULL GROUP BY ProdID, ProdItemID ORDER BY ProdID, ProdItemID");
-    if (!q) stockrows::RaiseFailure(sqlite3_errmsg(db));
+    std::string sql = "SELECT ProdID, ProdItemID, COUNT(*), SUM(Count) FROM T_ProdStock"
+                      " WHERE +ChangeDate>=?1 AND +ChangeDate<=?2 AND Count<>0 AND ProdID IS NOT NULL"
+                      " AND ProdItemID IS NOT NULL";
+    if (low) sql += " AND ProdID>=?3";
+    if (high) sql += " AND ProdID<?4";
+    sql += " GROUP BY ProdID, ProdItemID ORDER BY ProdID, ProdItemID";
+    const stockrows::DbHold lock = stockrows::HoldDb(db);
+    vel::rpt::Stmt q(db, sql.c_str());
+    if (!q) return false;
     q.Bind(1, from);
     q.Bind(2, end);
+    if (low) q.Bind(3, *low);
+    if (high) q.Bind(4, *high);
     stockrows::StmtRow r(q.get(), 4);
     while (q.Step()) {
         r.Read();
-        const uint32_t p = products->Find(r[0], r[1]);
-        if (p == ProductList::kNone) continue;
-        uint32_t copies = 0;
-        for (uint32_t c = p; c != ProductList::kNone; c = products->Next(c)) ++copies;
-        const auto rows = static_cast<uint32_t>(sqlite3_column_int64(q.get(), 2));
-        Group g{size, static_cast<uint32_t>(keys.size()), static_cast<uint32_t>(r[0].size()),
-                static_cast<uint32_t>(r[1].size()), rows, p, copies,
-                sqlite3_column_type(q.get(), 0) == SQLITE_BLOB, sqlite3_column_type(q.get(), 1) == SQLITE_BLOB};
-        keys += r[0];
-        keys += r[1];
-        groups.push_back(g);
-        size += uint64_t(rows) * copies;
-        total += r.Number(3) * copies;
+        out.keys += r[0];
+        out.keys += r[1];
+        out.entries.push_back(RunGroups::Entry{static_cast<uint32_t>(r[0].size()), static_cast<uint32_t>(r[1].size()),
+                                               static_cast<uint32_t>(sqlite3_column_int64(q.get(), 2)), r.Number(3),
+                                               sqlite3_column_type(q.get(), 0) == SQLITE_BLOB,
+                                               sqlite3_column_type(q.get(), 1) == SQLITE_BLOB});
     }
-    if (!q.Done()) stockrows::RaiseFailure(sqlite3_errmsg(db));
+    return q.Done();
+}
+
+// The ledger is counted on several connections at once, each over a run of
+// product ids, while the caller's thread reads the products; all read the
+// database as it was at one moment.
+void CRptCenterBLL::StockChangePages::Impl::ReadGroups(const std::function<void()>& readProducts)
+{
+    using stockrows::ProductList;
+    using stockrows::RaiseFailure;
+    CDBAdapter* adapter = CDBAdapter::GetInstance();
+    const CDBAdapter::ConnectionHold hold = adapter->Lock();
+    sqlite3* db = adapter->m_db.getHandle();
+    const int readers = vel::db::ReaderCount(db);
+    std::vector<std::string> cuts;
+    std::vector<RunGroups> runs;
+    if (readers <= 1) {
+        readProducts();
+        runs.resize(1);
+        if (!ReadRun(db, nullptr, nullptr, runs[0])) RaiseFailure("the stock ledger could not be read");
+    } else {
+        size_t count = 0;
+        if (!stockrows::CutProducts(db, readers, cuts, count)) RaiseFailure("the products' numbers could not be read");
+        runs.resize(cuts.size() + 1);
+        std::exception_ptr failure;
+        const bool ok = vel::db::ReadInParallel(db, readers + 1, [&](int k, sqlite3* c) {
+            if (k == 0) {
+                try {
+                    readProducts();
+                } catch (...) {
+                    failure = std::current_exception();
+                    return false;
+                }
+                return true;
+            }
+            const auto run = static_cast<size_t>(k - 1);
+            if (run > cuts.size()) return true;
+            // Each page is read once: the pages kept by the system rather than by each reader.
+            sqlite3_exec(c, "PRAGMA cache_size=-512", nullptr, nullptr, nullptr);
+            return ReadRun(c, run > 0 ? &cuts[run - 1] : nullptr, run < cuts.size() ? &cuts[run] : nullptr, runs[run]);
+        }, {}, vel::db::Moment::One);
+        if (failure) std::rethrow_exception(failure);
+        if (!ok) RaiseFailure("the stock ledger could not be read");
+    }
+    for (const RunGroups& run : runs) {
+        uint32_t at = 0;
+        for (const RunGroups::Entry& e : run.entries) {
+            const std::string_view prod(run.keys.data() + at, e.prodSize), item(run.keys.data() + at + e.prodSize, e.itemSize);
+            at += e.prodSize + e.itemSize;
+            const uint32_t p = products->Find(prod, item);
+            if (p == ProductList::kNone) continue;
+            uint32_t copies = 0;
+            for (uint32_t c = p; c != ProductList::kNone; c = products->Next(c)) ++copies;
+            groups.push_back(Group{size, static_cast<uint32_t>(keys.size()), e.prodSize, e.itemSize, e.rows, p, copies,
+                                   e.prodBlob, e.itemBlob});
+            keys += prod;
+            keys += item;
+            size += uint64_t(e.rows) * copies;
+            total += e.sum * copies;
+        }
+    }
 }
 
 const CRptCenterBLL::StockChangePages::Impl::Page* CRptCenterBLL::StockChangePages::Impl::Fetch(size_t group,
@@ -1210,9 +1288,11 @@ void CRptCenterBLL::StockChangePages::Read(CString typeID, CString keyword, cons
     m->from = start.ToUtf8();
     // The end day whole, whatever time of day a row carries.
     m->end = RangeEnd(endDay).ToUtf8();
-    CppSQLite3Query pq = stockrows::ChangeProducts(StockChangeFilter(typeID, keyword), texts);
-    m->products = std::make_unique<stockrows::ProductList>(pq, texts);
-    m->ReadGroups();
+    const CString filter = StockChangeFilter(typeID, keyword);
+    m->ReadGroups([&] {
+        CppSQLite3Query pq = stockrows::ChangeProducts(filter, texts);
+        m->products = std::make_unique<stockrows::ProductList>(pq, texts);
+    });
 }
 
 size_t CRptCenterBLL::StockChangePages::Size() const { return static_cast<size_t>(m->size); }

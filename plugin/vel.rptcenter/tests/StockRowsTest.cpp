@@ -443,33 +443,48 @@ TEST_F(StockChangePagesTest, EachRowIsTheWholeLedgersRowOfItsPlace)
     const struct {
         const wchar_t *from, *to, *toExcluded;
     } ranges[] = {{L"2024-01-01", L"2024-12-31", L"2025-01-01"}, {L"2024-06-03", L"2024-06-20", L"2024-06-21"}};
-    for (const auto& r : ranges) {
-        SCOPED_TRACE(CString(r.from).ToUtf8());
-        const std::vector<Line> whole = Whole(r.from, r.toExcluded);
-        ASSERT_GT(whole.size(), size_t(1000)); // pages of several products
-        CRptCenterBLL::StockChangePages pages;
-        pages.Read(L"", L"", r.from, r.to, {L"Img", L"ProdName", L"SKUVal", L"ProdCode"});
-        ASSERT_EQ(whole.size(), pages.Size());
-        double total = 0;
-        for (const Line& l : whole) total += l.count;
-        EXPECT_NEAR(total, pages.Total(), 1e-9);
-        // In order, from the last row back, and leaping about (a stride
-        // prime to the count visits every row once).
-        std::vector<size_t> orders[3];
-        for (size_t i = 0; i < whole.size(); ++i) {
-            orders[0].push_back(i);
-            orders[1].push_back(whole.size() - 1 - i);
-            orders[2].push_back(i * 613 % whole.size());
-        }
-        ASSERT_NE(0u, whole.size() % 613);
-        for (const auto& order : orders)
-            for (size_t i : order) {
-                const Line l = Read(pages, i);
-                ASSERT_EQ(whole[i], l) << "row " << i << ": " << l.texts[4] << " " << l.texts[5] << " " << l.texts[6];
+    struct Unset {
+        ~Unset() { ::unsetenv("VEL_REPORT_READERS"); }
+    } unset;
+    // The ledger counted on one connection, or on several at once.
+    for (const char* readers : {"1", "2", "4"}) {
+        for (const auto& r : ranges) {
+            ::setenv("VEL_REPORT_READERS", readers, 1);
+            SCOPED_TRACE(CString(r.from).ToUtf8() + " readers " + readers);
+            const std::vector<Line> whole = Whole(r.from, r.toExcluded);
+            ASSERT_GT(whole.size(), size_t(1000)); // pages of several products
+            CRptCenterBLL::StockChangePages pages;
+            const std::vector<std::string> run = StatementsRun(db().m_db.getHandle(), [&] {
+                pages.Read(L"", L"", r.from, r.to, {L"Img", L"ProdName", L"SKUVal", L"ProdCode"});
+            });
+            // Past one reader the ledger is counted on the readers' connections.
+            const bool counted = std::any_of(run.begin(), run.end(), [](const std::string& sql) {
+                return sql.find("FROM T_ProdStock") != std::string::npos;
+            });
+            EXPECT_EQ(counted, std::string(readers) == "1");
+            ASSERT_EQ(whole.size(), pages.Size());
+            double total = 0;
+            for (const Line& l : whole) total += l.count;
+            EXPECT_NEAR(total, pages.Total(), 1e-9);
+            // In order, from the last row back, and leaping about (a stride
+            // prime to the count visits every row once).
+            std::vector<size_t> orders[3];
+            for (size_t i = 0; i < whole.size(); ++i) {
+                orders[0].push_back(i);
+                orders[1].push_back(whole.size() - 1 - i);
+                orders[2].push_back(i * 613 % whole.size());
             }
-        // Past the end there is none.
-        CRptCenterBLL::StockChangeLine none{};
-        EXPECT_FALSE(pages.Row(whole.size(), none));
+            ASSERT_NE(0u, whole.size() % 613);
+            for (const auto& order : orders)
+                for (size_t i : order) {
+                    const Line l = Read(pages, i);
+                    ASSERT_EQ(whole[i], l)
+                        << "row " << i << ": " << l.texts[4] << " " << l.texts[5] << " " << l.texts[6];
+                }
+            // Past the end there is none.
+            CRptCenterBLL::StockChangeLine none{};
+            EXPECT_FALSE(pages.Row(whole.size(), none));
+        }
     }
 }
 
