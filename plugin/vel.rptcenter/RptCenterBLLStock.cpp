@@ -822,6 +822,65 @@ void LedgerSums::Join(const ProductList& products)
 // A failure of the walk, raised as the adapter's statements raise theirs.
 [[noreturn]] void RaiseFailure(const char* what) { throw CppSQLite3Exception(CPPSQLITE_ERROR, what); }
 
+// Reads the products on the caller's thread and connection (readProducts)
+// while job(run, connection, low, high) reads a run of product ids on a
+// connection of its own, every connection reading the database as it was at
+// one moment; with one reader all is done in turn on the caller's
+// connection. sized learns the number of runs before a job starts. No bound
+// below the first run nor above the last: a key the texts do not order (a
+// blob) still falls in one run.
+using RunJob = std::function<bool(size_t run, sqlite3* db, const std::string* low, const std::string* high)>;
+void ReadProductRuns(const std::function<void(size_t runs)>& sized, const std::function<void()>& readProducts,
+                     const RunJob& job)
+{
+    CDBAdapter* adapter = CDBAdapter::GetInstance();
+    const CDBAdapter::ConnectionHold hold = adapter->Lock();
+    sqlite3* db = adapter->m_db.getHandle();
+    const int readers = vel::db::ReaderCount(db);
+    if (readers <= 1) {
+        sized(1);
+        readProducts();
+        if (!job(0, db, nullptr, nullptr)) RaiseFailure("the stock ledger could not be read");
+        return;
+    }
+    std::vector<std::string> cuts;
+    size_t count = 0;
+    if (!CutProducts(db, readers, cuts, count)) RaiseFailure("the products' numbers could not be read");
+    sized(cuts.size() + 1);
+    std::exception_ptr failure;
+    const bool ok = vel::db::ReadInParallel(db, readers + 1, [&](int k, sqlite3* c) {
+        if (k == 0) {
+            try {
+                readProducts();
+            } catch (...) {
+                failure = std::current_exception();
+                return false;
+            }
+            return true;
+        }
+        const auto run = static_cast<size_t>(k - 1);
+        if (run > cuts.size()) return true;
+        // Each page is read once: the pages kept by the system rather than by each reader.
+        sqlite3_exec(c, "PRAGMA cache_size=-512", nullptr, nullptr, nullptr);
+        return job(run, c, run > 0 ? &cuts[run - 1] : nullptr, run < cuts.size() ? &cuts[run] : nullptr);
+    }, {}, vel::db::Moment::One);
+    if (failure) std::rethrow_exception(failure);
+    if (!ok) RaiseFailure("the stock ledger could not be read");
+}
+
+// The range's ledger rows with a quantity between two product ids, in the
+// report index's order: product and item, change type, quantity (and the
+// date when asked for).
+std::string RunLedgerSql(const char* columns, const std::string* low, const std::string* high, const char* tail)
+{
+    std::string sql = std::string("SELECT ") + columns +
+                      " FROM T_ProdStock WHERE +ChangeDate>=?1 AND +ChangeDate<=?2 AND Count<>0"
+                      " AND ProdID IS NOT NULL AND ProdItemID IS NOT NULL";
+    if (low) sql += " AND ProdID>=?3";
+    if (high) sql += " AND ProdID<?4";
+    return sql + tail;
+}
+
 void LedgerSums::Read(const std::function<const ProductList&()>& products, const std::function<void()>& then)
 {
     CDBAdapter* adapter = CDBAdapter::GetInstance();
@@ -904,16 +963,6 @@ std::vector<double> CostPrices(ProductList& products, const CString& end)
         if (p != ProductList::kNone) out[p] = q.getFloatField(2);
     }
     return out;
-}
-
-// The ledger rows of the range with a quantity, in the report index's order.
-CppSQLite3Query RangeLedger(const CString& start, const CString& end)
-{
-    return CDBAdapter::GetInstance()->QueryBound(
-        L"SELECT ProdID, ProdItemID, ChangeType, ChangeDate, Count FROM T_ProdStock"
-        L" WHERE +ChangeDate>=? AND +ChangeDate<=? AND Count<>0 AND ProdID IS NOT NULL"
-        L" AND ProdItemID IS NOT NULL ORDER BY ProdID, ProdItemID, ChangeDate, ChangeType, Count, BillCode, Price",
-        {start, end});
 }
 
 // The change report's products.
@@ -1011,53 +1060,85 @@ void CRptCenterBLL::ReadStockCostRows(CString typeID, const CString& keyword, co
 void CRptCenterBLL::ReadStockChangeSums(CString typeID, CString keyword, const CString& start, const CString& endDay,
                                         const std::vector<const wchar_t*>& texts, const StockRowSink& row)
 {
-    // The end day whole, whatever time of day a row carries.
-    const CString end = RangeEnd(endDay);
     using stockrows::ChangeKind;
     using stockrows::ProductList;
-    CppSQLite3Query pq = stockrows::ChangeProducts(StockChangeFilter(typeID, keyword), texts);
-    ProductList products(pq, texts);
-    CppSQLite3Query q = stockrows::RangeLedger(start, end);
-    std::string key;
-    std::array<double, CHG_COUNT> sums{};
-    uint32_t product = ProductList::kNone;
-    bool open = false;
-    // A product's sums go out when its rows end, once for each of its
-    // products (none when the filter left it out).
-    auto flush = [&] {
-        for (uint32_t p = product; open && p != ProductList::kNone; p = products.Next(p))
-            row(products.Texts(p), sums.data());
+    using Kinds = std::array<double, CHG_COUNT>;
+    // Each run of the ledger: the product keys in the index's order with
+    // their sums by kind, every key summed (the products are read meanwhile).
+    struct Run {
+        std::string keys;
+        std::vector<std::pair<uint32_t, uint32_t>> sizes; // of the product and item ids
+        std::vector<Kinds> sums;
     };
-    stockrows::KindCache kinds;
-    stockrows::RowBytes r(q);
-    for (; !q.eof(); q.nextRow()) {
-        r.Read();
-        const std::string_view prod = r[0], item = r[1];
-        if (!open || !stockrows::KeyIs(key, prod, item)) {
-            flush();
-            stockrows::MakeKey(key, prod, item);
-            product = products.Find(prod, item);
-            sums.fill(0.0);
-            open = true;
+    std::vector<Run> runs;
+    const std::string from = start.ToUtf8();
+    // The end day whole, whatever time of day a row carries.
+    const std::string end = RangeEnd(endDay).ToUtf8();
+    const CString filter = StockChangeFilter(typeID, keyword);
+    std::unique_ptr<ProductList> products;
+    auto walk = [&](size_t k, sqlite3* db, const std::string* low, const std::string* high) {
+        const std::string sql = stockrows::RunLedgerSql(
+            "ProdID, ProdItemID, ChangeType, Count", low, high,
+            " ORDER BY ProdID, ProdItemID, ChangeDate, ChangeType, Count, BillCode, Price");
+        const stockrows::DbHold lock = stockrows::HoldDb(db);
+        vel::rpt::Stmt q(db, sql.c_str());
+        if (!q) return false;
+        q.Bind(1, from);
+        q.Bind(2, end);
+        if (low) q.Bind(3, *low);
+        if (high) q.Bind(4, *high);
+        Run& run = runs[k];
+        stockrows::StmtRow r(q.get(), 4);
+        stockrows::KindCache kinds;
+        std::string key;
+        Kinds* sums = nullptr;
+        while (q.Step()) {
+            r.Read();
+            const std::string_view prod = r[0], item = r[1];
+            if (!sums || !stockrows::KeyIs(key, prod, item)) {
+                stockrows::MakeKey(key, prod, item);
+                run.keys += prod;
+                run.keys += item;
+                run.sizes.emplace_back(static_cast<uint32_t>(prod.size()), static_cast<uint32_t>(item.size()));
+                sums = &run.sums.emplace_back(Kinds{});
+            }
+            Kinds& s = *sums;
+            const double count = r.Number(3);
+            switch (kinds.Of(r[2])) {
+            case ChangeKind::Sale: s[CHG_SALE] += count; break;
+            case ChangeKind::Purchase: s[CHG_PUR] += count; break;
+            case ChangeKind::Transfer:
+                if (count < 0) s[CHG_OUT] += count;
+                if (count > 0) s[CHG_IN] += count;
+                break;
+            case ChangeKind::TransferOut:
+            case ChangeKind::OtherOut: s[CHG_OUT] += count; break;
+            case ChangeKind::TransferIn:
+            case ChangeKind::OtherIn: s[CHG_IN] += count; break;
+            case ChangeKind::Adjust: s[CHG_ADJUST] += count; break;
+            default: break;
+            }
         }
-        if (product == ProductList::kNone) continue;
-        const double count = r.Number(4);
-        switch (kinds.Of(r[2])) {
-        case ChangeKind::Sale: sums[CHG_SALE] += count; break;
-        case ChangeKind::Purchase: sums[CHG_PUR] += count; break;
-        case ChangeKind::Transfer:
-            if (count < 0) sums[CHG_OUT] += count;
-            if (count > 0) sums[CHG_IN] += count;
-            break;
-        case ChangeKind::TransferOut:
-        case ChangeKind::OtherOut: sums[CHG_OUT] += count; break;
-        case ChangeKind::TransferIn:
-        case ChangeKind::OtherIn: sums[CHG_IN] += count; break;
-        case ChangeKind::Adjust: sums[CHG_ADJUST] += count; break;
-        default: break;
+        return q.Done();
+    };
+    stockrows::ReadProductRuns([&](size_t n) { runs.resize(n); },
+                               [&] {
+                                   CppSQLite3Query pq = stockrows::ChangeProducts(filter, texts);
+                                   products = std::make_unique<ProductList>(pq, texts);
+                               },
+                               walk);
+    // A key's sums go out once for each of its products (none when the
+    // filter left it out), in the index's order.
+    for (const Run& run : runs) {
+        size_t at = 0;
+        for (size_t i = 0; i < run.sums.size(); ++i) {
+            const auto [prodSize, itemSize] = run.sizes[i];
+            const std::string_view prod(run.keys.data() + at, prodSize), item(run.keys.data() + at + prodSize, itemSize);
+            at += prodSize + itemSize;
+            for (uint32_t p = products->Find(prod, item); p != ProductList::kNone; p = products->Next(p))
+                row(products->Texts(p), run.sums[i].data());
         }
     }
-    flush();
 }
 
 void CRptCenterBLL::ReadStockChangeLines(
@@ -1132,19 +1213,14 @@ struct CRptCenterBLL::StockChangePages::Impl {
     const Page* Fetch(size_t group, uint32_t number);
 };
 
-// The run's keys between two product ids (none below the first run nor above
-// the last: a key the texts do not order, a blob, still falls in one run).
+// The run's keys with their rows counted and summed.
 bool CRptCenterBLL::StockChangePages::Impl::ReadRun(sqlite3* db, const std::string* low, const std::string* high,
                                                     RunGroups& out) const
 {
     // The ledger's report index alone, in its order: the products' keys
     // follow each other as the rows list them.
-    std::string sql = "SELECT ProdID, ProdItemID, COUNT(*), SUM(Count) FROM T_ProdStock"
-                      " WHERE +ChangeDate>=?1 AND +ChangeDate<=?2 AND Count<>0 AND ProdID IS NOT NULL"
-                      " AND ProdItemID IS NOT NULL";
-    if (low) sql += " AND ProdID>=?3";
-    if (high) sql += " AND ProdID<?4";
-    sql += " GROUP BY ProdID, ProdItemID ORDER BY ProdID, ProdItemID";
+    const std::string sql = stockrows::RunLedgerSql("ProdID, ProdItemID, COUNT(*), SUM(Count)", low, high,
+                                                    " GROUP BY ProdID, ProdItemID ORDER BY ProdID, ProdItemID");
     const stockrows::DbHold lock = stockrows::HoldDb(db);
     vel::rpt::Stmt q(db, sql.c_str());
     if (!q) return false;
@@ -1165,47 +1241,16 @@ bool CRptCenterBLL::StockChangePages::Impl::ReadRun(sqlite3* db, const std::stri
     return q.Done();
 }
 
-// The ledger is counted on several connections at once, each over a run of
-// product ids, while the caller's thread reads the products; all read the
-// database as it was at one moment.
+// The ledger is counted per run of product ids, on several connections at
+// once where it can, while the caller's thread reads the products.
 void CRptCenterBLL::StockChangePages::Impl::ReadGroups(const std::function<void()>& readProducts)
 {
     using stockrows::ProductList;
-    using stockrows::RaiseFailure;
-    CDBAdapter* adapter = CDBAdapter::GetInstance();
-    const CDBAdapter::ConnectionHold hold = adapter->Lock();
-    sqlite3* db = adapter->m_db.getHandle();
-    const int readers = vel::db::ReaderCount(db);
-    std::vector<std::string> cuts;
     std::vector<RunGroups> runs;
-    if (readers <= 1) {
-        readProducts();
-        runs.resize(1);
-        if (!ReadRun(db, nullptr, nullptr, runs[0])) RaiseFailure("the stock ledger could not be read");
-    } else {
-        size_t count = 0;
-        if (!stockrows::CutProducts(db, readers, cuts, count)) RaiseFailure("the products' numbers could not be read");
-        runs.resize(cuts.size() + 1);
-        std::exception_ptr failure;
-        const bool ok = vel::db::ReadInParallel(db, readers + 1, [&](int k, sqlite3* c) {
-            if (k == 0) {
-                try {
-                    readProducts();
-                } catch (...) {
-                    failure = std::current_exception();
-                    return false;
-                }
-                return true;
-            }
-            const auto run = static_cast<size_t>(k - 1);
-            if (run > cuts.size()) return true;
-            // Each page is read once: the pages kept by the system rather than by each reader.
-            sqlite3_exec(c, "PRAGMA cache_size=-512", nullptr, nullptr, nullptr);
-            return ReadRun(c, run > 0 ? &cuts[run - 1] : nullptr, run < cuts.size() ? &cuts[run] : nullptr, runs[run]);
-        }, {}, vel::db::Moment::One);
-        if (failure) std::rethrow_exception(failure);
-        if (!ok) RaiseFailure("the stock ledger could not be read");
-    }
+    stockrows::ReadProductRuns([&](size_t n) { runs.resize(n); }, readProducts,
+                               [&](size_t run, sqlite3* db, const std::string* low, const std::string* high) {
+                                   return ReadRun(db, low, high, runs[run]);
+                               });
     for (const RunGroups& run : runs) {
         uint32_t at = 0;
         for (const RunGroups::Entry& e : run.entries) {

@@ -488,5 +488,27 @@ TEST_F(StockChangePagesTest, EachRowIsTheWholeLedgersRowOfItsPlace)
     }
 }
 
+// The summary of the same ledger, walked on one connection or on several at
+// once, is the statement's.
+TEST_F(StockChangePagesTest, TheSummaryIsTheStatementsWhateverTheNumberOfReaders)
+{
+    const Names texts = {L"ProdID", L"ProdItemID", L"Img", L"ProdName", L"SKUVal", L"ProdCode"};
+    const Names numbers = {L"SaleCount", L"PurCount", L"ROutCount", L"RInCount", L"SCount"};
+    struct Unset {
+        ~Unset() { ::unsetenv("VEL_REPORT_READERS"); }
+    } unset;
+    CRptCenterBLL bll;
+    for (const char* readers : {"1", "2", "4"}) {
+        ::setenv("VEL_REPORT_READERS", readers, 1);
+        SCOPED_TRACE(readers);
+        EachCase([&](const wchar_t* type, const wchar_t* key, const wchar_t* from, const wchar_t* to) {
+            Rows read;
+            bll.ReadStockChangeSums(type, key, from, to, texts, Into(read, CRptCenterBLL::CHG_COUNT));
+            EXPECT_TRUE(std::is_sorted(read.begin(), read.end()));
+            ExpectSame(read, Sorted(FromQuery(bll.GetStockChangeRpt(type, key, from, to, 0), texts, numbers)));
+        });
+    }
+}
+
 } // namespace
 } // namespace vel::testing
