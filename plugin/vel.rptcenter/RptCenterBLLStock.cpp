@@ -881,6 +881,31 @@ std::string RunLedgerSql(const char* columns, const std::string* low, const std:
     return sql + tail;
 }
 
+// The product keys a run met, in its order, their bytes kept one after the other.
+class RunKeys {
+public:
+    void Add(std::string_view prod, std::string_view item)
+    {
+        m_bytes += prod;
+        m_bytes += item;
+        m_sizes.emplace_back(static_cast<uint32_t>(prod.size()), static_cast<uint32_t>(item.size()));
+    }
+    // f(k, prod, item) for each key k in turn.
+    template <class F> void Each(F f) const
+    {
+        size_t at = 0;
+        for (size_t k = 0; k < m_sizes.size(); ++k) {
+            const auto [prod, item] = m_sizes[k];
+            f(k, std::string_view(m_bytes.data() + at, prod), std::string_view(m_bytes.data() + at + prod, item));
+            at += prod + item;
+        }
+    }
+
+private:
+    std::string m_bytes;
+    std::vector<std::pair<uint32_t, uint32_t>> m_sizes;
+};
+
 void LedgerSums::Read(const std::function<const ProductList&()>& products, const std::function<void()>& then)
 {
     CDBAdapter* adapter = CDBAdapter::GetInstance();
@@ -1066,8 +1091,7 @@ void CRptCenterBLL::ReadStockChangeSums(CString typeID, CString keyword, const C
     // Each run of the ledger: the product keys in the index's order with
     // their sums by kind, every key summed (the products are read meanwhile).
     struct Run {
-        std::string keys;
-        std::vector<std::pair<uint32_t, uint32_t>> sizes; // of the product and item ids
+        stockrows::RunKeys keys;
         std::vector<Kinds> sums;
     };
     std::vector<Run> runs;
@@ -1097,9 +1121,7 @@ void CRptCenterBLL::ReadStockChangeSums(CString typeID, CString keyword, const C
             const std::string_view prod = r[0], item = r[1];
             if (!sums || !stockrows::KeyIs(key, prod, item)) {
                 stockrows::MakeKey(key, prod, item);
-                run.keys += prod;
-                run.keys += item;
-                run.sizes.emplace_back(static_cast<uint32_t>(prod.size()), static_cast<uint32_t>(item.size()));
+                run.keys.Add(prod, item);
                 sums = &run.sums.emplace_back(Kinds{});
             }
             Kinds& s = *sums;
@@ -1129,16 +1151,11 @@ void CRptCenterBLL::ReadStockChangeSums(CString typeID, CString keyword, const C
                                walk);
     // A key's sums go out once for each of its products (none when the
     // filter left it out), in the index's order.
-    for (const Run& run : runs) {
-        size_t at = 0;
-        for (size_t i = 0; i < run.sums.size(); ++i) {
-            const auto [prodSize, itemSize] = run.sizes[i];
-            const std::string_view prod(run.keys.data() + at, prodSize), item(run.keys.data() + at + prodSize, itemSize);
-            at += prodSize + itemSize;
+    for (const Run& run : runs)
+        run.keys.Each([&](size_t k, std::string_view prod, std::string_view item) {
             for (uint32_t p = products->Find(prod, item); p != ProductList::kNone; p = products->Next(p))
-                row(products->Texts(p), run.sums[i].data());
-        }
-    }
+                row(products->Texts(p), run.sums[k].data());
+        });
 }
 
 void CRptCenterBLL::ReadStockChangeLines(
@@ -1201,11 +1218,11 @@ struct CRptCenterBLL::StockChangePages::Impl {
     // What one run of the count statement read: each key met, in the index's order.
     struct RunGroups {
         struct Entry {
-            uint32_t prodSize, itemSize, rows;
+            uint32_t rows;
             double sum;
             bool prodBlob, itemBlob;
         };
-        std::string keys;
+        stockrows::RunKeys keys;
         std::vector<Entry> entries;
     };
     bool ReadRun(sqlite3* db, const std::string* low, const std::string* high, RunGroups& out) const;
@@ -1231,10 +1248,8 @@ bool CRptCenterBLL::StockChangePages::Impl::ReadRun(sqlite3* db, const std::stri
     stockrows::StmtRow r(q.get(), 4);
     while (q.Step()) {
         r.Read();
-        out.keys += r[0];
-        out.keys += r[1];
-        out.entries.push_back(RunGroups::Entry{static_cast<uint32_t>(r[0].size()), static_cast<uint32_t>(r[1].size()),
-                                               static_cast<uint32_t>(sqlite3_column_int64(q.get(), 2)), r.Number(3),
+        out.keys.Add(r[0], r[1]);
+        out.entries.push_back(RunGroups::Entry{static_cast<uint32_t>(sqlite3_column_int64(q.get(), 2)), r.Number(3),
                                                sqlite3_column_type(q.get(), 0) == SQLITE_BLOB,
                                                sqlite3_column_type(q.get(), 1) == SQLITE_BLOB});
     }
@@ -1251,23 +1266,20 @@ void CRptCenterBLL::StockChangePages::Impl::ReadGroups(const std::function<void(
                                [&](size_t run, sqlite3* db, const std::string* low, const std::string* high) {
                                    return ReadRun(db, low, high, runs[run]);
                                });
-    for (const RunGroups& run : runs) {
-        uint32_t at = 0;
-        for (const RunGroups::Entry& e : run.entries) {
-            const std::string_view prod(run.keys.data() + at, e.prodSize), item(run.keys.data() + at + e.prodSize, e.itemSize);
-            at += e.prodSize + e.itemSize;
+    for (const RunGroups& run : runs)
+        run.keys.Each([&](size_t k, std::string_view prod, std::string_view item) {
             const uint32_t p = products->Find(prod, item);
-            if (p == ProductList::kNone) continue;
+            if (p == ProductList::kNone) return;
             uint32_t copies = 0;
             for (uint32_t c = p; c != ProductList::kNone; c = products->Next(c)) ++copies;
-            groups.push_back(Group{size, static_cast<uint32_t>(keys.size()), e.prodSize, e.itemSize, e.rows, p, copies,
-                                   e.prodBlob, e.itemBlob});
+            const RunGroups::Entry& e = run.entries[k];
+            groups.push_back(Group{size, static_cast<uint32_t>(keys.size()), static_cast<uint32_t>(prod.size()),
+                                   static_cast<uint32_t>(item.size()), e.rows, p, copies, e.prodBlob, e.itemBlob});
             keys += prod;
             keys += item;
             size += uint64_t(e.rows) * copies;
             total += e.sum * copies;
-        }
-    }
+        });
 }
 
 const CRptCenterBLL::StockChangePages::Impl::Page* CRptCenterBLL::StockChangePages::Impl::Fetch(size_t group,

@@ -401,7 +401,8 @@ protected:
              L"SELECT 'KS','KS1','销售出货','PS'||i,printf('2024-06-%02d',1+i%20),-(1+i%4),1 FROM n");
         Exec(L"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<400) "
              L"INSERT INTO T_ProdStock(ProdID,ProdItemID,ChangeType,BillCode,ChangeDate,Count,Price) "
-             L"SELECT printf('KT%02d',1+i%20),'','手动调整','PM'||i,printf('2024-06-%02d',1+i%25),0.5*(i%9),1 FROM n");
+             L"SELECT printf('KT%02d',1+i%20),'','手动调整','PM'||i,printf('2024-06-%02d',1+i%25),0.5*(i%9),1 "
+             L"FROM n");
     }
     struct Line {
         std::vector<std::string> texts; // the product's, then type, date and bill
