@@ -822,6 +822,18 @@ void LedgerSums::Join(const ProductList& products)
 // A failure of the walk, raised as the adapter's statements raise theirs.
 [[noreturn]] void RaiseFailure(const char* what) { throw CppSQLite3Exception(CPPSQLITE_ERROR, what); }
 
+// f run on a reader's thread, what it throws kept for the caller's; false then.
+bool KeepFailure(std::exception_ptr& failure, const std::function<void()>& f)
+{
+    try {
+        f();
+        return true;
+    } catch (...) {
+        failure = std::current_exception();
+        return false;
+    }
+}
+
 // Reads the products on the caller's thread and connection (readProducts)
 // while job(run, connection, low, high) reads a run of product ids on a
 // connection of its own, every connection reading the database as it was at
@@ -849,15 +861,7 @@ void ReadProductRuns(const std::function<void(size_t runs)>& sized, const std::f
     sized(cuts.size() + 1);
     std::exception_ptr failure;
     const bool ok = vel::db::ReadInParallel(db, readers + 1, [&](int k, sqlite3* c) {
-        if (k == 0) {
-            try {
-                readProducts();
-            } catch (...) {
-                failure = std::current_exception();
-                return false;
-            }
-            return true;
-        }
+        if (k == 0) return KeepFailure(failure, readProducts);
         const auto run = static_cast<size_t>(k - 1);
         if (run > cuts.size()) return true;
         // Each page is read once: the pages kept by the system rather than by each reader.
@@ -868,17 +872,23 @@ void ReadProductRuns(const std::function<void(size_t runs)>& sized, const std::f
     if (!ok) RaiseFailure("the stock ledger could not be read");
 }
 
-// The range's ledger rows with a quantity between two product ids, in the
-// report index's order: product and item, change type, quantity (and the
-// date when asked for).
-std::string RunLedgerSql(const char* columns, const std::string* low, const std::string* high, const char* tail)
+// The range's ledger rows with a quantity between two product ids (bound
+// as ?1 to ?4), the columns asked for, prepared into q; false when not.
+bool PrepareRunLedger(Stmt& q, sqlite3* db, const char* columns, const char* tail, const std::string& from,
+                      const std::string& end, const std::string* low, const std::string* high)
 {
     std::string sql = std::string("SELECT ") + columns +
                       " FROM T_ProdStock WHERE +ChangeDate>=?1 AND +ChangeDate<=?2 AND Count<>0"
                       " AND ProdID IS NOT NULL AND ProdItemID IS NOT NULL";
     if (low) sql += " AND ProdID>=?3";
     if (high) sql += " AND ProdID<?4";
-    return sql + tail;
+    sql += tail;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &q.p, nullptr) != SQLITE_OK) return false;
+    q.Bind(1, from);
+    q.Bind(2, end);
+    if (low) q.Bind(3, *low);
+    if (high) q.Bind(4, *high);
+    return true;
 }
 
 // The product keys a run met, in its order, their bytes kept one after the other.
@@ -940,20 +950,9 @@ void LedgerSums::Read(const std::function<const ProductList&()>& products, const
     std::exception_ptr failure;
     const bool ok = vel::db::ReadInParallel(db, readers + 1, [&](int k, sqlite3* c) {
         if (k == 0) {
-            try {
-                read = &products();
-            } catch (...) {
-                failure = std::current_exception();
-            }
+            KeepFailure(failure, [&] { read = &products(); });
             listed.count_down();
-            if (!read) return false;
-            try {
-                then();
-            } catch (...) {
-                failure = std::current_exception();
-                return false;
-            }
-            return true;
+            return read != nullptr && KeepFailure(failure, then);
         }
         const auto run = static_cast<size_t>(k - 1);
         // Each page is read once: a small cache, the pages of the ledger's
@@ -1101,16 +1100,12 @@ void CRptCenterBLL::ReadStockChangeSums(CString typeID, CString keyword, const C
     const CString filter = StockChangeFilter(typeID, keyword);
     std::unique_ptr<ProductList> products;
     auto walk = [&](size_t k, sqlite3* db, const std::string* low, const std::string* high) {
-        const std::string sql = stockrows::RunLedgerSql(
-            "ProdID, ProdItemID, ChangeType, Count", low, high,
-            " ORDER BY ProdID, ProdItemID, ChangeDate, ChangeType, Count, BillCode, Price");
         const stockrows::DbHold lock = stockrows::HoldDb(db);
-        vel::rpt::Stmt q(db, sql.c_str());
-        if (!q) return false;
-        q.Bind(1, from);
-        q.Bind(2, end);
-        if (low) q.Bind(3, *low);
-        if (high) q.Bind(4, *high);
+        vel::rpt::Stmt q;
+        if (!stockrows::PrepareRunLedger(q, db, "ProdID, ProdItemID, ChangeType, Count",
+                                         " ORDER BY ProdID, ProdItemID, ChangeDate, ChangeType, Count, BillCode, Price",
+                                         from, end, low, high))
+            return false;
         Run& run = runs[k];
         stockrows::StmtRow r(q.get(), 4);
         stockrows::KindCache kinds;
@@ -1236,15 +1231,11 @@ bool CRptCenterBLL::StockChangePages::Impl::ReadRun(sqlite3* db, const std::stri
 {
     // The ledger's report index alone, in its order: the products' keys
     // follow each other as the rows list them.
-    const std::string sql = stockrows::RunLedgerSql("ProdID, ProdItemID, COUNT(*), SUM(Count)", low, high,
-                                                    " GROUP BY ProdID, ProdItemID ORDER BY ProdID, ProdItemID");
     const stockrows::DbHold lock = stockrows::HoldDb(db);
-    vel::rpt::Stmt q(db, sql.c_str());
-    if (!q) return false;
-    q.Bind(1, from);
-    q.Bind(2, end);
-    if (low) q.Bind(3, *low);
-    if (high) q.Bind(4, *high);
+    vel::rpt::Stmt q;
+    if (!stockrows::PrepareRunLedger(q, db, "ProdID, ProdItemID, COUNT(*), SUM(Count)",
+                                     " GROUP BY ProdID, ProdItemID ORDER BY ProdID, ProdItemID", from, end, low, high))
+        return false;
     stockrows::StmtRow r(q.get(), 4);
     while (q.Step()) {
         r.Read();
