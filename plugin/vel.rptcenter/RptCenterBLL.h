@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -289,6 +290,38 @@ public:
                               const std::function<void(uint32_t product, const std::vector<std::string_view>& texts)>&
                                   newProduct,
                               const std::function<void(const StockChangeLine&)>& line);
+    // The same rows read a page at a time, as a list shows them: Read counts
+    // and sums the range's rows per product key in one statement and reads
+    // the listed products' texts; a row's page of its product's rows is read
+    // when one of them is first wanted, and a few pages are kept. A year's
+    // million rows are never all read, nor held.
+    class StockChangePages {
+    public:
+        StockChangePages();
+        ~StockChangePages();
+        StockChangePages(const StockChangePages&) = delete;
+        StockChangePages& operator=(const StockChangePages&) = delete;
+        // The rows of the range, category and keyword; texts as for
+        // ReadStockChangeLines. Raises the engine's failure as the adapter does.
+        void Read(CString strTypeID, CString strKeyword, const CString& strStart, const CString& strEnd,
+                  const std::vector<const wchar_t*>& texts);
+        size_t Size() const;
+        // The sum of the rows' counts.
+        double Total() const;
+        // The row at index in ReadStockChangeLines' order; its texts stay
+        // valid until the next call. False past the end, or when the ledger
+        // no longer holds the row (changed since Read): line.product is then
+        // still the row's product.
+        bool Row(size_t index, StockChangeLine& line);
+        // The texts of a product a row named, valid while the rows are kept.
+        const std::vector<std::string_view>& Texts(uint32_t product);
+        // Everything given back.
+        void Release();
+
+    private:
+        struct Impl;
+        std::unique_ptr<Impl> m;
+    };
 
     // ---- end of stock reports ----
     // ---- Sales reports ----

@@ -182,20 +182,18 @@ CString CRptCenterBLL::StockChangeRptSql(CString typeID, CString keyword, const 
     const CString end = RangeEnd(endDay);
     const CString filter = StockChangeFilter(typeID, keyword);
     CString sql;
-    // The ledger rows drive (CROSS JOIN keeps them the outer loop): each finds
-    // its product, instead of each product searching the ledger. "+" keeps
-    // the type and date index out, through which each row was fetched from
-    // the table apart: the ledger's report index holds every column read,
-    // in product order, so that a product's rows follow each other and its
-    // look-ups stay in the cache (a year's million rows took four times as
-    // long).
+    // The products drive (CROSS JOIN keeps them the outer loop), each
+    // seeking its rows of the range in the ledger's report index, which
+    // holds every ledger column read: a product's texts are found once, not
+    // once for each of its rows (a year's million rows took three times as
+    // long the other way round).
     if (detail) {
         sql.Format(L"SELECT L.ProdID AS ProdID, L.ChangeType AS ChangeType, L.ChangeDate AS ChangeDate,"
                    L" L.Count AS Count, L.BillCode AS BillCode, P.Img AS Img, P.ProdName AS ProdName,"
                    L" P.SKUVal AS SKUVal, P.ProdCode AS ProdCode, P.ProdTypeFullName AS TypeName"
-                   L" FROM T_ProdStock L CROSS JOIN V_PRODLISTEX P ON P.ProdID=L.ProdID AND P.ProdItemID=L.ProdItemID"
+                   L" FROM V_PRODLISTEX P CROSS JOIN T_ProdStock L ON L.ProdID=P.ProdID AND L.ProdItemID=P.ProdItemID"
                    L" WHERE %s AND L.Count<>0%s",
-                   RangeCondition(L"+L.", start, end).GetString(), filter.GetString());
+                   RangeCondition(L"L.", start, end).GetString(), filter.GetString());
         return sql;
     }
     // The ledger summed per product and item first, from the ledger's
@@ -577,6 +575,26 @@ DbHold HoldDb(sqlite3* db)
 
 using vel::rpt::Stmt;
 
+// The products' ids in the engine's order cut into at most `readers` runs
+// of about as many products (one cut fewer than runs); n their number.
+bool CutProducts(sqlite3* db, int readers, std::vector<std::string>& cuts, size_t& n)
+{
+    const DbHold lock = HoldDb(db);
+    Stmt count(db, "SELECT COUNT(*) FROM T_Prod WHERE ProdID IS NOT NULL");
+    if (!count || !count.Step()) return false;
+    n = static_cast<size_t>(sqlite3_column_int64(count.get(), 0));
+    const size_t runs = std::min(static_cast<size_t>(readers), std::max<size_t>(n, 1));
+    Stmt q(db, "SELECT ProdID FROM T_Prod WHERE ProdID IS NOT NULL ORDER BY ProdID");
+    if (!q) return false;
+    StmtRow r(q.get(), 1);
+    for (size_t at = 0; cuts.size() + 1 < runs && q.Step(); ++at)
+        if (at == n * (cuts.size() + 1) / runs) {
+            r.Read();
+            cuts.emplace_back(r[0]);
+        }
+    return cuts.size() + 1 == runs;
+}
+
 // Every bill's discount rate of a bill table, read once: the range's sales
 // look their bill up, a million of them in a year.
 class BillRates {
@@ -692,20 +710,9 @@ bool LedgerSums::Prepare(Task task, sqlite3* db)
 // the program freed before.
 bool LedgerSums::Cut(sqlite3* db, int readers)
 {
-    const DbHold lock = HoldDb(db);
-    Stmt count(db, "SELECT COUNT(*) FROM T_Prod WHERE ProdID IS NOT NULL");
-    if (!count || !count.Step()) return false;
-    const auto n = static_cast<size_t>(sqlite3_column_int64(count.get(), 0));
-    const size_t runs = std::min(static_cast<size_t>(readers), std::max<size_t>(n, 1));
-    Stmt q(db, "SELECT ProdID FROM T_Prod WHERE ProdID IS NOT NULL ORDER BY ProdID");
-    if (!q) return false;
-    StmtRow r(q.get(), 1);
-    for (size_t at = 0; m_cuts.size() + 1 < runs && q.Step(); ++at)
-        if (at == n * (m_cuts.size() + 1) / runs) {
-            r.Read();
-            m_cuts.emplace_back(r[0]);
-        }
-    if (m_cuts.size() + 1 != runs) return false;
+    size_t n = 0;
+    if (!CutProducts(db, readers, m_cuts, n)) return false;
+    const size_t runs = m_cuts.size() + 1;
     // A product's items have keys of their own: half as many again.
     m_runs.resize(static_cast<size_t>(readers));
     const size_t keys = n * 3 / 2 / runs + 16;
@@ -815,6 +822,100 @@ void LedgerSums::Join(const ProductList& products)
 // A failure of the walk, raised as the adapter's statements raise theirs.
 [[noreturn]] void RaiseFailure(const char* what) { throw CppSQLite3Exception(CPPSQLITE_ERROR, what); }
 
+// f run on a reader's thread, what it throws kept for the caller's; false then.
+bool KeepFailure(std::exception_ptr& failure, const std::function<void()>& f)
+{
+    try {
+        f();
+        return true;
+    } catch (...) {
+        failure = std::current_exception();
+        return false;
+    }
+}
+
+// Reads the products on the caller's thread and connection (readProducts)
+// while job(run, connection, low, high) reads a run of product ids on a
+// connection of its own, every connection reading the database as it was at
+// one moment; with one reader all is done in turn on the caller's
+// connection. sized learns the number of runs before a job starts. No bound
+// below the first run nor above the last: a key the texts do not order (a
+// blob) still falls in one run.
+using RunJob = std::function<bool(size_t run, sqlite3* db, const std::string* low, const std::string* high)>;
+void ReadProductRuns(const std::function<void(size_t runs)>& sized, const std::function<void()>& readProducts,
+                     const RunJob& job)
+{
+    CDBAdapter* adapter = CDBAdapter::GetInstance();
+    const CDBAdapter::ConnectionHold hold = adapter->Lock();
+    sqlite3* db = adapter->m_db.getHandle();
+    const int readers = vel::db::ReaderCount(db);
+    if (readers <= 1) {
+        sized(1);
+        readProducts();
+        if (!job(0, db, nullptr, nullptr)) RaiseFailure("the stock ledger could not be read");
+        return;
+    }
+    std::vector<std::string> cuts;
+    size_t count = 0;
+    if (!CutProducts(db, readers, cuts, count)) RaiseFailure("the products' numbers could not be read");
+    sized(cuts.size() + 1);
+    std::exception_ptr failure;
+    const bool ok = vel::db::ReadInParallel(db, readers + 1, [&](int k, sqlite3* c) {
+        if (k == 0) return KeepFailure(failure, readProducts);
+        const auto run = static_cast<size_t>(k - 1);
+        if (run > cuts.size()) return true;
+        // Each page is read once: the pages kept by the system rather than by each reader.
+        sqlite3_exec(c, "PRAGMA cache_size=-512", nullptr, nullptr, nullptr);
+        return job(run, c, run > 0 ? &cuts[run - 1] : nullptr, run < cuts.size() ? &cuts[run] : nullptr);
+    }, {}, vel::db::Moment::One);
+    if (failure) std::rethrow_exception(failure);
+    if (!ok) RaiseFailure("the stock ledger could not be read");
+}
+
+// The range's ledger rows with a quantity between two product ids (bound
+// as ?1 to ?4), the columns asked for, prepared into q; false when not.
+bool PrepareRunLedger(Stmt& q, sqlite3* db, const char* columns, const char* tail, const std::string& from,
+                      const std::string& end, const std::string* low, const std::string* high)
+{
+    std::string sql = std::string("SELECT ") + columns +
+                      " FROM T_ProdStock WHERE +ChangeDate>=?1 AND +ChangeDate<=?2 AND Count<>0"
+                      " AND ProdID IS NOT NULL AND ProdItemID IS NOT NULL";
+    if (low) sql += " AND ProdID>=?3";
+    if (high) sql += " AND ProdID<?4";
+    sql += tail;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &q.p, nullptr) != SQLITE_OK) return false;
+    q.Bind(1, from);
+    q.Bind(2, end);
+    if (low) q.Bind(3, *low);
+    if (high) q.Bind(4, *high);
+    return true;
+}
+
+// The product keys a run met, in its order, their bytes kept one after the other.
+class RunKeys {
+public:
+    void Add(std::string_view prod, std::string_view item)
+    {
+        m_bytes += prod;
+        m_bytes += item;
+        m_sizes.emplace_back(static_cast<uint32_t>(prod.size()), static_cast<uint32_t>(item.size()));
+    }
+    // f(k, prod, item) for each key k in turn.
+    template <class F> void Each(F f) const
+    {
+        size_t at = 0;
+        for (size_t k = 0; k < m_sizes.size(); ++k) {
+            const auto [prod, item] = m_sizes[k];
+            f(k, std::string_view(m_bytes.data() + at, prod), std::string_view(m_bytes.data() + at + prod, item));
+            at += prod + item;
+        }
+    }
+
+private:
+    std::string m_bytes;
+    std::vector<std::pair<uint32_t, uint32_t>> m_sizes;
+};
+
 void LedgerSums::Read(const std::function<const ProductList&()>& products, const std::function<void()>& then)
 {
     CDBAdapter* adapter = CDBAdapter::GetInstance();
@@ -849,20 +950,9 @@ void LedgerSums::Read(const std::function<const ProductList&()>& products, const
     std::exception_ptr failure;
     const bool ok = vel::db::ReadInParallel(db, readers + 1, [&](int k, sqlite3* c) {
         if (k == 0) {
-            try {
-                read = &products();
-            } catch (...) {
-                failure = std::current_exception();
-            }
+            KeepFailure(failure, [&] { read = &products(); });
             listed.count_down();
-            if (!read) return false;
-            try {
-                then();
-            } catch (...) {
-                failure = std::current_exception();
-                return false;
-            }
-            return true;
+            return read != nullptr && KeepFailure(failure, then);
         }
         const auto run = static_cast<size_t>(k - 1);
         // Each page is read once: a small cache, the pages of the ledger's
@@ -897,20 +987,6 @@ std::vector<double> CostPrices(ProductList& products, const CString& end)
         if (p != ProductList::kNone) out[p] = q.getFloatField(2);
     }
     return out;
-}
-
-// The ledger rows of the range with a quantity, in the report index's order.
-// The bill code only for the rows listed one by one.
-CppSQLite3Query RangeLedger(const CString& start, const CString& end, bool withBill)
-{
-    return CDBAdapter::GetInstance()->QueryBound(
-        withBill ? L"SELECT ProdID, ProdItemID, ChangeType, ChangeDate, Count, BillCode FROM T_ProdStock"
-                   L" WHERE +ChangeDate>=? AND +ChangeDate<=? AND Count<>0 AND ProdID IS NOT NULL"
-                   L" AND ProdItemID IS NOT NULL ORDER BY ProdID, ProdItemID, ChangeDate, ChangeType, Count, BillCode, Price"
-                 : L"SELECT ProdID, ProdItemID, ChangeType, ChangeDate, Count FROM T_ProdStock"
-                   L" WHERE +ChangeDate>=? AND +ChangeDate<=? AND Count<>0 AND ProdID IS NOT NULL"
-                   L" AND ProdItemID IS NOT NULL ORDER BY ProdID, ProdItemID, ChangeDate, ChangeType, Count, BillCode, Price",
-        {start, end});
 }
 
 // The change report's products.
@@ -1008,53 +1084,73 @@ void CRptCenterBLL::ReadStockCostRows(CString typeID, const CString& keyword, co
 void CRptCenterBLL::ReadStockChangeSums(CString typeID, CString keyword, const CString& start, const CString& endDay,
                                         const std::vector<const wchar_t*>& texts, const StockRowSink& row)
 {
-    // The end day whole, whatever time of day a row carries.
-    const CString end = RangeEnd(endDay);
     using stockrows::ChangeKind;
     using stockrows::ProductList;
-    CppSQLite3Query pq = stockrows::ChangeProducts(StockChangeFilter(typeID, keyword), texts);
-    ProductList products(pq, texts);
-    CppSQLite3Query q = stockrows::RangeLedger(start, end, false);
-    std::string key;
-    std::array<double, CHG_COUNT> sums{};
-    uint32_t product = ProductList::kNone;
-    bool open = false;
-    // A product's sums go out when its rows end, once for each of its
-    // products (none when the filter left it out).
-    auto flush = [&] {
-        for (uint32_t p = product; open && p != ProductList::kNone; p = products.Next(p))
-            row(products.Texts(p), sums.data());
+    using Kinds = std::array<double, CHG_COUNT>;
+    // Each run of the ledger: the product keys in the index's order with
+    // their sums by kind, every key summed (the products are read meanwhile).
+    struct Run {
+        stockrows::RunKeys keys;
+        std::vector<Kinds> sums;
     };
-    stockrows::KindCache kinds;
-    stockrows::RowBytes r(q);
-    for (; !q.eof(); q.nextRow()) {
-        r.Read();
-        const std::string_view prod = r[0], item = r[1];
-        if (!open || !stockrows::KeyIs(key, prod, item)) {
-            flush();
-            stockrows::MakeKey(key, prod, item);
-            product = products.Find(prod, item);
-            sums.fill(0.0);
-            open = true;
+    std::vector<Run> runs;
+    const std::string from = start.ToUtf8();
+    // The end day whole, whatever time of day a row carries.
+    const std::string end = RangeEnd(endDay).ToUtf8();
+    const CString filter = StockChangeFilter(typeID, keyword);
+    std::unique_ptr<ProductList> products;
+    auto walk = [&](size_t k, sqlite3* db, const std::string* low, const std::string* high) {
+        const stockrows::DbHold lock = stockrows::HoldDb(db);
+        vel::rpt::Stmt q;
+        if (!stockrows::PrepareRunLedger(q, db, "ProdID, ProdItemID, ChangeType, Count",
+                                         " ORDER BY ProdID, ProdItemID, ChangeDate, ChangeType, Count, BillCode, Price",
+                                         from, end, low, high))
+            return false;
+        Run& run = runs[k];
+        stockrows::StmtRow r(q.get(), 4);
+        stockrows::KindCache kinds;
+        std::string key;
+        Kinds* sums = nullptr;
+        while (q.Step()) {
+            r.Read();
+            const std::string_view prod = r[0], item = r[1];
+            if (!sums || !stockrows::KeyIs(key, prod, item)) {
+                stockrows::MakeKey(key, prod, item);
+                run.keys.Add(prod, item);
+                sums = &run.sums.emplace_back(Kinds{});
+            }
+            Kinds& s = *sums;
+            const double count = r.Number(3);
+            switch (kinds.Of(r[2])) {
+            case ChangeKind::Sale: s[CHG_SALE] += count; break;
+            case ChangeKind::Purchase: s[CHG_PUR] += count; break;
+            case ChangeKind::Transfer:
+                if (count < 0) s[CHG_OUT] += count;
+                if (count > 0) s[CHG_IN] += count;
+                break;
+            case ChangeKind::TransferOut:
+            case ChangeKind::OtherOut: s[CHG_OUT] += count; break;
+            case ChangeKind::TransferIn:
+            case ChangeKind::OtherIn: s[CHG_IN] += count; break;
+            case ChangeKind::Adjust: s[CHG_ADJUST] += count; break;
+            default: break;
+            }
         }
-        if (product == ProductList::kNone) continue;
-        const double count = r.Number(4);
-        switch (kinds.Of(r[2])) {
-        case ChangeKind::Sale: sums[CHG_SALE] += count; break;
-        case ChangeKind::Purchase: sums[CHG_PUR] += count; break;
-        case ChangeKind::Transfer:
-            if (count < 0) sums[CHG_OUT] += count;
-            if (count > 0) sums[CHG_IN] += count;
-            break;
-        case ChangeKind::TransferOut:
-        case ChangeKind::OtherOut: sums[CHG_OUT] += count; break;
-        case ChangeKind::TransferIn:
-        case ChangeKind::OtherIn: sums[CHG_IN] += count; break;
-        case ChangeKind::Adjust: sums[CHG_ADJUST] += count; break;
-        default: break;
-        }
-    }
-    flush();
+        return q.Done();
+    };
+    stockrows::ReadProductRuns([&](size_t n) { runs.resize(n); },
+                               [&] {
+                                   CppSQLite3Query pq = stockrows::ChangeProducts(filter, texts);
+                                   products = std::make_unique<ProductList>(pq, texts);
+                               },
+                               walk);
+    // A key's sums go out once for each of its products (none when the
+    // filter left it out), in the index's order.
+    for (const Run& run : runs)
+        run.keys.Each([&](size_t k, std::string_view prod, std::string_view item) {
+            for (uint32_t p = products->Find(prod, item); p != ProductList::kNone; p = products->Next(p))
+                row(products->Texts(p), run.sums[k].data());
+        });
 }
 
 void CRptCenterBLL::ReadStockChangeLines(
@@ -1062,34 +1158,224 @@ void CRptCenterBLL::ReadStockChangeLines(
     const std::function<void(uint32_t product, const std::vector<std::string_view>& texts)>& newProduct,
     const std::function<void(const StockChangeLine&)>& line)
 {
-    // The end day whole, whatever time of day a row carries.
-    const CString end = RangeEnd(endDay);
-    using stockrows::ProductList;
-    CppSQLite3Query pq = stockrows::ChangeProducts(StockChangeFilter(typeID, keyword), texts);
-    ProductList products(pq, texts);
-    CppSQLite3Query q = stockrows::RangeLedger(start, end, true);
-    std::string key;
-    uint32_t product = ProductList::kNone;
-    bool open = false;
-    std::vector<bool> announced(products.Size(), false);
-    stockrows::RowBytes r(q);
-    for (; !q.eof(); q.nextRow()) {
-        r.Read();
-        const std::string_view prod = r[0], item = r[1];
-        if (!open || !stockrows::KeyIs(key, prod, item)) {
-            stockrows::MakeKey(key, prod, item);
-            product = products.Find(prod, item);
-            open = true;
+    StockChangePages pages;
+    pages.Read(typeID, keyword, start, endDay, texts);
+    std::vector<bool> announced;
+    StockChangeLine l{};
+    for (size_t i = 0; i < pages.Size(); ++i) {
+        if (!pages.Row(i, l)) continue;
+        if (announced.size() <= l.product) announced.resize(l.product + 1, false);
+        if (!announced[l.product]) {
+            announced[l.product] = true;
+            newProduct(l.product, pages.Texts(l.product));
         }
-        if (product == ProductList::kNone) continue;
-        StockChangeLine l{product, r[2], r[5], r[3], r.Number(4)};
-        for (uint32_t p = product; p != ProductList::kNone; p = products.Next(p)) {
-            if (!announced[p]) {
-                announced[p] = true;
-                newProduct(p, products.Texts(p));
-            }
-            l.product = p;
-            line(l);
-        }
+        line(l);
     }
 }
+
+// A product key of the ledger with its rows in the range. A key the view
+// lists more than once (copies) has each row once for each of its products
+// in turn, as a join gives it.
+struct CRptCenterBLL::StockChangePages::Impl {
+    struct Group {
+        uint64_t first;   // the number of its first row in the whole list
+        uint32_t key;     // in keys: the product id, then the item id
+        uint32_t prodSize, itemSize;
+        uint32_t rows;    // in the ledger
+        uint32_t product; // the first of its products
+        uint32_t copies;
+        bool prodBlob, itemBlob; // a key stored as a blob is bound as one
+    };
+    // Up to kPageRows ledger rows of a group, from row number * kPageRows.
+    struct Page {
+        size_t group = SIZE_MAX;
+        uint32_t number = 0;
+        uint64_t used = 0; // when last read, for the oldest to go first
+        std::string texts; // the type, date and bill of each row, each ended by a zero
+        struct Line {
+            uint32_t text;
+            double count;
+        };
+        std::vector<Line> lines;
+    };
+    static constexpr uint32_t kPageRows = 256;
+    static constexpr size_t kKeptPages = 16;
+
+    std::string from, end;
+    std::unique_ptr<stockrows::ProductList> products;
+    std::string keys;
+    std::vector<Group> groups;
+    uint64_t size = 0;
+    double total = 0;
+    std::array<Page, kKeptPages> pages;
+    uint64_t clock = 0;
+
+    // What one run of the count statement read: each key met, in the index's order.
+    struct RunGroups {
+        struct Entry {
+            uint32_t rows;
+            double sum;
+            bool prodBlob, itemBlob;
+        };
+        stockrows::RunKeys keys;
+        std::vector<Entry> entries;
+    };
+    bool ReadRun(sqlite3* db, const std::string* low, const std::string* high, RunGroups& out) const;
+    void ReadGroups(const std::function<void()>& readProducts);
+    const Page* Fetch(size_t group, uint32_t number);
+};
+
+// The run's keys with their rows counted and summed.
+bool CRptCenterBLL::StockChangePages::Impl::ReadRun(sqlite3* db, const std::string* low, const std::string* high,
+                                                    RunGroups& out) const
+{
+    // The ledger's report index alone, in its order: the products' keys
+    // follow each other as the rows list them.
+    const stockrows::DbHold lock = stockrows::HoldDb(db);
+    vel::rpt::Stmt q;
+    if (!stockrows::PrepareRunLedger(q, db, "ProdID, ProdItemID, COUNT(*), SUM(Count)",
+                                     " GROUP BY ProdID, ProdItemID ORDER BY ProdID, ProdItemID", from, end, low, high))
+        return false;
+    stockrows::StmtRow r(q.get(), 4);
+    while (q.Step()) {
+        r.Read();
+        out.keys.Add(r[0], r[1]);
+        out.entries.push_back(RunGroups::Entry{static_cast<uint32_t>(sqlite3_column_int64(q.get(), 2)), r.Number(3),
+                                               sqlite3_column_type(q.get(), 0) == SQLITE_BLOB,
+                                               sqlite3_column_type(q.get(), 1) == SQLITE_BLOB});
+    }
+    return q.Done();
+}
+
+// The ledger is counted per run of product ids, on several connections at
+// once where it can, while the caller's thread reads the products.
+void CRptCenterBLL::StockChangePages::Impl::ReadGroups(const std::function<void()>& readProducts)
+{
+    using stockrows::ProductList;
+    std::vector<RunGroups> runs;
+    stockrows::ReadProductRuns([&](size_t n) { runs.resize(n); }, readProducts,
+                               [&](size_t run, sqlite3* db, const std::string* low, const std::string* high) {
+                                   return ReadRun(db, low, high, runs[run]);
+                               });
+    for (const RunGroups& run : runs)
+        run.keys.Each([&](size_t k, std::string_view prod, std::string_view item) {
+            const uint32_t p = products->Find(prod, item);
+            if (p == ProductList::kNone) return;
+            uint32_t copies = 0;
+            for (uint32_t c = p; c != ProductList::kNone; c = products->Next(c)) ++copies;
+            const RunGroups::Entry& e = run.entries[k];
+            groups.push_back(Group{size, static_cast<uint32_t>(keys.size()), static_cast<uint32_t>(prod.size()),
+                                   static_cast<uint32_t>(item.size()), e.rows, p, copies, e.prodBlob, e.itemBlob});
+            keys += prod;
+            keys += item;
+            size += uint64_t(e.rows) * copies;
+            total += e.sum * copies;
+        });
+}
+
+const CRptCenterBLL::StockChangePages::Impl::Page* CRptCenterBLL::StockChangePages::Impl::Fetch(size_t group,
+                                                                                                 uint32_t number)
+{
+    Page* oldest = &pages[0];
+    for (Page& p : pages) {
+        if (p.group == group && p.number == number) {
+            p.used = ++clock;
+            return &p;
+        }
+        if (p.used < oldest->used) oldest = &p;
+    }
+    Page& page = *oldest;
+    page.group = SIZE_MAX;
+    page.texts.clear();
+    page.lines.clear();
+    const Group& g = groups[group];
+    CDBAdapter* adapter = CDBAdapter::GetInstance();
+    const CDBAdapter::ConnectionHold hold = adapter->Lock();
+    sqlite3* db = adapter->m_db.getHandle();
+    const stockrows::DbHold lock = stockrows::HoldDb(db);
+    // The key's rows seek their range in the report index, in its order.
+    vel::rpt::Stmt q(db, "SELECT ChangeType, ChangeDate, BillCode, Count FROM T_ProdStock"
+                         " WHERE ProdID=?1 AND ProdItemID=?2 AND ChangeDate>=?3 AND ChangeDate<=?4 AND Count<>0"
+                         " ORDER BY ChangeDate, ChangeType, Count, BillCode, Price LIMIT ?5 OFFSET ?6");
+    if (!q) return nullptr;
+    auto bind = [&](int n, uint32_t at, uint32_t size, bool blob) {
+        if (blob)
+            sqlite3_bind_blob(q.get(), n, keys.data() + at, static_cast<int>(size), SQLITE_STATIC);
+        else
+            sqlite3_bind_text(q.get(), n, keys.data() + at, static_cast<int>(size), SQLITE_STATIC);
+    };
+    bind(1, g.key, g.prodSize, g.prodBlob);
+    bind(2, g.key + g.prodSize, g.itemSize, g.itemBlob);
+    q.Bind(3, from);
+    q.Bind(4, end);
+    sqlite3_bind_int64(q.get(), 5, kPageRows);
+    sqlite3_bind_int64(q.get(), 6, int64_t(number) * kPageRows);
+    stockrows::StmtRow r(q.get(), 4);
+    while (q.Step()) {
+        r.Read();
+        page.lines.push_back(Page::Line{static_cast<uint32_t>(page.texts.size()), r.Number(3)});
+        for (int f = 0; f < 3; ++f) {
+            page.texts += r[f];
+            page.texts += '\0';
+        }
+    }
+    if (!q.Done()) return nullptr;
+    page.group = group;
+    page.number = number;
+    page.used = ++clock;
+    return &page;
+}
+
+CRptCenterBLL::StockChangePages::StockChangePages() : m(std::make_unique<Impl>()) {}
+CRptCenterBLL::StockChangePages::~StockChangePages() = default;
+
+void CRptCenterBLL::StockChangePages::Read(CString typeID, CString keyword, const CString& start,
+                                           const CString& endDay, const std::vector<const wchar_t*>& texts)
+{
+    Release();
+    m->from = start.ToUtf8();
+    // The end day whole, whatever time of day a row carries.
+    m->end = RangeEnd(endDay).ToUtf8();
+    const CString filter = StockChangeFilter(typeID, keyword);
+    m->ReadGroups([&] {
+        CppSQLite3Query pq = stockrows::ChangeProducts(filter, texts);
+        m->products = std::make_unique<stockrows::ProductList>(pq, texts);
+    });
+}
+
+size_t CRptCenterBLL::StockChangePages::Size() const { return static_cast<size_t>(m->size); }
+
+double CRptCenterBLL::StockChangePages::Total() const { return m->total; }
+
+bool CRptCenterBLL::StockChangePages::Row(size_t index, StockChangeLine& line)
+{
+    if (index >= m->size) return false;
+    const auto after = std::upper_bound(m->groups.begin(), m->groups.end(), uint64_t(index),
+                                        [](uint64_t i, const Impl::Group& g) { return i < g.first; });
+    const size_t group = static_cast<size_t>(after - m->groups.begin()) - 1;
+    const Impl::Group& g = m->groups[group];
+    const uint64_t within = index - g.first;
+    line.product = g.product;
+    for (uint64_t c = within % g.copies; c > 0; --c) line.product = m->products->Next(line.product);
+    const auto row = static_cast<uint32_t>(within / g.copies);
+    const Impl::Page* page = m->Fetch(group, row / Impl::kPageRows);
+    if (!page || row % Impl::kPageRows >= page->lines.size()) {
+        line.type = line.date = line.bill = std::string_view();
+        line.count = 0;
+        return false;
+    }
+    const Impl::Page::Line& l = page->lines[row % Impl::kPageRows];
+    const char* at = page->texts.data() + l.text;
+    line.type = std::string_view(at);
+    line.date = std::string_view(at + line.type.size() + 1);
+    line.bill = std::string_view(at + line.type.size() + line.date.size() + 2);
+    line.count = l.count;
+    return true;
+}
+
+const std::vector<std::string_view>& CRptCenterBLL::StockChangePages::Texts(uint32_t product)
+{
+    return m->products->Texts(product);
+}
+
+void CRptCenterBLL::StockChangePages::Release() { m = std::make_unique<Impl>(); }

@@ -5,10 +5,9 @@
 #include "Util.h"
 #include "VelListCtrlData.h"
 
-#include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 CStockChangeDlg::CStockChangeDlg() : CRptStockFilterPage(IDD, L"【 库存变动报表 】", L"0305", 200)
 {
@@ -64,13 +63,9 @@ void CStockChangeDlg::RunStatistics()
 {
     m_list.DeleteAllItems();
     m_list.ClearSumList();
-    m_rows.clear();
-    m_products.clear();
-    m_productTexts.clear();
-    m_pictureTexts.clear();
-    m_types.clear();
-    m_texts.clear();
+    m_pages.Release();
     m_summary.Clear();
+    m_pictures = vel::rpt::CProdPictures();
     if (DetailMode()) {
         RunDetail(StartText(), EndText());
         return;
@@ -78,7 +73,6 @@ void CStockChangeDlg::RunStatistics()
     m_countDot = CUtil::GetCountDecimalDot();
     std::vector<double> sums(5, 0.0);
     try {
-        m_pictures = vel::rpt::CProdPictures();
         m_bll.ReadStockChangeSums(m_strTypeID, m_keyword.GetWindowStr(), StartText(), EndText(),
                                   {L"Img", L"ProdName", L"SKUVal", L"ProdCode"},
                                   [&](const std::vector<std::string_view>& texts, const double* numbers) {
@@ -131,91 +125,45 @@ CString Utf8Text(std::string_view bytes)
 
 void CStockChangeDlg::RunDetail(const CString& start, const CString& end)
 {
-    double sumChange = 0;
     m_countDot = CUtil::GetCountDecimalDot();
     try {
-        const vel::rpt::CProdPictures pictures;
-        // The place in m_products of each product met, by its number.
-        std::vector<uint32_t> places;
-        // Most products show the same picture: each one kept once.
-        std::unordered_map<std::wstring, uint32_t> pictureAt;
-        std::vector<std::string> types;
-        size_t lastText = std::string::npos;
-        m_bll.ReadStockChangeLines(
-            m_strTypeID, m_keyword.GetWindowStr(), start, end, {L"Img", L"ProdName", L"SKUVal", L"ProdCode"},
-            [&](uint32_t product, const std::vector<std::string_view>& t) {
-                const CString code = Utf8Text(t[3]);
-                const CString picture = pictures.Of(Utf8Text(t[0]));
-                const auto [at, added] =
-                    pictureAt.try_emplace(picture.str(), static_cast<uint32_t>(m_pictureTexts.size()));
-                if (added) m_pictureTexts.push_back(picture);
-                m_products.push_back(Product{static_cast<uint32_t>(m_productTexts.size()), at->second});
-                m_productTexts += t[1];
-                m_productTexts += '\0';
-                m_productTexts +=
-                    t[2].empty() ? std::string(t[3]) : vel::rpt::SkuAndCode(Utf8Text(t[2]), code).ToUtf8();
-                m_productTexts += '\0';
-                if (places.size() <= product) places.resize(product + 1);
-                places[product] = static_cast<uint32_t>(m_products.size() - 1);
-            },
-            [&](const CRptCenterBLL::StockChangeLine& l) {
-                LedgerRow row{};
-                row.product = places[l.product];
-                size_t t = 0;
-                while (t < types.size() && types[t] != l.type) ++t;
-                if (t == types.size()) {
-                    types.emplace_back(l.type);
-                    m_types.push_back(Utf8Text(l.type));
-                }
-                row.type = static_cast<uint32_t>(t);
-                // The bill code and date, each ended by a zero; the same
-                // texts as the row before are kept once.
-                const bool same = lastText != std::string::npos &&
-                                  m_texts.size() - lastText == l.bill.size() + l.date.size() + 2 &&
-                                  m_texts.compare(lastText, l.bill.size(), l.bill) == 0 &&
-                                  m_texts.compare(lastText + l.bill.size() + 1, l.date.size(), l.date) == 0;
-                if (!same) {
-                    lastText = m_texts.size();
-                    m_texts += l.bill;
-                    m_texts += '\0';
-                    m_texts += l.date;
-                    m_texts += '\0';
-                }
-                row.text = static_cast<uint32_t>(lastText);
-                row.count = l.count;
-                sumChange += row.count;
-                m_rows.push_back(row);
-            });
+        m_pages.Read(m_strTypeID, m_keyword.GetWindowStr(), start, end, {L"Img", L"ProdName", L"SKUVal", L"ProdCode"});
     } catch (CppSQLite3Exception&) {
-        // The adapter logged the statement; what was read is shown.
+        // The adapter logged the statement; nothing is shown.
+        m_pages.Release();
     }
-    if (!m_rows.empty()) m_list.SetRowSource(static_cast<int>(m_rows.size()), [this](int i) { return DetailRow(i); });
+    if (m_pages.Size()) m_list.SetRowSource(static_cast<int>(m_pages.Size()), [this](int i) { return DetailRow(i); });
     const COLORREF sum = RGB(60, 60, 60);
     m_list.SetSumText(COL_NO, L"合计", sum, COL_NO, DT_CENTER);
-    m_list.SetSumText(COL_CHANGE, CUtil::GetFormatString(sumChange, m_countDot), sum, COL_CHANGE, DT_RIGHT);
+    m_list.SetSumText(COL_CHANGE, CUtil::GetFormatString(m_pages.Total(), m_countDot), sum, COL_CHANGE, DT_RIGHT);
     m_list.Invalidate();
 }
 
-CVelListRow CStockChangeDlg::DetailRow(int index) const
+CVelListRow CStockChangeDlg::DetailRow(int index)
 {
+    enum { D_IMG, D_NAME, D_SKU, D_CODE };
     const COLORREF back = RGB(255, 255, 255), text = RGB(60, 60, 60);
-    const LedgerRow& l = m_rows[static_cast<size_t>(index)];
-    const Product& p = m_products[l.product];
+    CRptCenterBLL::StockChangeLine l{};
+    // A row the ledger lost since the count (another till's change) shows its product alone.
+    const bool found = m_pages.Row(static_cast<size_t>(index), l);
     CVelListCtrlData row(COL_COUNT);
     vel::rpt::StartRow(row, index, text, back);
-    row.SetItemImage(0, COL_PIC, L"", m_pictureTexts[p.picture]);
-    const std::string_view name(m_productTexts.data() + p.text);
-    row.SetItemText(0, COL_NAME, Utf8Text(name), text, back);
-    row.SetItemText(0, COL_SKU, Utf8Text(std::string_view(name.data() + name.size() + 1)), text, back);
+    if (static_cast<size_t>(index) >= m_pages.Size()) return row.GetData();
+    const std::vector<std::string_view>& t = m_pages.Texts(l.product);
+    row.SetItemImage(0, COL_PIC, L"", m_pictures.Of(Utf8Text(t[D_IMG])));
+    row.SetItemText(0, COL_NAME, Utf8Text(t[D_NAME]), text, back);
+    const CString code = Utf8Text(t[D_CODE]);
+    row.SetItemText(0, COL_SKU, t[D_SKU].empty() ? code : vel::rpt::SkuAndCode(Utf8Text(t[D_SKU]), code), text,
+                    back);
     row.SetColSpan(0, COL_NAME, COL_SKU);
-    row.SetItemText(0, COL_TYPE, m_types[l.type], text, back);
-    const char* bill = m_texts.data() + l.text;
-    const std::string_view billText(bill);
-    row.SetItemText(0, COL_BILL, Utf8Text(billText), text, back);
-    row.SetItemText(0, COL_DATE, Utf8Text(std::string_view(bill + billText.size() + 1)), text, back);
-    std::wstring count;
-    vel::AppendFixed(count, l.count, m_countDot);
-    row.SetItemText(0, COL_CHANGE, count.c_str(), text, back);
+    if (found) {
+        row.SetItemText(0, COL_TYPE, Utf8Text(l.type), text, back);
+        row.SetItemText(0, COL_BILL, Utf8Text(l.bill), text, back);
+        row.SetItemText(0, COL_DATE, Utf8Text(l.date), text, back);
+        std::wstring count;
+        vel::AppendFixed(count, l.count, m_countDot);
+        row.SetItemText(0, COL_CHANGE, count.c_str(), text, back);
+    }
     return row.GetData();
 }
 
@@ -244,11 +192,6 @@ void CStockChangeDlg::ExportRows()
 void CStockChangeDlg::ReleaseRows()
 {
     CRptStockFilterPage::ReleaseRows();
-    std::deque<LedgerRow>().swap(m_rows);
-    std::vector<Product>().swap(m_products);
-    std::string().swap(m_productTexts);
-    std::vector<CString>().swap(m_pictureTexts);
-    std::vector<CString>().swap(m_types);
-    std::string().swap(m_texts);
+    m_pages.Release();
     m_summary.Release();
 }

@@ -6,9 +6,6 @@
 #include "RptStockFilterPage.h"
 #include "VelCheckBox.h"
 
-#include <cstdint>
-#include <deque>
-#include <string>
 #include <vector>
 
 class CStockChangeDlg : public CRptStockFilterPage {
@@ -37,29 +34,13 @@ private:
     void OnModeSwitch();
     void RunDetail(const CString& start, const CString& end);
     // A row of the list, made when it is shown or read.
-    CVelListRow DetailRow(int index) const;
+    CVelListRow DetailRow(int index);
     CVelListRow SummaryRow(int index) const;
     CVelCheckBox m_chkDetail;
 
-    // The detail's ledger rows, kept as numbers and offsets: the year's
-    // million rows would take a gigabyte as list rows. In blocks rather than
-    // one array, which would be copied into one twice its size as it grows.
-    struct Product {
-        uint32_t text;    // the name and the second line in m_productTexts, each ended by a zero
-        uint32_t picture; // in m_pictureTexts
-    };
-    struct LedgerRow {
-        uint32_t product;
-        uint32_t text; // the bill code and the date in m_texts, each ended by a zero
-        uint32_t type;
-        double count;
-    };
-    std::vector<Product> m_products;
-    std::string m_productTexts;
-    std::vector<CString> m_pictureTexts;
-    std::vector<CString> m_types;
-    std::deque<LedgerRow> m_rows;
-    std::string m_texts;
+    // The detail's rows, read a page at a time as the list shows them: a
+    // year holds a million of them.
+    CRptCenterBLL::StockChangePages m_pages;
     int m_countDot = 2;
     vel::rpt::CCompactRows m_summary{4, 5};
     vel::rpt::CProdPictures m_pictures;

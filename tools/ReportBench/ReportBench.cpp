@@ -491,6 +491,8 @@ int RunStockFilterPage(CRptCenterMainDlg& centre, const wchar_t* code, const COl
     return page->List().GetItemCount();
 }
 
+// The detail's rows as the export reads them, all at once (the page reads
+// them a page at a time as its list shows them).
 int ReadStockChangeDetail(const wchar_t* from, const wchar_t* to, std::vector<double>& parts)
 {
     CRptCenterBLL bll;

@@ -176,6 +176,58 @@ TEST_F(StockChangeTest, AQuotedKeywordIsCleanedAndTheExportFollowsTheMode)
 }
 
 
+// A detail of more rows than one read takes, scrolled to its end with the
+// keyboard as a user does: the last row shown is the report's last row (the
+// ledger's order: product and item, then date, type, quantity and bill),
+// and the total is that of all rows.
+TEST_F(StockChangeTest, TheDetailScrolledToItsEndShowsTheReportsLastRow)
+{
+    CDBAdapter* db = CDBAdapter::GetInstance();
+    db->ExecDML(L"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<1200) "
+         L"INSERT INTO T_ProdStock(ProdID,ProdItemID,ChangeType,BillCode,ChangeDate,Count,Price) "
+         L"SELECT printf('KT%02d',18+i%3),'',CASE i%2 WHEN 0 THEN '销售出货' ELSE '采购进货' END,"
+         L"printf('LB%03d',i),printf('2024-05-%02d',1+i%31),(i%5)-2,1 FROM n");
+    SwitchMode();
+    ASSERT_TRUE(m_page->DetailMode());
+    Run();
+    // The report's rows of May in the category, by one statement.
+    const wchar_t* const rows = L" FROM T_ProdStock L JOIN V_PRODLISTEX P ON P.ProdID=L.ProdID AND "
+                                L"P.ProdItemID=L.ProdItemID WHERE L.ChangeDate>='2024-05-01' AND "
+                                L"L.ChangeDate<'2024-06-01' AND L.Count<>0 AND P.Status='1' AND "
+                                L"(P.TypeFlag&1808)=0 AND P.TypeID='T31'";
+    const int count = db->ExecForScalarInt(CString(L"SELECT COUNT(*)") + rows);
+    ASSERT_GT(count, 600);
+    CVelListCtrlNew& list = m_page->List();
+    ASSERT_EQ(count, list.GetItemCount());
+    CppSQLite3Query sum = db->ExecQuery(CString(L"SELECT SUM(L.Count)") + rows);
+    EXPECT_EQ(CUtil::GetFormatString(sum.getFloatField(0), 2), list.GetSumText(SC::COL_CHANGE));
+
+    // A click on the first row, then End.
+    MouseAway();
+    Click(list.GetSafeHwnd(), POINT{60, 24 + 17});
+    Pump();
+    KeyPress(list.GetSafeHwnd(), VK_END);
+    Pump();
+    const int last = count - 1;
+    EXPECT_EQ(last, list.GetNextItem(-1, LVNI_SELECTED));
+    EXPECT_GE(list.GetTopIndex() + list.GetCountPerPage(), count);
+    EXPECT_LE(list.GetTopIndex(), last);
+    CppSQLite3Query q = db->ExecQuery(CString(L"SELECT P.ProdName, L.ChangeType, L.BillCode, L.ChangeDate, L.Count") +
+                                      rows +
+                                      L" ORDER BY L.ProdID DESC, L.ProdItemID DESC, L.ChangeDate DESC,"
+                                      L" L.ChangeType DESC, L.Count DESC, L.BillCode DESC, L.Price DESC LIMIT 1");
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.getStringField(0), list.GetItemText(last, SC::COL_NAME));
+    EXPECT_EQ(q.getStringField(1), list.GetItemText(last, SC::COL_TYPE));
+    EXPECT_EQ(q.getStringField(2), list.GetItemText(last, SC::COL_BILL));
+    EXPECT_EQ(q.getStringField(3), list.GetItemText(last, SC::COL_DATE));
+    EXPECT_EQ(CUtil::GetFormatString(q.getFloatField(4), 2), list.GetItemText(last, SC::COL_CHANGE));
+    CString number;
+    number.Format(L"%d", count);
+    EXPECT_EQ(number, list.GetItemText(last, SC::COL_NO));
+    Picture(m_dlg->GetSafeHwnd(), "rpt_stock_changes_detail_end.png");
+}
+
 // The pictures of a list come from one read of the picture folder: a name
 // the folder holds gets its file, any other key the default picture, as a
 // file check per product gives them.

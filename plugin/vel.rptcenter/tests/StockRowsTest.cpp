@@ -377,3 +377,139 @@ TEST_F(StockRowsTest, TheChangeDetailRowsAreTheStatementsRows)
 
 } // namespace
 } // namespace vel::testing
+
+namespace vel::testing {
+namespace {
+
+// The detail read a page at a time gives the rows of one read of the whole
+// ledger, in the ledger's order (product and item, then date, type,
+// quantity, bill), whichever row is asked for first: a product with three
+// pages of rows, an item the product view lists twice whose rows cross a
+// page, more products than pages kept, rows of no quantity, and a range
+// that cuts a product's rows.
+class StockChangePagesTest : public StockRowsTest {
+protected:
+    void SetUp() override
+    {
+        StockRowsTest::SetUp();
+        Exec(L"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<700) "
+             L"INSERT INTO T_ProdStock(ProdID,ProdItemID,ChangeType,BillCode,ChangeDate,Count,Price) "
+             L"SELECT 'KT07','',CASE i%3 WHEN 0 THEN '销售出货' WHEN 1 THEN '采购进货' ELSE '库存调拨' END,"
+             L"'PG'||(i%50),printf('2024-06-%02d',1+i%28),(i%7)-3,i%5 FROM n");
+        Exec(L"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<300) "
+             L"INSERT INTO T_ProdStock(ProdID,ProdItemID,ChangeType,BillCode,ChangeDate,Count,Price) "
+             L"SELECT 'KS','KS1','销售出货','PS'||i,printf('2024-06-%02d',1+i%20),-(1+i%4),1 FROM n");
+        Exec(L"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<400) "
+             L"INSERT INTO T_ProdStock(ProdID,ProdItemID,ChangeType,BillCode,ChangeDate,Count,Price) "
+             L"SELECT printf('KT%02d',1+i%20),'','手动调整','PM'||i,printf('2024-06-%02d',1+i%25),0.5*(i%9),1 "
+             L"FROM n");
+    }
+    struct Line {
+        std::vector<std::string> texts; // the product's, then type, date and bill
+        double count;
+        bool operator==(const Line& o) const { return texts == o.texts && count == o.count; }
+    };
+    // The whole ledger's rows of the days [from, to) as one statement reads them.
+    std::vector<Line> Whole(const wchar_t* from, const wchar_t* toExcluded)
+    {
+        std::vector<Line> out;
+        CppSQLite3Query q = CDBAdapter::GetInstance()->QueryBound(
+            L"SELECT P.Img, P.ProdName, P.SKUVal, P.ProdCode, L.ChangeType, L.ChangeDate, L.BillCode, L.Count"
+            L" FROM T_ProdStock L JOIN V_PRODLISTEX P ON P.ProdID=L.ProdID AND P.ProdItemID=L.ProdItemID"
+            L" WHERE L.ChangeDate>=? AND L.ChangeDate<? AND L.Count<>0 AND P.Status='1' AND (P.TypeFlag&1808)=0"
+            L" ORDER BY L.ProdID, L.ProdItemID, L.ChangeDate, L.ChangeType, L.Count, L.BillCode, L.Price, L.ID",
+            {CString(from), CString(toExcluded)});
+        for (; !q.eof(); q.nextRow()) {
+            Line l;
+            for (int f = 0; f < 7; ++f) l.texts.push_back(q.getStringField(f).ToUtf8());
+            l.count = q.getFloatField(7);
+            out.push_back(l);
+        }
+        return out;
+    }
+    static Line Read(CRptCenterBLL::StockChangePages& pages, size_t i)
+    {
+        CRptCenterBLL::StockChangeLine l{};
+        EXPECT_TRUE(pages.Row(i, l)) << i;
+        Line out;
+        for (std::string_view t : pages.Texts(l.product)) out.texts.emplace_back(t);
+        for (std::string_view t : {l.type, l.date, l.bill}) out.texts.emplace_back(t);
+        out.count = l.count;
+        return out;
+    }
+};
+
+TEST_F(StockChangePagesTest, EachRowIsTheWholeLedgersRowOfItsPlace)
+{
+    const struct {
+        const wchar_t *from, *to, *toExcluded;
+    } ranges[] = {{L"2024-01-01", L"2024-12-31", L"2025-01-01"}, {L"2024-06-03", L"2024-06-20", L"2024-06-21"}};
+    struct Unset {
+        ~Unset() { ::unsetenv("VEL_REPORT_READERS"); }
+    } unset;
+    // The ledger counted on one connection, or on several at once.
+    for (const char* readers : {"1", "2", "4"}) {
+        for (const auto& r : ranges) {
+            ::setenv("VEL_REPORT_READERS", readers, 1);
+            SCOPED_TRACE(CString(r.from).ToUtf8() + " readers " + readers);
+            const std::vector<Line> whole = Whole(r.from, r.toExcluded);
+            ASSERT_GT(whole.size(), size_t(1000)); // pages of several products
+            CRptCenterBLL::StockChangePages pages;
+            const std::vector<std::string> run = StatementsRun(db().m_db.getHandle(), [&] {
+                pages.Read(L"", L"", r.from, r.to, {L"Img", L"ProdName", L"SKUVal", L"ProdCode"});
+            });
+            // Past one reader the ledger is counted on the readers' connections.
+            const bool counted = std::any_of(run.begin(), run.end(), [](const std::string& sql) {
+                return sql.find("FROM T_ProdStock") != std::string::npos;
+            });
+            EXPECT_EQ(counted, std::string(readers) == "1");
+            ASSERT_EQ(whole.size(), pages.Size());
+            double total = 0;
+            for (const Line& l : whole) total += l.count;
+            EXPECT_NEAR(total, pages.Total(), 1e-9);
+            // In order, from the last row back, and leaping about (a stride
+            // prime to the count visits every row once).
+            std::vector<size_t> orders[3];
+            for (size_t i = 0; i < whole.size(); ++i) {
+                orders[0].push_back(i);
+                orders[1].push_back(whole.size() - 1 - i);
+                orders[2].push_back(i * 613 % whole.size());
+            }
+            ASSERT_NE(0u, whole.size() % 613);
+            for (const auto& order : orders)
+                for (size_t i : order) {
+                    const Line l = Read(pages, i);
+                    ASSERT_EQ(whole[i], l)
+                        << "row " << i << ": " << l.texts[4] << " " << l.texts[5] << " " << l.texts[6];
+                }
+            // Past the end there is none.
+            CRptCenterBLL::StockChangeLine none{};
+            EXPECT_FALSE(pages.Row(whole.size(), none));
+        }
+    }
+}
+
+// The summary of the same ledger, walked on one connection or on several at
+// once, is the statement's.
+TEST_F(StockChangePagesTest, TheSummaryIsTheStatementsWhateverTheNumberOfReaders)
+{
+    const Names texts = {L"ProdID", L"ProdItemID", L"Img", L"ProdName", L"SKUVal", L"ProdCode"};
+    const Names numbers = {L"SaleCount", L"PurCount", L"ROutCount", L"RInCount", L"SCount"};
+    struct Unset {
+        ~Unset() { ::unsetenv("VEL_REPORT_READERS"); }
+    } unset;
+    CRptCenterBLL bll;
+    for (const char* readers : {"1", "2", "4"}) {
+        ::setenv("VEL_REPORT_READERS", readers, 1);
+        SCOPED_TRACE(readers);
+        EachCase([&](const wchar_t* type, const wchar_t* key, const wchar_t* from, const wchar_t* to) {
+            Rows read;
+            bll.ReadStockChangeSums(type, key, from, to, texts, Into(read, CRptCenterBLL::CHG_COUNT));
+            EXPECT_TRUE(std::is_sorted(read.begin(), read.end()));
+            ExpectSame(read, Sorted(FromQuery(bll.GetStockChangeRpt(type, key, from, to, 0), texts, numbers)));
+        });
+    }
+}
+
+} // namespace
+} // namespace vel::testing
