@@ -3,7 +3,9 @@
 Reads the test build's compile database, where each entry is a batch of
 sources; each source of a batch is checked with that batch's command. A
 header is checked as a source that includes only it, with the flags of a
-batch from its own folder. Prints one line per failure and a total.
+batch from its own folder. "--slice N I" before the files adds every source
+whose path's checksum leaves I when divided by N. Prints one line per failure
+and a total.
 """
 import json
 import os
@@ -12,10 +14,15 @@ import shlex
 import subprocess
 import sys
 import tempfile
+import zlib
 from concurrent.futures import ThreadPoolExecutor
 
 db_path, jobs, mode = sys.argv[1], int(sys.argv[2]), sys.argv[3]
-wanted = [os.path.abspath(f) for f in sys.argv[4:]]
+rest = sys.argv[4:]
+slices = None
+if rest[:1] == ["--slice"]:
+    slices, slice_no, rest = int(rest[1]), int(rest[2]), rest[3:]
+wanted = [os.path.abspath(f) for f in rest]
 root = os.getcwd()
 
 commands = {}  # source -> (argument list, working folder)
@@ -51,6 +58,13 @@ if mode == "all":
 elif mode == "tests":
     jobs_list = [(src, src) for src in sorted(commands) if "/tests/" in src]
 else:
+    if slices:
+        # A source's slice follows from its path alone, so that a source
+        # added or removed moves no other into another slice.
+        for src in sorted(commands):
+            rel = os.path.relpath(src, root)
+            if not rel.startswith("..") and zlib.crc32(rel.encode()) % slices == slice_no and src not in wanted:
+                wanted.append(src)
     tmp = tempfile.mkdtemp(prefix="vel-check-")
     texts = {}
 

@@ -3,9 +3,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEL_BUILD_TESTS=OFF
+# VEL_RUN_BUILD_DIR: the build folder (default build/; CI keeps its own).
+BUILD_DIR="${VEL_RUN_BUILD_DIR:-build}"
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEL_BUILD_TESTS=OFF
 # VEL_JOBS: build jobs (default: the processor count).
-cmake --build build --parallel ${VEL_JOBS:+"$VEL_JOBS"}
+cmake --build "$BUILD_DIR" --parallel ${VEL_JOBS:+"$VEL_JOBS"}
 # VEL_RUN_BUILD_ONLY=1: build, do not start (scripts/ui-smoke.sh builds first).
 if [ "${VEL_RUN_BUILD_ONLY:-}" = 1 ]; then exit 0; fi
-exec build/bin/VelClient "$@"
+exec "$BUILD_DIR/bin/VelClient" "$@"

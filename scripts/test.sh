@@ -42,8 +42,9 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEL_SANITIZE=ON -
   -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DVEL_UNITY_BUILD="${VEL_UNITY_BUILD:-ON}" \
   -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 cmake --build "$BUILD_DIR" --parallel "$JOBS"
-# The batches hide a test source that forgets an include: the test sources a
-# recent change touched are compiled once more, each on its own.
+# The batches hide a source that forgets an include: the sources the last
+# commits touched, and a slice of all that turns with each commit, are
+# compiled once more, each on its own.
 VEL_JOBS="$JOBS" bash scripts/check-sources.sh
 # The test programs' temporary folders (their program folders and databases)
 # live in memory where it can be had: on disk, every commit's sync made the

@@ -1,23 +1,26 @@
 #!/usr/bin/env bash
 # Starts the program as a user does (scripts/run.sh: the optimised build in
-# build/) on a virtual display over a fresh program folder, and drives it with
-# xdotool as a new shop would: the first window is seen, a product is made in
-# the product page, the keyboard cashier is switched on in the customer
-# module's function set-up and opened from its tile, a barcode is scanned with
-# Enter, the sale is settled with the keys the cashier shows (F9, F5), found
-# in the sale list (F8) by its number, and the program is closed. The sale is
-# then read from VelDB.db with sqlite3. Any miss fails with a screenshot.
+# build/, or in VEL_RUN_BUILD_DIR) on a virtual display over a fresh program
+# folder, and drives it with xdotool as a new shop would: the first window is
+# seen, a product is made in the product page, the keyboard cashier is
+# switched on in the customer module's function set-up and opened from its
+# tile, a barcode is scanned with Enter, the sale is settled with the keys the
+# cashier shows (F9, F5), found in the sale list (F8) by its number, and the
+# program is closed. The sale is then read from VelDB.db with sqlite3. Any
+# miss fails with a screenshot.
 #   VEL_JOBS             build jobs (default: the processor count)
 #   VEL_UI_SMOKE_DIR     where the folder, pictures and log go
-#                        (default: build/ui-smoke)
+#                        (default: ui-smoke/ in the build folder)
 #   VEL_UI_SMOKE_BOUND   seconds one step may wait for the program (default 90)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT="$PWD"
+BUILD="${VEL_RUN_BUILD_DIR:-build}"
+[[ "$BUILD" = /* ]] || BUILD="$ROOT/$BUILD"
 
 if [ -z "${VEL_UI_SMOKE_INNER:-}" ]; then
   bash scripts/install-deps.sh
-  OUT="${VEL_UI_SMOKE_DIR:-$ROOT/build/ui-smoke}"
+  OUT="${VEL_UI_SMOKE_DIR:-$BUILD/ui-smoke}"
   rm -rf "$OUT"
   mkdir -p "$OUT"
   # The program's own build, as scripts/run.sh makes it, before the display
@@ -122,9 +125,9 @@ has_new_window() { [ -n "$(new_window "$1")" ]; }
 STEP="program folder"
 mkdir -p "$FOLDER" "$OUT/home" "$OUT/runtime"
 chmod 700 "$OUT/runtime"
-for f in Plugin images mainframe; do ln -s "$ROOT/build/bin/$f" "$FOLDER/$f"; done
+for f in Plugin images mainframe; do ln -s "$BUILD/bin/$f" "$FOLDER/$f"; done
 # The print templates are the shop's to edit: a copy, never the build's own.
-cp -r "$ROOT/build/bin/Report" "$FOLDER/Report"
+cp -r "$BUILD/bin/Report" "$FOLDER/Report"
 
 STEP="start"
 # The X display of xvfb-run, whatever platform the tests were given (.ci/run: offscreen).
@@ -135,7 +138,7 @@ PID=$!
 # scripts/run.sh checks the build (nothing to do after the build above, but
 # a source changed since is built again) and then becomes the program.
 STEP="build check"
-program_started() { [ "$(readlink "/proc/$PID/exe" 2>/dev/null)" = "$ROOT/build/bin/VelClient" ]; }
+program_started() { [ "$(readlink "/proc/$PID/exe" 2>/dev/null)" = "$BUILD/bin/VelClient" ]; }
 while ! program_started; do
   kill -0 "$PID" 2>/dev/null || fail "scripts/run.sh ended before it started the program (log: $LOG)"
   sleep 0.1

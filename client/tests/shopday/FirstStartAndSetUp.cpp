@@ -15,7 +15,7 @@
 #include "admin/SysParamDlgs.h"
 #include "admin/SysSettingDlg.h"
 #include "admin/LocalLogin.h"
-#include "VelListCtrl.h"
+#include "VelPopupTips.h"
 #include "vel.account/AccountEditDlg.h"
 #include "vel.account/AccountMgrDlg.h"
 #include "VelSelectWnd.h"
@@ -376,6 +376,15 @@ CVelSelectWnd* SelectorOf(HWND parent, int id)
 // What the product page's detail editor is showing: its own child window.
 HWND ProductEditorOf(HWND page) { return ShopDayTest::FindShown("CProdItemDlg", page); }
 
+// No balloon over the page, nor one about to show: a balloon asked for is
+// placed at once and shown on its fade's first tick, so a look for a shown
+// one right after a save finds none, and the next click on the tool bar lands
+// under the balloon as it comes. Hidden, it is placed nowhere again.
+bool NoBalloon()
+{
+    return ShopDayTest::FindShown("CVelPopupTips") == nullptr && CVelPopupTips::GetInstance()->GetAnchor() == CPoint(0, 0);
+}
+
 // The detail editor scrolled with its scroll bar, as its save buttons lie
 // below what the main window's first size shows.
 void ScrollEditor(HWND editor, int where)
@@ -657,10 +666,10 @@ void StepSetUp(ShopDayTest& day)
     ASSERT_NE(nullptr, productPage);
     for (int i = 0; i < kProductCount; ++i) {
         if (i > 0) {
-            // The first save's pointer to "新建货品" lies over the tool bar a
-            // few seconds; the user's click waits for it to go.
-            EXPECT_TRUE(PumpUntil([] { return ShopDayTest::FindShown("CVelPopupTips") == nullptr; }))
-                << "the pop-up tip stayed";
+            // A new product's save points at "新建货品" with a balloon that
+            // lies over the tool bar a few seconds; the user's click waits
+            // for it to go.
+            EXPECT_TRUE(PumpUntil(NoBalloon)) << "the pop-up tip stayed";
             ShopDayTest::ClickTool(productPage->m_hWnd, CProdEditExDlg::IDC_TOOLBAR, CProdEditExDlg::TOOL_NEW);
             // The name box shows its hint once emptied.
             ASSERT_TRUE(PumpUntil([&] { return BoxTextOf(productPage->m_hWnd, CProdEditExDlg::IDC_NAME) != kProducts[i - 1].name; }))
@@ -673,7 +682,7 @@ void StepSetUp(ShopDayTest& day)
     EXPECT_EQ(static_cast<double>(kProductCount), day.Number(L"SELECT COUNT(*) FROM T_Prod"));
 
     // The member card: its product and number, then sold to the customer.
-    EXPECT_TRUE(PumpUntil([] { return ShopDayTest::FindShown("CVelPopupTips") == nullptr; }));
+    EXPECT_TRUE(PumpUntil(NoBalloon)) << "the pop-up tip stayed";
     ShopDayTest::ClickTool(productPage->m_hWnd, CProdEditExDlg::IDC_TOOLBAR, CProdEditExDlg::TOOL_NEW);
     ASSERT_TRUE(PumpUntil([&] { return BoxTextOf(productPage->m_hWnd, CProdEditExDlg::IDC_NAME) != kProducts[kProductCount - 1].name; }));
     EnterCardProduct(day, productPage->m_hWnd);
