@@ -41,7 +41,13 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEL_SANITIZE=ON -
   -DCMAKE_C_COMPILER="$TEST_CC" -DCMAKE_CXX_COMPILER="$TEST_CXX" \
   -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DVEL_UNITY_BUILD="${VEL_UNITY_BUILD:-ON}" \
   -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
-cmake --build "$BUILD_DIR" --parallel "$JOBS"
+# A compiler that dies without a word (killed when memory ran short beside
+# other work) left a run red with no error to read: the build is tried once
+# more on one job, which a true compile error fails again, in full.
+if ! cmake --build "$BUILD_DIR" --parallel "$JOBS"; then
+  echo "test build failed; once more on one job" >&2
+  cmake --build "$BUILD_DIR" --parallel 1
+fi
 # The batches hide a source that forgets an include: the sources the last
 # commits touched, and a slice of all that turns with each commit, are
 # compiled once more, each on its own.
