@@ -9,6 +9,9 @@
 #include "Util.h"
 #include "VelDataCommon.h"
 
+#include <array>
+#include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 
@@ -46,6 +49,33 @@ const char* const kNumbers[] = {"Coefficient", "SaleCount", "SaleShowCount", "Sa
                                 "SaleDiscountRate", "SaleDiscountPrice", "SaleAmount", "Copies", "SaleCost", "Bonus",
                                 "DeductCount", "ProdCount", "ProdShowCount", "ProdPrice", "ProdShowPrice",
                                 "ProdDiscountRate", "ProdDiscountPrice", "ProdAmount"};
+
+// Where each of kNumbers sits in a kind's line record, -1 when the kind's
+// lines have no such member.
+using NumberPlaces = std::array<int, std::size(kNumbers)>;
+
+NumberPlaces PlacesIn(const char* const* names, size_t count)
+{
+    NumberPlaces places{};
+    for (size_t k = 0; k < std::size(kNumbers); ++k) {
+        places[k] = -1;
+        for (size_t i = 0; i < count; ++i)
+            if (std::strcmp(kNumbers[k], names[i]) == 0) places[k] = static_cast<int>(i);
+    }
+    return places;
+}
+
+const NumberPlaces& SaleNumberPlaces()
+{
+    static const NumberPlaces places = PlacesIn(kSaleLine, std::size(kSaleLine));
+    return places;
+}
+
+const NumberPlaces& PurNumberPlaces()
+{
+    static const NumberPlaces places = PlacesIn(kPurLine, std::size(kPurLine));
+    return places;
+}
 
 struct BillPacket {
     const BillKind* kind = nullptr;
@@ -89,14 +119,27 @@ BillPacket Read(const BillKind& kind, const Envelope& env)
     if (!lines.isNull() && !lines.isArray()) throw Refusal("BillData is not a list");
     const char* const* names = kind.sale ? kSaleLine : kPurLine;
     const size_t count = kind.sale ? std::size(kSaleLine) : std::size(kPurLine);
+    const NumberPlaces& places = kind.sale ? SaleNumberPlaces() : PurNumberPlaces();
+    b.lines.reserve(lines.size());
     for (const Json::Value& e : lines) {
         const Fields l(e, "line");
         std::vector<CString> rec(kind.sale ? 23 : 22);
-        if (!l.Text(names[0]).IsEmpty()) {
-            for (size_t i = 0; i < count; ++i)
-                rec[i] = (kind.sale && i == 22) ? l.Text(names[i], L"0") : l.Text(names[i]);
-            for (const char* n : kNumbers)
-                if (l.Has(n)) CheckNumber(l.Text(n), n);
+        rec[0] = ToText(l.Value(names[0]), names[0]);
+        if (!rec[0].IsEmpty()) {
+            // Each member is looked up once: a missing one and a null one
+            // both read as empty text, save the deducted count's "0".
+            for (size_t i = 1; i < count; ++i) {
+                const Json::Value& v = l.Value(names[i]);
+                rec[i] = (kind.sale && i == 22 && v.isNull()) ? l.Text(names[i], L"0") : ToText(v, names[i]);
+            }
+            // A number of the record is checked in the text just read (empty
+            // text, as a missing member, is a finite zero); the other kind's
+            // numbers only when the line carries them.
+            for (size_t k = 0; k < std::size(kNumbers); ++k) {
+                const char* n = kNumbers[k];
+                if (places[k] >= 0) CheckNumber(rec[static_cast<size_t>(places[k])], n);
+                else if (l.Has(n)) CheckNumber(l.Text(n), n);
+            }
         }
         b.lines.push_back(std::move(rec));
     }

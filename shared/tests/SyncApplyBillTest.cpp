@@ -3,6 +3,11 @@
 // takes the final number over; applying again changes nothing.
 #include "SyncApplyFixture.h"
 
+#include <json/json.h>
+
+#include <string>
+#include <utility>
+
 namespace vel::testing {
 namespace {
 
@@ -132,6 +137,53 @@ TEST_F(SyncApplyTest, ClientPurchaseBillGoesToTheHostAndItsNumberComesBack)
     EXPECT_EQ(Scalar(L"SELECT BillCode FROM T_Purchase WHERE PurID=" + purID), final);
     EXPECT_EQ(Count(CString(L"SELECT COUNT(*) FROM T_PurchaseList WHERE PurBillCode='") + final + L"'"), 1);
     EXPECT_TRUE(TakePackets().empty());
+}
+
+// Every number of a received line is checked before anything is written,
+// the other kind's members too; members left out or null read as before.
+TEST_F(SyncApplyTest, AReceivedSaleLineIsReadMemberByMemberAndRefusedWholeForANumberThatIsNotFinite)
+{
+    const CString id = Save({}, {SaleLineSpec{}, SaleLineSpec{.name = L"衬衫", .prod = L"P2", .item = L"I1",
+                                                              .showCount = 2, .showPrice = 50}});
+    ASSERT_NE(id, L"0") << m_error;
+    const CString code = Of(id, L"BillCode");
+    const auto lines = [this, &code] {
+        return Rows(L"T_SaleList", {L"ID", L"SaleID", L"CreateDate", L"UpdateDate", L"LastUpdateDate", L"Remark",
+                                    L"DeductCount"},
+                    CString(L"SaleBillCode='") + code + L"'");
+    };
+    const std::string sent = lines();
+    const CarriedPacket bill = OfKind(TakePackets(), "SALEBILL")[0];
+    Use(m_client);
+    const auto changed = [&bill](const char* member, const Json::Value& value) {
+        Json::Value v = Parse(bill.text);
+        Json::Value& line = v["Data"]["BillData"][1];
+        if (value.isNull() && std::string(member) == "DeductCount") line.removeMember(member);
+        else line[member] = value;
+        CarriedPacket p = bill;
+        p.text = Json::writeString(Json::StreamWriterBuilder(), v);
+        return p;
+    };
+    const std::string dump = Dump();
+    const std::pair<const char*, const char*> bad[] = {{"SaleCount", "1e999"},  {"SaleCost", "nan"},
+                                                       {"DeductCount", "inf"},  {"Coefficient", "-1e400"},
+                                                       {"SaleAmount", "NAN"},   {"ProdAmount", "1e999"},
+                                                       {"ProdPrice", "inf"}};
+    for (const auto& [member, value] : bad) {
+        EXPECT_EQ(Apply(changed(member, value)), 0) << member;
+        EXPECT_EQ(Dump(), dump) << member;
+    }
+    // Without its deducted count and with a null remark the line is taken as
+    // sent, its count deducting nothing.
+    CarriedPacket plain = changed("DeductCount", Json::Value());
+    Json::Value v = Parse(plain.text);
+    v["Data"]["BillData"][1]["Remark"] = Json::Value();
+    plain.text = Json::writeString(Json::StreamWriterBuilder(), v);
+    ASSERT_EQ(Apply(plain), 1) << CString(LogText().c_str()).ToUtf8();
+    EXPECT_EQ(lines(), sent);
+    EXPECT_EQ(Count(CString(L"SELECT COUNT(*) FROM T_SaleList WHERE SaleBillCode='") + code +
+                    L"' AND SaleContent='衬衫' AND DeductCount=0 AND IFNULL(Remark,'')=''"),
+              1);
 }
 
 // Own packets whose bill is not here: the look-ups find nothing and no bill
