@@ -18,6 +18,7 @@
 #include "VelListCtrl.h"
 #include "vel.account/AccountEditDlg.h"
 #include "vel.account/AccountMgrDlg.h"
+#include "VelPopupTips.h"
 #include "VelSelectWnd.h"
 #include "vel.customer/CustomerMainDlg.h"
 #include "vel.customer/vipcard/VipCardNewDlg.h"
@@ -378,6 +379,17 @@ HWND ProductEditorOf(HWND page) { return ShopDayTest::FindShown("CProdItemDlg", 
 
 // The detail editor scrolled with its scroll bar, as its save buttons lie
 // below what the main window's first size shows.
+// The save's pointer fades in a moment after the save (a check before that
+// finds no tip, and the click then lands on the tip as it comes), stays and
+// fades out, each on a timer of the tip's: once none runs, it has gone.
+void AwaitSaveTipGone()
+{
+    constexpr UINT_PTR kTipShow = 100, kTipStay = 200, kTipFade = 300;
+    if (CVelPopupTips* tip = CVelPopupTips::GetInstance(); tip && tip->GetSafeHwnd())
+        EXPECT_TRUE(PumpUntilTimersFired(tip->GetSafeHwnd(), {kTipShow, kTipStay, kTipFade})) << "the pop-up tip stayed";
+    EXPECT_TRUE(PumpUntil([] { return ShopDayTest::FindShown("CVelPopupTips") == nullptr; })) << "the pop-up tip stayed";
+}
+
 void ScrollEditor(HWND editor, int where)
 {
     HWND bar = ShopDayTest::FindShown("ScrollBar", editor);
@@ -657,10 +669,9 @@ void StepSetUp(ShopDayTest& day)
     ASSERT_NE(nullptr, productPage);
     for (int i = 0; i < kProductCount; ++i) {
         if (i > 0) {
-            // The first save's pointer to "新建货品" lies over the tool bar a
-            // few seconds; the user's click waits for it to go.
-            EXPECT_TRUE(PumpUntil([] { return ShopDayTest::FindShown("CVelPopupTips") == nullptr; }))
-                << "the pop-up tip stayed";
+            // The save's pointer to "新建货品" lies over the tool bar a few
+            // seconds; the user's click waits for it to go.
+            AwaitSaveTipGone();
             ShopDayTest::ClickTool(productPage->m_hWnd, CProdEditExDlg::IDC_TOOLBAR, CProdEditExDlg::TOOL_NEW);
             // The name box shows its hint once emptied.
             ASSERT_TRUE(PumpUntil([&] { return BoxTextOf(productPage->m_hWnd, CProdEditExDlg::IDC_NAME) != kProducts[i - 1].name; }))
@@ -673,7 +684,7 @@ void StepSetUp(ShopDayTest& day)
     EXPECT_EQ(static_cast<double>(kProductCount), day.Number(L"SELECT COUNT(*) FROM T_Prod"));
 
     // The member card: its product and number, then sold to the customer.
-    EXPECT_TRUE(PumpUntil([] { return ShopDayTest::FindShown("CVelPopupTips") == nullptr; }));
+    AwaitSaveTipGone();
     ShopDayTest::ClickTool(productPage->m_hWnd, CProdEditExDlg::IDC_TOOLBAR, CProdEditExDlg::TOOL_NEW);
     ASSERT_TRUE(PumpUntil([&] { return BoxTextOf(productPage->m_hWnd, CProdEditExDlg::IDC_NAME) != kProducts[kProductCount - 1].name; }));
     EnterCardProduct(day, productPage->m_hWnd);
