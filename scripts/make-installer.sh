@@ -108,14 +108,16 @@ for rel in VelRptDesign VelUpdate VelClient; do
   [ -e "$STAGE/$rel" ] && ordered+=("$rel")
 done
 # A folder where a file goes (or a file where a folder is wanted) stops the
-# install before anything is moved.
+# install before anything is moved. Paths are cut in the shell, not by a
+# program per folder level: a few thousand of those took half a minute on
+# a busy machine.
 for rel in "${ordered[@]}"; do
   part="$TARGET/$rel"
   if [ -d "$part" ] && [ ! -L "$part" ]; then
     echo "installer: $part is a folder, not a file: nothing was installed" >&2
     exit 1
   fi
-  while part="$(dirname "$part")"; [ "$part" != "$TARGET" ]; do
+  while part="${part%/*}"; [ "${#part}" -gt "${#TARGET}" ]; do
     if [ -e "$part" ] && [ ! -d "$part" ]; then
       echo "installer: $part is not a folder: nothing was installed" >&2
       exit 1
@@ -127,8 +129,9 @@ for rel in "${ordered[@]}"; do
   case "$rel" in
     Report/*.grf) [ -e "$TARGET/$rel" ] && continue ;;
   esac
-  dir="$(dirname "$TARGET/$rel")"
-  mkdir -p "$dir"
+  dir="$TARGET/$rel"
+  dir="${dir%/*}"
+  [ -n "${touched["$dir"]+made}" ] || mkdir -p "$dir"
   mv -f -T "$STAGE/$rel" "$TARGET/$rel"
   touched["$dir"]=1
 done

@@ -315,6 +315,9 @@ void CMobDataMainDlg::FullSync()
         job = main->m_pMobJob;
     }
     if (!job) job = std::make_shared<CDownloadJob>();
+    // The bar starts from nothing, not from the last send's 100 %: read
+    // before the build's first step, that would end timer 1020 at once.
+    g_nMobStagePercent = 0;
     if (main && main->IsWindow()) {
         // The job's progress on the pop-up until it reaches 100.
         main->SetTimer(1020, 100, nullptr);

@@ -203,16 +203,20 @@ TEST_F(MobDataPageTest, SyncNowNeedsAnAccountIsHeldThirtyMinutesAndUploadsTheBas
     EXPECT_TRUE(Calls().empty());
 
     // 31 minutes on: the base is built off the window's thread under the
-    // loading pop-up, which shows the job's progress (timer 1020).
+    // loading pop-up, which shows the job's progress (timer 1020). The last
+    // send of this run left its stage at 100: the new one starts from
+    // nothing, and the bar's timer, having ticked, still follows it.
     const CString old = MinutesAgo(31);
     CUtil::SetVelClientINIVal(L"SYSCONFIG", L"LASTUPMOBDATA", old);
     m_base.holdBuild = true;
+    g_nMobStagePercent = 100;
     TakeTips();
     Press(page, MobPage::IDC_SYNCNOW);
     ASSERT_TRUE(PumpUntil([&] { return m_base.Started(); }));
     ASSERT_NE(Main()->m_pLoadingDlg, nullptr);
     EXPECT_TRUE(PumpUntil([&] { return Main()->m_pLoadingDlg->IsWindowVisible() != FALSE; }));
     EXPECT_EQ(Main()->m_pLoadingDlg->TipText(), CString(L"正在同步移动报表数据,请稍等......"));
+    EXPECT_TRUE(PumpPastTicks(100, 3));
     EXPECT_NE(Timer(1020), 0);
     EXPECT_TRUE(page->Syncing());
     EXPECT_NE(m_base.buildThread, std::this_thread::get_id());

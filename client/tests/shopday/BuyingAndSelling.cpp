@@ -30,6 +30,7 @@
 
 #include <cmath>
 #include <cwctype>
+#include <set>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -192,11 +193,19 @@ CVelToolBar* ShopToolBar(HWND page)
 
 const ShopProduct& Product(ProductIndex i) { return kProducts[i]; }
 
-// A line of a bill: the product, its count as typed and as a number.
+// A line of a bill: the product, its count as typed and as a number, and
+// for the T-shirt the item's colour and size (indexes of kColours, kSizes).
 struct DayLine {
     ProductIndex product;
     const wchar_t* count;
     double qty;
+    int colour = -1, size = -1;
+
+    std::wstring StockKey() const
+    {
+        const wchar_t* name = kProducts[product].name;
+        return colour < 0 ? DayBook::StockKey(name) : DayBook::StockKey(name, DayBook::Item(kColours[colour], kSizes[size]));
+    }
 };
 
 std::wstring Sql(const std::wstring& text)
@@ -295,7 +304,10 @@ void KeyInLines(ShopDayTest& day, HWND page, CVelListCtrlBase& grid, const LineE
         Pump();
         const HWND ed = AwaitLineEditor(day, page);
         ASSERT_NE(nullptr, ed) << "the line editor never showed";
-        ASSERT_NO_FATAL_FAILURE(KeyInLine(ed, ids.prod, ids.count, ids.timers, SearchOf(day, p), lines[i].count));
+        // An item of colour and size is scanned by its own code.
+        const std::wstring search =
+            lines[i].colour < 0 ? SearchOf(day, p) : ItemCode(lines[i].colour, lines[i].size);
+        ASSERT_NO_FATAL_FAILURE(KeyInLine(ed, ids.prod, ids.count, ids.timers, search, lines[i].count));
         ASSERT_TRUE(PumpUntil([&] { return RowCount(grid) >= static_cast<int>(i) + 1; }))
             << "the line never reached the bill: " << ShopTip().ToUtf8();
         // The editor gives the keyboard back a moment after the line: a click before that loses its press.
@@ -347,8 +359,10 @@ void SplitOver(ShopDayTest& day, HWND page, UINT accButton, const std::vector<st
 // ---- step 3: buying -------------------------------------------------------
 
 
-// 24 mugs, 25.5 kg of rice and two phones with their serial numbers.
-const DayLine kBuyLines[] = {{kMug, L"24", 24}, {kRice, L"25.5", 25.5}, {kPhone, L"2", 2}};
+// 24 mugs, 25.5 kg of rice, two phones with their serial numbers and
+// T-shirts in three of their colours and sizes.
+const DayLine kBuyLines[] = {{kMug, L"24", 24},       {kRice, L"25.5", 25.5},   {kPhone, L"2", 2},
+                             {kTShirt, L"6", 6, 0, 0}, {kTShirt, L"5", 5, 0, 1}, {kTShirt, L"4", 4, 1, 1}};
 const wchar_t* const kPhoneSerials[] = {L"IMEI86001", L"IMEI86002"};
 constexpr double kPurchasePaid = 300; // paid now from the bank account, the rest owed
 
@@ -366,9 +380,9 @@ void AwaitSaved(const std::function<bool()>& saved, const char* what)
 
 // ---- step 4: selling --------------------------------------------------------
 
-// The sale bill: 4 mugs and 5.5 kg of rice, 90 percent of the whole, the
-// money taken into the shop's two accounts.
-const DayLine kSellLines[] = {{kMug, L"4", 4}, {kRice, L"5.5", 5.5}};
+// The sale bill: 4 mugs, 5.5 kg of rice and T-shirts of two items, 90
+// percent of the whole, the money taken into the shop's two accounts.
+const DayLine kSellLines[] = {{kMug, L"4", 4}, {kRice, L"5.5", 5.5}, {kTShirt, L"2", 2, 0, 0}, {kTShirt, L"1", 1, 1, 1}};
 constexpr double kSaleRate = 90;
 constexpr double kSaleIntoCash = 60;
 
@@ -573,7 +587,7 @@ void StepBuying(ShopDayTest& day)
     // What the test books: the goods in, the bank paid, the rest owed.
     for (const DayLine& l : kBuyLines) {
         const ShopProduct& p = Product(l.product);
-        book.stock[DayBook::StockKey(p.name)] += l.qty;
+        book.stock[l.StockKey()] += l.qty;
         book.boughtQty[p.name] += l.qty;
         book.boughtCost[p.name] += std::round(l.qty * p.buyPrice * 100) / 100;
     }
@@ -611,15 +625,22 @@ void StepBuying(ShopDayTest& day)
         return prods != nullptr;
     })) << "the product list shows no products";
     day.Picture(listPage->m_hWnd, "product_list_after_buying");
+    std::set<ProductIndex> listed;
     for (const DayLine& l : kBuyLines) {
+        if (!listed.insert(l.product).second) continue;
         const ShopProduct& p = Product(l.product);
         SCOPED_TRACE(Utf8(p.name));
         const int row = RowOf(*prods, bsProdList::kColName, p.name);
         ASSERT_GE(row, 0) << "not on the product list";
-        const double stock = book.stock[DayBook::StockKey(p.name)];
+        // A product of items lists the stock of all its items.
+        double stock = 0;
+        for (const auto& [key, qty] : book.stock)
+            if (key == p.name || key.rfind(std::wstring(p.name) + L"|", 0) == 0) stock += qty;
         EXPECT_EQ(0, Cell(*prods, row, bsProdList::kColStock).Find(Money(stock)))
             << Cell(*prods, row, bsProdList::kColStock).ToUtf8() << " for " << stock;
-        EXPECT_EQ(L"进：" + Money(p.buyPrice), Cell(*prods, row, bsProdList::kColIn));
+        // A product of items has a price per item: its summary row shows none.
+        EXPECT_EQ(p.kind == ProductKind::ColourSize ? CString(L"进：--") : L"进：" + Money(p.buyPrice),
+                  Cell(*prods, row, bsProdList::kColIn));
         // The cost the bought pieces came to, per piece, as the shop's books keep it.
         EXPECT_NEAR(book.boughtCost[p.name] / book.boughtQty[p.name],
                     day.Number(L"SELECT CostPrice FROM T_Prod WHERE ProdName='" + Sql(p.name) + L"'"), 0.005);
@@ -699,11 +720,20 @@ void StepSelling(ShopDayTest& day)
     BookBill saleBill{L"sale", saleNo, kCustomerName, net, net};
     for (const DayLine& l : kSellLines) {
         const ShopProduct& p = Product(l.product);
-        book.stock[DayBook::StockKey(p.name)] -= l.qty;
+        book.stock[l.StockKey()] -= l.qty;
         // The rate is taken off every piece.
-        saleBill.lines.push_back({DayBook::StockKey(p.name), l.qty, Cents(p.salePrice * kSaleRate / 100)});
+        saleBill.lines.push_back({l.StockKey(), l.qty, Cents(p.salePrice * kSaleRate / 100)});
     }
     saleBill.paidTo = {{kCashAccount, kSaleIntoCash}, {kBankAccount, net - kSaleIntoCash}};
+    // The T-shirt's stock is kept by colour and size: what was bought of
+    // each item, less what was sold of it.
+    for (int c = 0; c < static_cast<int>(std::size(kColours)); ++c)
+        for (int z = 0; z < static_cast<int>(std::size(kSizes)); ++z) {
+            const std::wstring key = DayBook::StockKey(Product(kTShirt).name, DayBook::Item(kColours[c], kSizes[z]));
+            EXPECT_NEAR(book.stock[key],
+                        day.Number(L"SELECT CurStock FROM T_ProdItem WHERE ProdItemCode='" + ItemCode(c, z) + L"'"), 0.005)
+                << Utf8(key);
+        }
     book.accounts[kCashAccount] += kSaleIntoCash;
     book.accounts[kBankAccount] += net - kSaleIntoCash;
     book.bills.push_back(saleBill);

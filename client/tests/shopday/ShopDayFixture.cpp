@@ -7,6 +7,7 @@
 #include "Registry.h"
 #include "ToolBarClick.h"
 #include "VelFuncItemWnd.h"
+#include "VelGetSelData.h"
 #include "VelSelectWnd.h"
 #include "VelToolTips.h"
 #include "VelImageMgr.h"
@@ -110,6 +111,13 @@ void ShopDayTest::SetUp()
     ::setenv("HOME", Path("home").c_str(), 1);
     if (m_givenFolder.empty()) LinkBuild();
     CVelImageMgr::DestroyInstance();
+    // The selectors' lists are kept for the life of the process, read once
+    // from its one database; a test before this one read them from its own.
+    CVelGetSelData::ClearCustList();
+    CVelGetSelData::ClearSupList();
+    CVelGetSelData::ClearProdList();
+    CVelGetSelData::ClearPurProdList();
+    CVelGetSelData::ClearVipCard();
     // An installed program: the welcome page was seen, the sounds are there
     // (timer 5 then fetches no archive from the maker's server).
     CUtil::SetVelClientINIVal(L"SYSCONFIG", L"SHOWWELCOME", L"0");

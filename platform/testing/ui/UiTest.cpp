@@ -4,6 +4,7 @@
 #include "ModalLoops.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QImage>
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
+#include <QStyleHints>
 #include <QTest>
 #include <QThreadPool>
 #include <QTimer>
@@ -95,10 +97,35 @@ int g_liveAnswers = 0;
 // Every test of a program with windows starts guarded, whatever its fixture:
 // a dialog or message box no test answers ends at once and fails the test
 // with its name, instead of running a loop that nothing ends.
+// When the last mouse press of the process was: the toolkit pairs a press
+// with one before it within the double-click time into a double click,
+// whichever test made that one.
+QElapsedTimer& LastPress()
+{
+    static QElapsedTimer at;
+    return at;
+}
+
+class PressClock : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) LastPress().start();
+        return QObject::eventFilter(watched, e);
+    }
+};
+
 class ModalGuardListener : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override
     {
         if (g_liveAnswers == 0) Guard();
+        // The first press of a test is not the second of a double click
+        // begun by the last press of the test before.
+        if (LastPress().isValid()) {
+            const qint64 left =
+                QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20 - LastPress().elapsed();
+            if (left > 0) Pump(static_cast<int>(left));
+        }
     }
 };
 
@@ -116,6 +143,7 @@ void EnsureApplication()
     static char name[] = "vel-ui-test";
     static char* argv[] = {name, nullptr};
     new QApplication(argc, argv);
+    QCoreApplication::instance()->installEventFilter(new PressClock);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ModalGuardListener);
     if (g_liveAnswers == 0) Guard();
     // The toolkit's pooled threads (image scaling and conversion) idle for
