@@ -549,7 +549,7 @@ void IssueMemberCard(ShopDayTest& day)
     // The card was sold for its price, in cash, into the default account.
     day.Book().cardBalance = kCardTopUp;
     day.Book().accounts[kDefaultAccount] += kCardTopUp;
-    day.Book().bills.push_back(BookBill{L"member card", L"", kCustomerName, kCardTopUp, kCardTopUp, false});
+    day.Book().bills.push_back(BookBill{L"member card", L"", kCustomerName, kCardTopUp, kCardTopUp, false, {}, {}, 0});
 }
 
 } // namespace
