@@ -40,7 +40,7 @@ fi
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEL_SANITIZE=ON -DVEL_BUILD_TESTS=ON \
   -DCMAKE_C_COMPILER="$TEST_CC" -DCMAKE_CXX_COMPILER="$TEST_CXX" \
   -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DVEL_UNITY_BUILD="${VEL_UNITY_BUILD:-ON}" \
-  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DVEL_WERROR=ON
 cmake --build "$BUILD_DIR" --parallel "$JOBS"
 # The batches hide a test source that forgets an include: the test sources a
 # recent change touched are compiled once more, each on its own.
