@@ -3,7 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEL_BUILD_TESTS=OFF
+# VEL_WERROR=ON: a warning stops the build (CI, scripts/ui-smoke.sh).
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEL_BUILD_TESTS=OFF -DVEL_WERROR="${VEL_WERROR:-OFF}"
 # VEL_JOBS: build jobs (default: the processor count).
 cmake --build build --parallel ${VEL_JOBS:+"$VEL_JOBS"}
 # VEL_RUN_BUILD_ONLY=1: build, do not start (scripts/ui-smoke.sh builds first).
