@@ -41,8 +41,6 @@ namespace vel::testing::shopday {
 
 namespace {
 
-const wchar_t* const kNoRightTip = L"您没有权限，请联系管理员！";
-
 std::vector<std::wstring> ModuleCodesOf(CVelMainDlg* main)
 {
     std::vector<std::wstring> codes;

@@ -439,7 +439,7 @@ namespace {
 
 // The keyboard cashier's controls (CSalePosBill) and its dialogs.
 namespace pc2Pos {
-constexpr UINT kCode = 2003, kList = 2127;
+constexpr UINT kCode = 2003;
 constexpr UINT kMemberSelect = 17003;
 } // namespace pc2Pos
 
