@@ -49,7 +49,9 @@ def alone(args, src):
         if a in ("-MD", "-MMD") or a.endswith(".cxx") or a.endswith(".cpp"):
             continue
         out.append(a)
-    return out + ["-fsyntax-only", "-Wno-unused-function", src]
+    # What a source forgets to include is the question here; a warning seen
+    # only alone (a helper a batch's other source used) is printed, not fatal.
+    return out + ["-fsyntax-only", "-Wno-unused-function", "-Wno-error", src]
 
 
 jobs_list = []

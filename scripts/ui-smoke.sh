@@ -26,7 +26,7 @@ if [ -z "${VEL_UI_SMOKE_INNER:-}" ]; then
   # The program's own build, as scripts/run.sh makes it, before the display
   # starts: a build is no step a user waits for at the window.
   start=$SECONDS
-  VEL_RUN_BUILD_ONLY=1 bash scripts/run.sh
+  VEL_WERROR=ON VEL_RUN_BUILD_ONLY=1 bash scripts/run.sh
   echo "ui-smoke: program built in $((SECONDS - start)) s"
   # A display of its own (-a: the first free number); xvfb-run stops it.
   # A display server that was gone before the program could reach it (seen

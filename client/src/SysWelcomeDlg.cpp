@@ -63,9 +63,9 @@ BOOL CSysWelcomeDlg::OnInitDialog()
                                         {L"bangzhu.png", L"bangzhu2.png", L"bangzhu3.png"},
                                         {L"kefu.png", L"kefu2.png", L"kefu3.png"}};
     const UINT ids[3] = {IDC_VIDEO, IDC_HELP, IDC_CHAT};
-    const int xs[3] = {rc.left + 55, rc.left + 224, rc.right - 151};
+    const LONG xs[3] = {rc.left + 55, rc.left + 224, rc.right - 151};
     for (int i = 0; i < 3; ++i) {
-        m_btn[i].Create(L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(xs[i], rc.top + 150, xs[i] + 96, rc.top + 246), this, ids[i]);
+        m_btn[i].Create(L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(RECT{xs[i], rc.top + 150, xs[i] + 96, rc.top + 246}), this, ids[i]);
         const CString base = L"\\images\\btn\\public\\";
         m_btn[i].SetBackgroundImage(base + names[i][0], base + names[i][1], base + names[i][2]);
         if (CWnd* title = GetDlgItem(IDC_TITLE_FIRST + i)) {

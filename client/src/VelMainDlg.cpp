@@ -397,8 +397,8 @@ void CVelMainDlg::AdjustFuncTable()
         const wchar_t* const styles[] = {
             L"UPDATE S_Func SET FuncStyle=2  WHERE ParentCode='FKHGL01'AND FuncType =2 ;",
             L"UPDATE S_Func SET FuncStyle=1  WHERE FuncCode IN('FKHBJ01');",
-            L"UPDATE S_Func SET FuncStyle=0  WHERE FuncCode IN('FHYK01','FHYKK','FHYKKJL','FHYXFJL','FKHXSD03','FKHDD01',"
-            L"'FKHDDLB01','FFEIDLB','FKHYY','FYYTX','FYSK01','FYFK01','FKHPJ');",
+            (L"UPDATE S_Func SET FuncStyle=0  WHERE FuncCode IN('FHYK01','FHYKK','FHYKKJL','FHYXFJL','FKHXSD03','FKHDD01',"
+             L"'FKHDDLB01','FFEIDLB','FKHYY','FYYTX','FYSK01','FYFK01','FKHPJ');"),
         };
         for (const wchar_t* s : styles) db->ExecDML(s);
         db->SaveSysSetting(kFuncStylesSetting, L"1");

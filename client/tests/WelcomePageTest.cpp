@@ -41,7 +41,7 @@ TEST_F(WelcomePage, ButtonsShowTheirPicturesOnTheGreyPageAndTheTextsOpenTheSite)
         GrabToPng(d->m_hWnd, OutputFolder() + "/welcome_page.png");
         struct Button {
             UINT id;
-            int left;
+            LONG left;
             const char* picture;
         };
         const Button buttons[] = {{CSysWelcomeDlg::IDC_VIDEO, client.left + 55, "/images/btn/public/shiping.png"},

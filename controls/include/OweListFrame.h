@@ -23,7 +23,7 @@ enum class OweSide { Receivable, Payable };
 
 // A 1000 × 640 child page in pixels: the partner's caption (2106), "截止日期"
 // (7031), the owner-drawn "查询" button and the due-only check box.
-DialogTemplate OweListTemplate(const wchar_t* partnerCaption, int queryId, int dueId);
+DialogTemplate OweListTemplate(const wchar_t* partnerCaption, UINT queryId, UINT dueId);
 // The controls of the page's top: the template's captions, 查询 (red) and
 // due-only box, the date box (today) and the tool bar without a save
 // button, made or subclassed in that order; the ids of the four.

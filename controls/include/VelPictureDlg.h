@@ -55,7 +55,7 @@ protected:
 private:
     void OnChoose();
     void OnDelete();
-    void OnClose();
+    void OnClose() override;
     void LoadPicture(const CString& file);
     void InvalidatePictures();
     void Layout();

@@ -40,7 +40,7 @@ const ListColumn* OweListCols(OweSide side)
 
 } // namespace
 
-DialogTemplate OweListTemplate(const wchar_t* partnerCaption, int queryId, int dueId)
+DialogTemplate OweListTemplate(const wchar_t* partnerCaption, UINT queryId, UINT dueId)
 {
     DialogTemplate t;
     t.rect = CRect(0, 0, 1000, 640);

@@ -21,7 +21,7 @@ DialogTemplate SheetImportTemplate(const SheetImportIds& ids, bool bReadOnlyPath
     const DWORD vis = WS_CHILD | WS_VISIBLE;
     t.items.push_back({L"STATIC", L"选择文件：", ids.labelFile, CRect(10, 54, 70, 75), vis});
     t.items.push_back({L"EDIT", L"", ids.file, CRect(70, 50, 370, 75),
-                       vis | WS_TABSTOP | ES_AUTOHSCROLL | (bReadOnlyPath ? ES_READONLY : 0), WS_EX_CLIENTEDGE});
+                       vis | DWORD{WS_TABSTOP | ES_AUTOHSCROLL} | (bReadOnlyPath ? DWORD{ES_READONLY} : DWORD{0}), WS_EX_CLIENTEDGE});
     t.items.push_back({L"BUTTON", L"浏览", ids.browse, CRect(380, 50, 430, 75), vis | WS_TABSTOP});
     t.items.push_back({L"BUTTON", L"确定", ids.ok, CRect(370, 85, 440, 110), vis | WS_TABSTOP});
     t.items.push_back({L"STATIC", L"导入单据数据必须和模板文件列保持一致", ids.labelNote, CRect(10, 114, 240, 135), vis});

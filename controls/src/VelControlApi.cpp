@@ -7,10 +7,6 @@
 #include "VelToolTips.h"
 #include "WinApp.h"
 
-namespace {
-CVelControlApp g_velControlApp;
-} // namespace
-
 extern "C" int ShowMessageBox(const wchar_t* text, int icon, int style, CWnd* parent)
 {
     const CString message(text ? text : L"");

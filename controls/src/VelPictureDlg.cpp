@@ -183,10 +183,11 @@ BOOL CVelPictureDlg::OnEraseBkgnd(CDC*) { return TRUE; }
 void CVelPictureDlg::HandleRects(CRect out[8]) const
 {
     const CRect& r = m_rcCrop;
-    const int mx = (r.left + r.right) / 2, my = (r.top + r.bottom) / 2;
-    const CPoint c[8] = {{r.left, my}, {r.right, my}, {mx, r.top}, {mx, r.bottom},
-                         {r.left, r.top}, {r.right, r.bottom}, {r.left, r.bottom}, {r.right, r.top}};
-    for (int i = 0; i < 8; ++i) out[i] = CRect(c[i].x - 3, c[i].y - 3, c[i].x + 3, c[i].y + 3);
+    // In the rectangle's own width: no corner is cut on the way.
+    const LONG mx = (r.left + r.right) / 2, my = (r.top + r.bottom) / 2;
+    const POINT c[8] = {{r.left, my}, {r.right, my}, {mx, r.top}, {mx, r.bottom},
+                        {r.left, r.top}, {r.right, r.bottom}, {r.left, r.bottom}, {r.right, r.top}};
+    for (int i = 0; i < 8; ++i) out[i] = CRect(RECT{c[i].x - 3, c[i].y - 3, c[i].x + 3, c[i].y + 3});
 }
 
 void CVelPictureDlg::OnPaint()

@@ -221,7 +221,7 @@ ARROW_DIRECTION CVelPopupTips::AdjustDirection(ARROW_DIRECTION dir, CPoint a, in
     const int m = kFromCorner;
     int side = Side(dir), place = Place(dir);
     // Along an axis: the place of the arrow by where the bubble would leave the screen.
-    auto along = [m](int place, int at, int size, int lo, int hi) {
+    auto along = [](int place, int at, int size, int lo, int hi) {
         if (place == 0 && at + size - m > hi) return at - size + m < lo ? 2 : 1;
         if (place == 1 && at - size + m < lo) return at + size - m > hi ? 2 : 0;
         if (place == 2) {

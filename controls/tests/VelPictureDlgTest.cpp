@@ -194,9 +194,9 @@ TEST_F(VelPictureDlgTest, SquareFrameStaysSquareAtEveryHandle)
         Choose(d, file);
         const CRect s = d->GetCropRect();
         ASSERT_EQ(s.Width(), s.Height());
-        const int mx = (s.left + s.right) / 2, my = (s.top + s.bottom) / 2;
-        const CPoint handles[] = {{s.left, my}, {s.right, my}, {mx, s.top}, {mx, s.bottom},
-                                  {s.left, s.top}, {s.right, s.bottom}, {s.left, s.bottom}, {s.right, s.top}};
+        const LONG mx = (s.left + s.right) / 2, my = (s.top + s.bottom) / 2;
+        const POINT handles[] = {{s.left, my}, {s.right, my}, {mx, s.top}, {mx, s.bottom},
+                                 {s.left, s.top}, {s.right, s.bottom}, {s.left, s.bottom}, {s.right, s.top}};
         for (CPoint h : handles) {
             const CRect before = d->GetCropRect();
             // Toward the middle, so the frame stays inside the area.

@@ -60,10 +60,10 @@ TEST_F(VelTabBarTest, EscapeAndEnterStopAtTheBar)
     parent.Make();
     bar.Create(CRect(0, 0, 30, 100), &parent, 1);
     for (WPARAM vk : {VK_ESCAPE, VK_RETURN}) {
-        MSG msg{bar.m_hWnd, WM_KEYDOWN, vk, 0};
+        MSG msg{bar.m_hWnd, WM_KEYDOWN, vk, 0, 0, {}};
         EXPECT_TRUE(bar.PreTranslateMessage(&msg));
     }
-    MSG other{bar.m_hWnd, WM_KEYDOWN, 'A', 0};
+    MSG other{bar.m_hWnd, WM_KEYDOWN, 'A', 0, 0, {}};
     EXPECT_FALSE(bar.PreTranslateMessage(&other));
 }
 

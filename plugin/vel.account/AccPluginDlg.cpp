@@ -56,7 +56,7 @@ DialogTemplate PixelTemplate(int cx, int cy, DWORD style, const CString& strCapt
 void AddControl(DialogTemplate& t, const wchar_t* cls, const wchar_t* text, UINT id, CRect rc, DWORD style,
                 DWORD exStyle)
 {
-    t.items.push_back(DialogItem{cls, text, id, rc, WS_CHILD | WS_VISIBLE | style, exStyle});
+    t.items.push_back(DialogItem{cls, text, id, rc, DWORD{WS_CHILD | WS_VISIBLE} | style, exStyle});
 }
 
 void Log(const wchar_t* szFunc, const wchar_t* szType, const CString& strRemark)

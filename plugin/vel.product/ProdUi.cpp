@@ -39,7 +39,7 @@ DialogTemplate PixelTemplate(int cx, int cy, DWORD style, const CString& strCapt
 void AddControl(DialogTemplate& t, const wchar_t* cls, const wchar_t* text, UINT id, CRect rc, DWORD style,
                 DWORD exStyle)
 {
-    t.items.push_back(DialogItem{cls, text, id, rc, WS_CHILD | WS_VISIBLE | style, exStyle});
+    t.items.push_back(DialogItem{cls, text, id, rc, DWORD{WS_CHILD | WS_VISIBLE} | style, exStyle});
 }
 
 bool IsEnterOrEscape(const MSG* pMsg)

@@ -1641,7 +1641,9 @@ std::vector<CRptCenterBLL::SaleProfitRow> CRptCenterBLL::GetSaleProfitRows(const
                         uint32_t& at = regroupOf[type == TextIndex::kNone ? join.typeIds.Size() : type];
                         if (at == UINT32_MAX) {
                             at = static_cast<uint32_t>(regroups.size());
-                            regroups.push_back({type});
+                            Regroup fresh;
+                            fresh.type = type;
+                            regroups.push_back(fresh);
                         }
                         Regroup& r = regroups[at];
                         r.lastCategory = t;
@@ -2041,8 +2043,8 @@ using vel::rpt::ValueCopy;
 bool StartEmpProdRows(sqlite3* db, Failure& failed)
 {
     const char* const prepare[] = {
-        "CREATE TEMP TABLE IF NOT EXISTS T_EmpProdRows(ProdName TEXT,UserID INTEGER,Remark TEXT,ProdID TEXT,"
-        "ProdItemID TEXT,Amount)",
+        ("CREATE TEMP TABLE IF NOT EXISTS T_EmpProdRows(ProdName TEXT,UserID INTEGER,Remark TEXT,ProdID TEXT,"
+         "ProdItemID TEXT,Amount)"),
         "SAVEPOINT EmpProdRows", "DELETE FROM temp.T_EmpProdRows"};
     for (const char* one : prepare)
         if (sqlite3_exec(db, one, nullptr, nullptr, nullptr) != SQLITE_OK) return Fail(db, one, failed);

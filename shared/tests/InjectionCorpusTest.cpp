@@ -523,7 +523,8 @@ TEST_F(InjectionCorpusTest, EverySaveKeepsTheSchemaAndReadsTheTextBackOrRefusesI
     for (const TextOperation& op : Saves()) {
         // What a plain text does: the tables it writes and how many rows.
         auto before = RowCounts();
-        const Outcome plain = op.run(Numbered(L"plain", ++n), n);
+        const CString plainText = Numbered(L"plain", ++n);
+        const Outcome plain = op.run(plainText, n);
         ASSERT_TRUE(plain.saved) << op.name << ": " << CString(plain.message);
         const auto expected = Delta(before, RowCounts());
         for (const HostileText& h : HostileTexts()) {

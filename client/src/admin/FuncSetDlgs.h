@@ -49,7 +49,7 @@ protected:
 private:
     LRESULT OnListClick(WPARAM wParam, LPARAM lParam);
     LRESULT OnListDblClk(WPARAM wParam, LPARAM lParam);
-    void OnClose() { EndDialog(IDCANCEL); }
+    void OnClose() override { EndDialog(IDCANCEL); }
 
     int m_nBillKind;
     CString m_strExtendID;

@@ -44,7 +44,7 @@ protected:
 
 private:
     void OnUpdateNow();
-    void OnClose();
+    void OnClose() override;
 
     CVelBtn m_btnNow, m_btnCheck, m_btnClose;
     CVelStatic m_stLabel, m_stLink;

@@ -46,7 +46,7 @@ protected:
 
 private:
     LRESULT OnSelectProduct(WPARAM wParam, LPARAM lParam);
-    void OnClose();
+    void OnClose() override;
 
     CVelImage* m_pBack = nullptr;
     CVelStatic m_lblName, m_lblSku;

@@ -40,7 +40,7 @@ public:
     void OnNext();
     void OnLink();
     void OnSend();
-    void OnClose();
+    void OnClose() override;
 
     int Current() const { return m_nCur; }
     int Count() const { return m_nCount; }

@@ -265,7 +265,7 @@ void COrderExcListDlg::ApplyFiles()
 void COrderExcListDlg::LoadOrderList()
 {
     m_list.DeleteAllItems();
-    double totalCount = 0, totalAmount = 0;
+    double totalCount = 0;
     const int countDot = CUtil::GetCountDecimalDot();
     try {
         CppSQLite3Query q =
@@ -276,7 +276,6 @@ void COrderExcListDlg::LoadOrderList()
             const double count = q.getFloatField(L"OrderCount");
             const double amount = q.getFloatField(L"OrderAmount");
             totalCount += count;
-            totalAmount += amount;
             CString no, typeText, statusNumber;
             no.Format(L"%d", row + 1);
             typeText.Format(L"%d", type);

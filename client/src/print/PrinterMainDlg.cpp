@@ -170,7 +170,7 @@ void CPrinterMainDlg::ShowPreview()
     CRect rc;
     GetClientRect(&rc);
     m_pPreview->Create(CRect(0, kTopBand, rc.Width(), rc.Height()), this, IDC_PREVIEW);
-    m_pPreview->SetCommandHandler([this](int id) {
+    m_pPreview->SetCommandHandler([](int id) {
         if (id >= 100) {
             CString text;
             text.Format(L"BtnID=%d", id);

@@ -140,11 +140,12 @@ protected:
     {
         CRect cell;
         ASSERT_TRUE(m_page->List().GetSubItemRect(row, col, LVIR_BOUNDS, cell));
+        const CPoint mid = cell.CenterPoint();
         MouseAway();
-        MouseMove(m_page->List().m_hWnd, cell.CenterPoint());
+        MouseMove(m_page->List().m_hWnd, mid);
         Pump();
-        if (twice) DoubleClick(m_page->List().m_hWnd, cell.CenterPoint());
-        else Click(m_page->List().m_hWnd, cell.CenterPoint());
+        if (twice) DoubleClick(m_page->List().m_hWnd, mid);
+        else Click(m_page->List().m_hWnd, mid);
         Pump();
     }
 

@@ -23,7 +23,7 @@ public:
     {
         TestPluginState* s = State();
         if (!s) return 0;
-        TestPluginCommand c{m_strFuncCode.GetString(), nCmd, p1, p2, p3, p4, {}};
+        TestPluginCommand c{m_strFuncCode.GetString(), nCmd, p1, p2, p3, p4, {}, {}};
         if ((nCmd == 101 || nCmd == 105 || nCmd == 112 || nCmd == 122) && p1)
             c.text1 = reinterpret_cast<const wchar_t*>(p1);
         // The card pages are handed the company as a text in p3.

@@ -399,7 +399,7 @@ std::wstring CashierAccount(ShopDayTest& day)
 BookBill TillBill(const wchar_t* kind, const std::wstring& no, const std::wstring& customer, const ShopProduct& p,
                   double qty, const std::wstring& till, double paid)
 {
-    BookBill b{kind, no, customer, paid, paid};
+    BookBill b{kind, no, customer, paid, paid, false, {}, {}, 0};
     b.lines.push_back({DayBook::StockKey(p.name), qty, p.salePrice});
     if (!till.empty()) b.paidTo[till] = paid;
     return b;
@@ -525,7 +525,7 @@ void StepBuying(ShopDayTest& day)
         return day.Number(L"SELECT count(*) FROM T_PurOrderMain" + ofSupplier + L" AND OrderStatus=3") ==
                ordersBefore + 1;
     }, "the submitted purchase order");
-    book.bills.push_back({L"purchase order", orderNo, kSupplierName, BuyTotal(), 0});
+    book.bills.push_back({L"purchase order", orderNo, kSupplierName, BuyTotal(), 0, false, {}, {}, 0});
 
     // "签收订单": the main window opens the purchase bill with the order's lines.
     ClickToolButton(*orderBar, bsPur::kToolReceive);
@@ -594,7 +594,7 @@ void StepBuying(ShopDayTest& day)
     for (const wchar_t* s : kPhoneSerials) book.serials.push_back(s);
     book.accounts[kBankAccount] -= kPurchasePaid;
     book.payable += total - kPurchasePaid;
-    book.bills.push_back({L"purchase", billNo, kSupplierName, total, kPurchasePaid});
+    book.bills.push_back({L"purchase", billNo, kSupplierName, total, kPurchasePaid, false, {}, {}, 0});
 
     // The stored bill as booked.
     const std::wstring where = L" FROM T_Purchase WHERE BillCode='" + Sql(billNo) + L"'";
@@ -717,7 +717,7 @@ void StepSelling(ShopDayTest& day)
         EXPECT_NEAR(net, day.Number(L"SELECT DiscountAmount" + where), 0.005);
         EXPECT_NEAR(net, day.Number(L"SELECT GetAmount" + where), 0.005);
     }
-    BookBill saleBill{L"sale", saleNo, kCustomerName, net, net};
+    BookBill saleBill{L"sale", saleNo, kCustomerName, net, net, false, {}, {}, 0};
     for (const DayLine& l : kSellLines) {
         const ShopProduct& p = Product(l.product);
         book.stock[l.StockKey()] -= l.qty;

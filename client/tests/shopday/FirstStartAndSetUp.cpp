@@ -41,8 +41,6 @@ namespace vel::testing::shopday {
 
 namespace {
 
-const wchar_t* const kNoRightTip = L"您没有权限，请联系管理员！";
-
 std::vector<std::wstring> ModuleCodesOf(CVelMainDlg* main)
 {
     std::vector<std::wstring> codes;
@@ -558,7 +556,7 @@ void IssueMemberCard(ShopDayTest& day)
     // The card was sold for its price, in cash, into the default account.
     day.Book().cardBalance = kCardTopUp;
     day.Book().accounts[kDefaultAccount] += kCardTopUp;
-    day.Book().bills.push_back(BookBill{L"member card", L"", kCustomerName, kCardTopUp, kCardTopUp, false});
+    day.Book().bills.push_back(BookBill{L"member card", L"", kCustomerName, kCardTopUp, kCardTopUp, false, {}, {}, 0});
 }
 
 } // namespace

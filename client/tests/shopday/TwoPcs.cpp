@@ -353,7 +353,7 @@ void LogInToTheCloud(ShopDayTest& pc, CDataSyncDlg& settings)
     EXPECT_EQ(CString(kCloudUser), shown) << "the settings page does not show the account";
 }
 
-void KeepShopName(ShopDayTest& pc, CDataSyncDlg& settings)
+void KeepShopName(ShopDayTest&, CDataSyncDlg& settings)
 {
     CWnd* edit = settings.GetDlgItem(CDataSyncDlg::IDC_SHOP);
     ASSERT_TRUE(edit && edit->IsWindowVisible()) << "the shop name is not offered after the login";
@@ -439,7 +439,7 @@ namespace {
 
 // The keyboard cashier's controls (CSalePosBill) and its dialogs.
 namespace pc2Pos {
-constexpr UINT kCode = 2003, kList = 2127;
+constexpr UINT kCode = 2003;
 constexpr UINT kMemberSelect = 17003;
 } // namespace pc2Pos
 
@@ -620,7 +620,7 @@ void StepSyncAfterSelling(ShopDayTest& day)
         const double amount = std::atof(sold.substr(sold.rfind(' ') + 1).c_str());
         EXPECT_NEAR(mug.salePrice, amount, 0.005) << sold;
         BookBill bill{L"extension cashier", QString::fromStdString(no).toStdWString(), card ? kCustomerName : L"", mug.salePrice,
-                      card ? 0.0 : mug.salePrice};
+                      card ? 0.0 : mug.salePrice, false, {}, {}, 0};
         bill.lines.push_back({DayBook::StockKey(mug.name), 1, mug.salePrice});
         if (card) bill.cardPaid = mug.salePrice;
         else bill.paidTo[till] = mug.salePrice;

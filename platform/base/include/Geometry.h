@@ -35,8 +35,10 @@ public:
     CSize(SIZE s) : SIZE(s) {}
     CSize(POINT p) : SIZE{p.x, p.y} {}
 
-    bool operator==(SIZE o) const { return cx == o.cx && cy == o.cy; }
-    bool operator!=(SIZE o) const { return !(*this == o); }
+    // Of the class's own type, so that C++20's reversed candidate for two
+    // sizes is no better than the written one (a plain SIZE converts).
+    bool operator==(const CSize& o) const { return cx == o.cx && cy == o.cy; }
+    bool operator!=(const CSize& o) const { return !(*this == o); }
     void operator+=(SIZE o) { cx += o.cx; cy += o.cy; }
     void operator-=(SIZE o) { cx -= o.cx; cy -= o.cy; }
     CSize operator+(SIZE o) const { return CSize(cx + o.cx, cy + o.cy); }
@@ -58,8 +60,8 @@ public:
     void Offset(POINT p) { Offset(p.x, p.y); }
     void Offset(SIZE s) { Offset(s.cx, s.cy); }
     void SetPoint(int x_, int y_) { x = x_; y = y_; }
-    bool operator==(POINT o) const { return x == o.x && y == o.y; }
-    bool operator!=(POINT o) const { return !(*this == o); }
+    bool operator==(const CPoint& o) const { return x == o.x && y == o.y; }
+    bool operator!=(const CPoint& o) const { return !(*this == o); }
     void operator+=(SIZE s) { x += s.cx; y += s.cy; }
     void operator-=(SIZE s) { x -= s.cx; y -= s.cy; }
     void operator+=(POINT p) { x += p.x; y += p.y; }
@@ -163,8 +165,8 @@ public:
         return TRUE;
     }
 
-    bool operator==(const RECT& r) const { return EqualRect(&r) != FALSE; }
-    bool operator!=(const RECT& r) const { return !(*this == r); }
+    bool operator==(const CRect& r) const { return EqualRect(&r) != FALSE; }
+    bool operator!=(const CRect& r) const { return !(*this == r); }
     void operator+=(POINT p) { OffsetRect(p); }
     void operator+=(SIZE s) { OffsetRect(s); }
     void operator-=(POINT p) { OffsetRect(-p.x, -p.y); }

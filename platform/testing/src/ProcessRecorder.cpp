@@ -85,7 +85,6 @@ DWORD ProcessRecorder::Start(const std::string& program, const std::vector<std::
     DWORD pid = m_nextPid++;
     m_started.push_back({pid, program, args, workDir});
     if (m_hold) {
-        auto slash = program.rfind('/');
         m_running[pid] = program;
     } else {
         m_exitCodes[pid] = m_exitCode;

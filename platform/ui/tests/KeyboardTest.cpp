@@ -226,7 +226,7 @@ TEST_F(KeyboardTest, ReturnInAMultiLineEditThatWantsItMakesALine)
             t.rect = CRect(0, 0, 240, 140);
             t.inPixels = true;
             t.items = {
-                {L"EDIT", L"", 1001, CRect(10, 10, 230, 90), WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_MULTILINE | extra},
+                {L"EDIT", L"", 1001, CRect(10, 10, 230, 90), static_cast<DWORD>(WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_MULTILINE) | extra},
                 {L"BUTTON", L"OK", IDOK, CRect(60, 100, 140, 124), WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
             };
             return t;

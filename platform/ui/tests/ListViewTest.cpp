@@ -280,7 +280,7 @@ TEST_F(ListViewTest, HeaderDividerNoticesCanBeRefused)
 TEST_F(ListViewTest, ScrollBarsAnswerAndReportToTheWindow)
 {
     Make(0, 0, 100);
-    SCROLLINFO si{sizeof(si), SIF_ALL};
+    SCROLLINFO si{sizeof(si), SIF_ALL, 0, 0, 0, 0, 0};
     ASSERT_TRUE(list.GetScrollInfo(SB_VERT, &si));
     const int perPage = list.GetCountPerPage();
     EXPECT_EQ(si.nMin, 0);

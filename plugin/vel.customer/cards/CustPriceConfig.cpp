@@ -119,7 +119,7 @@ void CCustPriceConfig::LoadPriceSet()
         if (q.eof()) return;
         m_saleType.SetSelItemByVal(q.getIntField(L"CompanySaleType", 1) == 1 ? L"零售客户" : L"批发客户", 0);
         const int set = q.getIntField(L"PriceSet", 1);
-        if (set >= 1 && set <= 4) Select(set == 4 ? IDC_QUOTE : kRadios[set - 1]);
+        if (set >= 1 && set <= 4) Select(kRadios[set - 1]);
         if (set == 3) {
             CString s;
             s.Format(L"%.02lf", q.getFloatField(L"DiscountRate", 1) * 100);

@@ -42,7 +42,7 @@ protected:
 
 private:
     void Tip(const CString& text);
-    void OnClose() { EndDialog(IDCANCEL); }
+    void OnClose() override { EndDialog(IDCANCEL); }
     LRESULT OnFrameClose(WPARAM, LPARAM);
     void OnStartPicked();
     void OnStartTyped();

@@ -37,7 +37,7 @@ protected:
 
 private:
     void Tip(const CString& text);
-    void OnClose() { EndDialog(IDCANCEL); }
+    void OnClose() override { EndDialog(IDCANCEL); }
     LRESULT OnFrameClose(WPARAM, LPARAM);
     LRESULT OnPick(WPARAM, LPARAM lParam);
 

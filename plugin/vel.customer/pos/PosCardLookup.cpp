@@ -24,7 +24,6 @@ void CardLookupLog(const CString& text) { CSuperLog::WriteLog(text, 1, true); }
 int FetchServerVipCard(const CString& strCardNo, LPCTSTR szWho, CWnd* pTipOwner)
 {
     const CString who(szWho);
-    CDBAdapter* db = CDBAdapter::GetInstance();
     try {
         const CString url = CCustomerBLL::MobServiceUrl(CVelServerUrlEx::m_VELVIPCARDOPT_DOWNLOAD,
                                                         L"userName=%s|fileKey=%s",

@@ -13,7 +13,7 @@ namespace {
 
 DialogItem PosDlgItem(const wchar_t* cls, const wchar_t* text, UINT id, DWORD style = 0, DWORD ex = 0)
 {
-    return {cls, text, id, CRect(0, 0, 10, 10), WS_CHILD | WS_VISIBLE | style, ex};
+    return {cls, text, id, CRect(0, 0, 10, 10), DWORD{WS_CHILD | WS_VISIBLE} | style, ex};
 }
 
 // The frame of the cashier's small dialogs, in pixels and the cashier's font.

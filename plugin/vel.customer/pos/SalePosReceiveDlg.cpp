@@ -19,7 +19,7 @@ constexpr double kPosPayTolerance = 0.000001;
 
 DialogItem PosPayItem(const wchar_t* cls, const wchar_t* text, UINT id, DWORD style = 0, DWORD ex = 0)
 {
-    return {cls, text, id, CRect(0, 0, 10, 10), WS_CHILD | WS_VISIBLE | style, ex};
+    return {cls, text, id, CRect(0, 0, 10, 10), DWORD{WS_CHILD | WS_VISIBLE} | style, ex};
 }
 
 CString PosPayMoney(double v)

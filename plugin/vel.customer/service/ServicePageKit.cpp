@@ -106,7 +106,7 @@ DialogTemplate MakeTemplate(bool pageChild, const CRect& rect, const wchar_t* ca
     t.fontFace = L"微软雅黑";
     t.fontSize = 9;
     for (const Control& c : controls)
-        t.items.push_back({c.cls, c.text, c.id, CRect(0, 0, 10, 10), WS_CHILD | WS_VISIBLE | c.style, c.exStyle});
+        t.items.push_back({c.cls, c.text, c.id, CRect(0, 0, 10, 10), DWORD{WS_CHILD | WS_VISIBLE} | c.style, c.exStyle});
     return t;
 }
 

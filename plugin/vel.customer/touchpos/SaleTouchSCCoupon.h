@@ -45,7 +45,7 @@ public:
     void OnAdd();
     void OnDeleteRow(int nRow);
     void OnImport();
-    void OnClose();
+    void OnClose() override;
     CVelEdit& CouponNoEdit() { return m_couponNo; }
     CVelListCtrl& List() { return m_list; }
     CVelVKeyWordCtrl& KeyPad() { return m_keypad; }

@@ -32,7 +32,7 @@ DialogTemplate CardPageTemplate(std::initializer_list<PageControl> controls)
     t.fontFace = L"微软雅黑";
     t.fontSize = 9;
     for (const PageControl& c : controls)
-        t.items.push_back({c.cls, c.text, c.id, CRect(0, 0, 10, 10), WS_CHILD | c.style, c.exStyle});
+        t.items.push_back({c.cls, c.text, c.id, CRect(0, 0, 10, 10), DWORD{WS_CHILD} | c.style, c.exStyle});
     return t;
 }
 

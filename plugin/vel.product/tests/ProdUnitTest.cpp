@@ -142,7 +142,7 @@ TEST_F(ProdUnitTest, OneDisplayUnitPerProductAfterAnySaveOrDelete)
     EXPECT_EQ(L"12.000", page.List().GetItemText(0, CProdUnitDlg::COL_RATE).str());
     {
         ScriptedAnswers answers;
-        answers.Dialog([this](CDialog* d) {
+        answers.Dialog([](CDialog* d) {
             Pump();
             EXPECT_EQ(1, static_cast<CVelCheckBox*>(d->GetDlgItem(CProdMuUnitDLG::IDC_SHOW))->GetCheck());
             Click(d->GetDlgItem(CProdMuUnitDLG::IDC_SHOW)->m_hWnd);

@@ -25,12 +25,12 @@ const COLORREF kOeLink = 14916170;
 const int kOeCodeType = 15;
 
 const vel::billedit::GridColumn kOeColumns[OC_COUNT_ALL] = {
-    {L"行号", LVCFMT_CENTER}, {L"货品", LVCFMT_LEFT},   {L"货品", LVCFMT_LEFT},   {L"属性", LVCFMT_LEFT},
-    {L"基本数量", LVCFMT_LEFT}, {L"数量", LVCFMT_RIGHT}, {L"数量", LVCFMT_LEFT},   {L"数量", LVCFMT_CENTER},
-    {L"换算率", LVCFMT_LEFT}, {L"基本单价", LVCFMT_LEFT}, {L"单位价", LVCFMT_LEFT}, {L"单价", LVCFMT_RIGHT},
-    {L"折扣率", LVCFMT_LEFT}, {L"金额", LVCFMT_RIGHT},  {L"备注", LVCFMT_LEFT},   {L"操作", LVCFMT_LEFT},
-    {L"操作", LVCFMT_LEFT},   {L"操作", LVCFMT_LEFT},   {L"ItemID", LVCFMT_LEFT}, {L"ProdID", LVCFMT_LEFT},
-    {L"RowID", LVCFMT_LEFT},
+    {L"行号", LVCFMT_CENTER, 0}, {L"货品", LVCFMT_LEFT, 0},   {L"货品", LVCFMT_LEFT, 0},   {L"属性", LVCFMT_LEFT, 0},
+    {L"基本数量", LVCFMT_LEFT, 0}, {L"数量", LVCFMT_RIGHT, 0}, {L"数量", LVCFMT_LEFT, 0},   {L"数量", LVCFMT_CENTER, 0},
+    {L"换算率", LVCFMT_LEFT, 0}, {L"基本单价", LVCFMT_LEFT, 0}, {L"单位价", LVCFMT_LEFT, 0}, {L"单价", LVCFMT_RIGHT, 0},
+    {L"折扣率", LVCFMT_LEFT, 0}, {L"金额", LVCFMT_RIGHT, 0},  {L"备注", LVCFMT_LEFT, 0},   {L"操作", LVCFMT_LEFT, 0},
+    {L"操作", LVCFMT_LEFT, 0},   {L"操作", LVCFMT_LEFT, 0},   {L"ItemID", LVCFMT_LEFT, 0}, {L"ProdID", LVCFMT_LEFT, 0},
+    {L"RowID", LVCFMT_LEFT, 0},
 };
 const double kOeWidths[OC_COUNT_ALL] = {0.06, 0.06, 0.2, 0, 0, 0.1, 0, 0.04, 0, 0, 0, 0.14, 0, 0.14, 0.13, 0.04, 0.04,
                                         0.04, 0, 0, 0};

@@ -494,7 +494,7 @@ TEST_F(OrderListTest, AnOrderThatShippedAnythingIsKeptAndNamed)
     Exec(L"INSERT INTO T_SaleList(SaleID,SaleBillCode,CompanyCode,CompanyName,SaleCode,SaleCount,RowID) SELECT 99,"
          L"'XSD99','C9','张三','P1',1,RowID FROM T_SaleOrderItem WHERE OrderID=" + m_o5);
     ASSERT_EQ(1, Count(L"SELECT COUNT(*) FROM T_SaleList WHERE RowID<>''"));
-    COrderListDlg& page = OpenPage();
+    OpenPage();
     SwitchToLines();
     const CString code1 = Code(m_o1), code5 = Code(m_o5);
     Tick(Row(m_o1));

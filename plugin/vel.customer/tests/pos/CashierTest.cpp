@@ -43,7 +43,7 @@ protected:
     // Answers the payment dialog: received amount typed, then OK.
     void PayWith(const wchar_t* received, CString* change = nullptr, const char* picture = nullptr)
     {
-        m_answers->Dialog([=](CDialog* d) {
+        m_answers->Dialog([=, this](CDialog* d) {
             auto* pay = dynamic_cast<CSalePosReceiveDlg*>(d);
             ASSERT_NE(nullptr, pay);
             CWnd* recv = pay->GetDlgItem(CSalePosReceiveDlg::IDC_RECV);

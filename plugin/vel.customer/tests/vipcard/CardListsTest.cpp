@@ -220,7 +220,7 @@ TEST_F(CardListsTest, TheRecordsListTotalExportAndPrintTheDayReport)
     // The member of a listed card renamed to a name nobody has: made a new
     // member, and the card with its operations moves to it.
     Tick(*page, page->List(), 0);
-    m_answers->Dialog([this](CDialog* dlg) {
+    m_answers->Dialog([](CDialog* dlg) {
         auto* d = dynamic_cast<CVipCardNewDlg*>(dlg);
         ASSERT_NE(nullptr, d);
         Pump();

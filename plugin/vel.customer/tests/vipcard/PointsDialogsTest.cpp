@@ -274,7 +274,7 @@ TEST_F(PointsDialogsTest, ThePasswordIsTrimmedAndEscapeDoesNotClose)
              KeyPress(d.PasswordEdit().GetSafeHwnd(), VK_RETURN);
          },
          IDOK, L"12ab"},
-        {"the button", [this](CVipCardPswDlg& d) {
+        {"the button", [](CVipCardPswDlg& d) {
              TypeText(d.PasswordEdit().GetSafeHwnd(), L"x 1 ");
              Click(d.GetDlgItem(IDOK)->GetSafeHwnd());
          },
