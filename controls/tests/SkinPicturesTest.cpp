@@ -111,7 +111,7 @@ TEST(SkinPictures, EveryPictureTheSourcesNameIsDrawn)
     const std::vector<ListLine> list = ReadList();
     const std::regex key(R"re(((?:images|mainframe)(?:\\\\[^'"\\\s]+)+\.(?:png|bmp|jpg|gif)))re");
     int literal = 0, pattern = 0;
-    for (const char* top : {"client", "common", "controls", "plugin", "shared", "update"}) {
+    for (const char* top : {"client", "common", "controls", "kits", "plugin", "shared", "update"}) {
         const std::filesystem::path root = std::filesystem::path(VEL_SOURCE_ROOT) / top;
         if (!std::filesystem::exists(root)) continue;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
