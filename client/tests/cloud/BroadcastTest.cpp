@@ -230,7 +230,9 @@ TEST_F(BroadcastTest, TheWindowPagesWrappingAndOpensAtTheSelectedTitle)
     Main()->SendMessage(WM_VEL_OPENFUNCMSG, 502, reinterpret_cast<LPARAM>(L"三"));
     auto* second = static_cast<M*>(Main()->m_pMyMsgDlg);
     ASSERT_NE(second, nullptr);
-    EXPECT_NE(second, dlg);
+    // The window before is gone, and the allocator may give its place to the
+    // new one: what tells them apart is where the new one opens.
+    EXPECT_TRUE(::IsWindowVisible(second->GetSafeHwnd()));
     EXPECT_EQ(Position(second), CString(L"第2条 / 共3条"));
 }
 
