@@ -8,6 +8,7 @@
 #include "CompactJson.h"
 #include "DBAdapter.h"
 #include "HttpHelper.h"
+#include "ParallelRead.h"
 #include "SqlEscape.h"
 #include "SuperLog.h"
 #include "Util.h"
@@ -18,6 +19,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -231,44 +234,58 @@ public:
         return true;
     }
 
+    // What one connection's functions look up with: the products, only
+    // read, and the last answer (a line's price and entry are asked for
+    // one after the other).
+    struct Lookup {
+        explicit Lookup(const SettleProducts* p) : products(p) {}
+        const SettleProducts* products;
+        std::string key, lastKey;
+        const Entry* last = nullptr;
+        bool any = false;
+    };
+
     // The view's rows and prices for a line's product and item; null when
     // neither the view nor the cost history has them.
-    const Entry* Find(std::string_view prod, std::string_view item)
+    const Entry* Find(Lookup& l, std::string_view prod, std::string_view item) const
     {
-        PairKey(prod, item, m_key);
-        if (m_key == m_lastKey) return m_last;
-        m_lastKey = m_key;
-        m_last = FindKey(m_key);
-        return m_last;
+        PairKey(prod, item, l.key);
+        if (l.any && l.key == l.lastKey) return l.last;
+        l.lastKey = l.key;
+        l.any = true;
+        l.last = FindKey(l.key);
+        return l.last;
     }
     const Prod* ProdOf(const Entry& e) const { return e.prod == kNoProd ? nullptr : &m_prods[e.prod]; }
     std::string_view TextOf(TextPool::Ref r) const { return m_pool[r]; }
     std::string_view UnitName(const Prod& p, uint32_t n) const { return m_pool[m_unitNames[p.firstUnit + n]]; }
 
+    // The line's entry for the function's arguments, null for none.
+    static const Entry* EntryOfArgs(sqlite3_context* ctx, sqlite3_value** argv)
+    {
+        auto* l = static_cast<Lookup*>(sqlite3_user_data(ctx));
+        if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) return nullptr;
+        return l->products->Find(*l, SettleText(argv[0]), SettleText(argv[1]));
+    }
+
     // vel_settle_price(product, item): the settlement price the view and
     // the cost history give, NULL for none.
     static void PriceOf(sqlite3_context* ctx, int, sqlite3_value** argv)
     {
-        auto* self = static_cast<SettleProducts*>(sqlite3_user_data(ctx));
-        const Entry* e = sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL
-                             ? nullptr
-                             : self->Find(SettleText(argv[0]), SettleText(argv[1]));
+        const Entry* e = EntryOfArgs(ctx, argv);
         if (!e)
             sqlite3_result_null(ctx);
         else
-            e->price.Result(ctx, self->m_pool);
+            e->price.Result(ctx, static_cast<Lookup*>(sqlite3_user_data(ctx))->products->m_pool);
     }
 
     // vel_settle_entry(product, item): the number of the entry the price
     // came from, NULL for none.
     static void EntryOf(sqlite3_context* ctx, int, sqlite3_value** argv)
     {
-        auto* self = static_cast<SettleProducts*>(sqlite3_user_data(ctx));
-        const Entry* e = sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL
-                             ? nullptr
-                             : self->Find(SettleText(argv[0]), SettleText(argv[1]));
+        const Entry* e = EntryOfArgs(ctx, argv);
         if (e)
-            sqlite3_result_int64(ctx, e - self->m_entries.data());
+            sqlite3_result_int64(ctx, e - static_cast<Lookup*>(sqlite3_user_data(ctx))->products->m_entries.data());
         else
             sqlite3_result_null(ctx);
     }
@@ -278,7 +295,7 @@ public:
     }
 
 private:
-    Entry* FindKey(std::string_view key)
+    const Entry* FindKey(std::string_view key) const
     {
         const auto found = m_numbers.find(key);
         return found == m_numbers.end() ? nullptr : &m_entries[found->second];
@@ -289,7 +306,6 @@ private:
         const auto [at, added] = m_numbers.try_emplace(std::string(key), static_cast<uint32_t>(m_entries.size()));
         if (!added) return at->second;
         m_entries.push_back({m_pool.Add(key), prod, code, skuVal, price});
-        m_lastKey.clear(); // the cached answer may point into the old entries
         return at->second;
     }
 
@@ -298,8 +314,6 @@ private:
     std::vector<TextPool::Ref> m_unitNames;
     std::vector<Entry> m_entries;
     TextMap<uint32_t> m_numbers;
-    std::string m_key, m_lastKey;
-    const Entry* m_last = nullptr;
 };
 
 } // namespace
@@ -349,68 +363,152 @@ const char* const CRptCenterBLL::kSaleCheckFields[SC_FIELD_COUNT] = {
     "BillDate", "BillCode", "CustName", "ProdID",   "ProdItemID", "UnitName",  "SKUID",      "SKUVal",
     "ProdCode", "ProdName", "ProdCount", "SaleAmount", "SalePrice", "CheckPrice", "CheckAmount"};
 
-bool CRptCenterBLL::ReadSaleCheckRows(const CString& strChoice, const CString& strFrom, const CString& strTo,
-                                      const std::function<void(const SaleCheckRow&)>& each)
+namespace {
+
+// A line's columns as its statement gives them: the texts, then the entry
+// its product was found in and its number.
+enum SettleColumn {
+    SL_DATE, SL_BILL, SL_CUST, SL_PROD, SL_ITEM, SL_COUNT, SL_AMOUNT, SL_PRICE, SL_CHECK_PRICE, SL_CHECK_AMOUNT,
+    SL_TEXTS, SL_ENTRY = SL_TEXTS, SL_ID
+};
+constexpr CRptCenterBLL::SaleCheckField kSettleLineFields[SL_TEXTS] = {
+    CRptCenterBLL::SC_BILL_DATE,   CRptCenterBLL::SC_BILL_CODE,  CRptCenterBLL::SC_CUST_NAME,
+    CRptCenterBLL::SC_PROD_ID,     CRptCenterBLL::SC_PROD_ITEM_ID, CRptCenterBLL::SC_PROD_COUNT,
+    CRptCenterBLL::SC_SALE_AMOUNT, CRptCenterBLL::SC_SALE_PRICE, CRptCenterBLL::SC_CHECK_PRICE,
+    CRptCenterBLL::SC_CHECK_AMOUNT};
+
+// Steps the lines dated from `from` to `to` (`to` itself only when
+// included) in the order of their numbers, on a connection whose functions
+// look up in `lookup` meanwhile.
+bool EachSettleLine(sqlite3* db, SettleProducts::Lookup& lookup, const std::string& from, const std::string& to,
+                    bool toIncluded, const std::function<void(sqlite3_stmt*)>& each)
 {
-    sqlite3* db = CDBAdapter::GetInstance()->m_db.getHandle();
-    if (!db) return false;
-    // A line's date may carry a time: the end day is taken whole.
-    const std::string from = Utf8(strFrom), to = Utf8(RangeEnd(strTo));
-    SettleProducts products;
-    if (!products.Load(db, strChoice, to)) return false;
     // Defined for this read only; no statement keeps them after it.
-    const auto define = [db, &products](const char* name, void (*fn)(sqlite3_context*, int, sqlite3_value**)) {
-        return sqlite3_create_function_v2(db, name, 2, SQLITE_UTF8, fn ? &products : nullptr, fn, nullptr, nullptr,
+    const auto define = [db, &lookup](const char* name, void (*fn)(sqlite3_context*, int, sqlite3_value**)) {
+        return sqlite3_create_function_v2(db, name, 2, SQLITE_UTF8, fn ? &lookup : nullptr, fn, nullptr, nullptr,
                                           nullptr) == SQLITE_OK;
     };
-    bool ok = define("vel_settle_price", &SettleProducts::PriceOf) && define("vel_settle_entry", &SettleProducts::EntryOf);
     // The amounts are the engine's arithmetic as before, so their texts stay
     // the same; the entry is the one the price was just found in. Not
     // ordered by the bare ID: the engine would walk every line in ID order
     // to spare the sort instead of taking the range through the date index.
     // A line whose bill is gone is left out (CROSS keeps the lines outer).
-    enum { PROD = 3, ITEM = 4, ENTRY = 10 };
-    SaleCheckRow row{};
-    ok = ok && EachRow(
-        db,
-        "SELECT A.SaleDate,A.SaleBillCode,A.CompanyName,A.SaleCode,A.SaleItemID,A.SaleCount*A.Copies,"
-        "A.SaleAmount*A.Copies*S.DiscountRate,A.SaleDiscountPrice*S.DiscountRate,"
-        "IFNULL(vel_settle_price(A.SaleCode,A.SaleItemID),0),"
-        "IFNULL(vel_settle_price(A.SaleCode,A.SaleItemID),0)*A.SaleCount*A.Copies,"
-        "vel_settle_entry(A.SaleCode,A.SaleItemID)"
-        " FROM T_SaleList A CROSS JOIN T_Sale S ON A.SaleID=S.SaleID"
-        " WHERE SUBSTR(A.SaleBillCode,1,5)<>'QCXSD' AND A.SaleDate>=?1 AND A.SaleDate<=?2 ORDER BY +A.ID",
-        {&from, &to},
-        [&](sqlite3_stmt* s) {
-            static constexpr int kLineFields[] = {SC_BILL_DATE,  SC_BILL_CODE,   SC_CUST_NAME,  SC_PROD_ID,
-                                                  SC_PROD_ITEM_ID, SC_PROD_COUNT, SC_SALE_AMOUNT, SC_SALE_PRICE,
-                                                  SC_CHECK_PRICE, SC_CHECK_AMOUNT};
-            for (int c = 0; c < static_cast<int>(std::size(kLineFields)); ++c) row[kLineFields[c]] = SettleText(s, c);
-            const SettleProducts::Prod* prod = nullptr;
-            const SettleProducts::Entry* e = nullptr;
-            if (!IsNull(s, ENTRY)) {
-                e = products.EntryAt(sqlite3_column_int64(s, ENTRY));
-                prod = e ? products.ProdOf(*e) : nullptr;
-            }
-            if (!prod) {
-                // A deleted product (or a missing item): the view gave nothing.
-                for (int f : {SC_UNIT_NAME, SC_SKU_ID, SC_SKU_VAL, SC_PROD_CODE, SC_PROD_NAME}) row[f] = {};
-                each(row);
-                return;
-            }
-            row[SC_SKU_ID] = products.TextOf(prod->skuID);
-            row[SC_SKU_VAL] = products.TextOf(e->skuVal);
-            row[SC_PROD_CODE] = products.TextOf(e->code);
-            row[SC_PROD_NAME] = products.TextOf(prod->name);
-            // No unit row: the view's NULL name.
-            for (uint32_t unit = 0; unit < std::max(prod->unitCount, 1u); ++unit) {
-                row[SC_UNIT_NAME] = prod->unitCount ? products.UnitName(*prod, unit) : std::string_view();
-                for (uint32_t copy = 0; copy < prod->copies; ++copy) each(row);
-            }
-        });
+    std::string sql = "SELECT A.SaleDate,A.SaleBillCode,A.CompanyName,A.SaleCode,A.SaleItemID,A.SaleCount*A.Copies,"
+                      "A.SaleAmount*A.Copies*S.DiscountRate,A.SaleDiscountPrice*S.DiscountRate,"
+                      "IFNULL(vel_settle_price(A.SaleCode,A.SaleItemID),0),"
+                      "IFNULL(vel_settle_price(A.SaleCode,A.SaleItemID),0)*A.SaleCount*A.Copies,"
+                      "vel_settle_entry(A.SaleCode,A.SaleItemID),A.ID"
+                      " FROM T_SaleList A CROSS JOIN T_Sale S ON A.SaleID=S.SaleID"
+                      " WHERE SUBSTR(A.SaleBillCode,1,5)<>'QCXSD' AND A.SaleDate>=?1 AND A.SaleDate";
+    sql += toIncluded ? "<=?2" : "<?2";
+    sql += " ORDER BY +A.ID";
+    const bool ok = define("vel_settle_price", &SettleProducts::PriceOf) &&
+                    define("vel_settle_entry", &SettleProducts::EntryOf) && EachRow(db, sql.c_str(), {&from, &to}, each);
     define("vel_settle_price", nullptr);
     define("vel_settle_entry", nullptr);
     return ok;
+}
+
+// A run of days' lines read on a connection of its own, kept until the
+// runs are joined: each line's texts one after the other.
+struct SettleRun {
+    struct Line {
+        sqlite3_int64 id, entry; // entry -1: none
+        size_t at;
+        uint32_t sizes[SL_TEXTS];
+    };
+    std::string texts;
+    std::vector<Line> lines;
+};
+
+// The row's product columns for the line's entry, and the row handed on once
+// for each row the product list view has for it.
+void EmitSettleLine(const SettleProducts& products, const SettleProducts::Entry* e, CRptCenterBLL::SaleCheckRow& row,
+                    const std::function<void(const CRptCenterBLL::SaleCheckRow&)>& each)
+{
+    using B = CRptCenterBLL;
+    const SettleProducts::Prod* prod = e ? products.ProdOf(*e) : nullptr;
+    if (!prod) {
+        // A deleted product (or a missing item): the view gave nothing.
+        for (int f : {B::SC_UNIT_NAME, B::SC_SKU_ID, B::SC_SKU_VAL, B::SC_PROD_CODE, B::SC_PROD_NAME}) row[f] = {};
+        each(row);
+        return;
+    }
+    row[B::SC_SKU_ID] = products.TextOf(prod->skuID);
+    row[B::SC_SKU_VAL] = products.TextOf(e->skuVal);
+    row[B::SC_PROD_CODE] = products.TextOf(e->code);
+    row[B::SC_PROD_NAME] = products.TextOf(prod->name);
+    // No unit row: the view's NULL name.
+    for (uint32_t unit = 0; unit < std::max(prod->unitCount, 1u); ++unit) {
+        row[B::SC_UNIT_NAME] = prod->unitCount ? products.UnitName(*prod, unit) : std::string_view();
+        for (uint32_t copy = 0; copy < prod->copies; ++copy) each(row);
+    }
+}
+
+} // namespace
+
+bool CRptCenterBLL::ReadSaleCheckRows(const CString& strChoice, const CString& strFrom, const CString& strTo,
+                                      const std::function<void(const SaleCheckRow&)>& each)
+{
+    CDBAdapter* adapter = CDBAdapter::GetInstance();
+    sqlite3* db = adapter->m_db.getHandle();
+    if (!db) return false;
+    // A line's date may carry a time: the end day is taken whole.
+    const std::string from = Utf8(strFrom), to = Utf8(RangeEnd(strTo));
+    SettleProducts products;
+    if (!products.Load(db, strChoice, to)) return false;
+    SaleCheckRow row{};
+    // Past a month the days are cut into runs, each read on a connection of
+    // its own at one moment, and the runs' lines joined again in the order
+    // of their numbers.
+    const std::vector<vel::db::DayRun> days = vel::db::SplitDays(from, to, vel::db::DayReaders(db, from, to, 4));
+    if (days.size() <= 1) {
+        SettleProducts::Lookup lookup(&products);
+        return EachSettleLine(db, lookup, from, to, true, [&](sqlite3_stmt* s) {
+            for (int c = 0; c < SL_TEXTS; ++c) row[kSettleLineFields[c]] = SettleText(s, c);
+            EmitSettleLine(products, IsNull(s, SL_ENTRY) ? nullptr : products.EntryAt(sqlite3_column_int64(s, SL_ENTRY)),
+                           row, each);
+        });
+    }
+    std::vector<SettleRun> runs(days.size());
+    std::vector<SettleProducts::Lookup> lookups(days.size(), SettleProducts::Lookup(&products));
+    const bool read = vel::db::ReadInParallel(
+        db, static_cast<int>(days.size()),
+        [&](int k, sqlite3* c) {
+            SettleRun& run = runs[static_cast<size_t>(k)];
+            const vel::db::DayRun& d = days[static_cast<size_t>(k)];
+            return EachSettleLine(c, lookups[static_cast<size_t>(k)], d.from, d.to, d.toIncluded, [&run](sqlite3_stmt* s) {
+                SettleRun::Line line{sqlite3_column_int64(s, SL_ID), IsNull(s, SL_ENTRY) ? -1 : sqlite3_column_int64(s, SL_ENTRY),
+                                     run.texts.size(), {}};
+                for (int c = 0; c < SL_TEXTS; ++c) {
+                    const std::string_view text = SettleText(s, c);
+                    line.sizes[c] = static_cast<uint32_t>(text.size());
+                    run.texts += text;
+                }
+                run.lines.push_back(line);
+            });
+        },
+        {}, vel::db::Moment::One);
+    if (!read) return false;
+    // The runs' lines, each run in the order of their numbers, joined in that order.
+    std::vector<size_t> next(runs.size(), 0);
+    for (;;) {
+        size_t first = runs.size();
+        for (size_t k = 0; k < runs.size(); ++k)
+            if (next[k] < runs[k].lines.size() &&
+                (first == runs.size() || runs[k].lines[next[k]].id < runs[first].lines[next[first]].id))
+                first = k;
+        if (first == runs.size()) break;
+        const SettleRun& run = runs[first];
+        const SettleRun::Line& line = run.lines[next[first]++];
+        size_t at = line.at;
+        for (int c = 0; c < SL_TEXTS; ++c) {
+            row[kSettleLineFields[c]] = std::string_view(run.texts).substr(at, line.sizes[c]);
+            at += line.sizes[c];
+        }
+        EmitSettleLine(products, line.entry < 0 ? nullptr : products.EntryAt(line.entry), row, each);
+    }
+    return true;
 }
 
 CString CRptCenterBLL::MakeSaleCheckJsonFile(const CString& strChoice, const CString& strFrom, const CString& strTo,
