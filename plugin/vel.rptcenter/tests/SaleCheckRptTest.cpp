@@ -417,13 +417,19 @@ TEST_F(SaleCheckRowsTest, ALongRangeReadOnSeveralConnectionsKeepsTheLinesOrder)
     Run(L"INSERT INTO T_SaleList(CompanyCode,SaleID,SaleBillCode,CompanyName,SaleCode,SaleItemID,SaleDate,"
         L"SaleCount,SaleAmount,SaleDiscountPrice,Copies) VALUES "
         L"('C',(SELECT SaleID FROM T_Sale WHERE BillCode='QX1'),'QX1','顾客丁','Q1','','2024-04-01',1,2.5,2.5,1),"
-        L"('C',(SELECT SaleID FROM T_Sale WHERE BillCode='QX1'),'QX1','顾客丁','Q4','','2024-05-31',1,40,40,1)");
+        L"('C',(SELECT SaleID FROM T_Sale WHERE BillCode='QX1'),'QX1','顾客丁','Q4','','2024-05-31',1,40,40,1),"
+        // Quantities the engine multiplies its own way: none, a text, a whole
+        // number past 64 bits once multiplied.
+        L"('C',(SELECT SaleID FROM T_Sale WHERE BillCode='QX1'),'QX1','顾客丁','Q1','','2024-04-20',NULL,1,1,1),"
+        L"('C',(SELECT SaleID FROM T_Sale WHERE BillCode='QX1'),'QX1','顾客丁','Q2','QI1','2024-04-21',2,1,1,'两'),"
+        L"('C',(SELECT SaleID FROM T_Sale WHERE BillCode='QX1'),'QX1','顾客丁','Q4','','2024-05-22',"
+        L"9223372036854775807,1,1,2)");
     struct Unset {
         ~Unset() { ::unsetenv("VEL_REPORT_READERS"); }
     } unset;
     for (const char* readers : {"1", "2", "4"}) {
         ::setenv("VEL_REPORT_READERS", readers, 1);
-        for (const wchar_t* choice : {L"0", L"3"}) {
+        for (const wchar_t* choice : {L"0", L"1", L"3", L"2"}) {
             SCOPED_TRACE(std::string(readers) + " readers, choice " + CString(choice).ToUtf8());
             const Rows expected = ViewRows(choice, L"2024-04-01", L"2024-05-31");
             ASSERT_GT(expected.size(), 70u);
@@ -436,9 +442,9 @@ TEST_F(SaleCheckRowsTest, ALongRangeReadOnSeveralConnectionsKeepsTheLinesOrder)
                 read = ReadRows(choice, L"2024-04-01", L"2024-05-31");
             });
             EXPECT_EQ(expected, read);
-            // Past one reader this connection reads only the first run of days.
+            // Past one reader this connection reads the products only.
             const bool whole = std::any_of(run.begin(), run.end(), [](const std::string& sql) {
-                return sql.find("FROM T_SaleList") != std::string::npos && sql.find("A.SaleDate<=?2") != std::string::npos;
+                return sql.find("FROM T_SaleList") != std::string::npos;
             });
             EXPECT_EQ(std::string(readers) == "1", whole);
         }
