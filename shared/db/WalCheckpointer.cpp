@@ -31,17 +31,27 @@ int WalCheckpointer::OnCommit(void* self, sqlite3* connection, const char* schem
     // not (little by then), as the engine would, and the next writer starts
     // the log again. A forked child has no thread (and maybe a lock held by
     // one that is gone): it always copies so.
-    if (pages >= 4 * kPages || !me->Owned()) {
+    if (!me->Owned()) {
         sqlite3_wal_checkpoint_v2(connection, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         return SQLITE_OK;
     }
     {
-        std::lock_guard<std::mutex> g(me->m_lock);
-        if (me->m_stop) return SQLITE_OK;
-        // A shorter log was started again after a copy. While a copy lags
-        // behind commits the log goes on growing, and each commit would ask
-        // again: a copy (with its sync) is worth a quarter of the mark.
+        std::unique_lock<std::mutex> g(me->m_lock);
+        // A shorter log was started again after a copy.
         if (pages < me->m_askedAt) me->m_askedAt = 0;
+        // Only a log the thread was already asked to copy (or that no thread
+        // will copy any more): one commit that alone fills the log past four
+        // marks (a batch of received packets) leaves its copy, and the sync
+        // of the database file, to the thread like any other.
+        if (pages >= 4 * kPages && (me->m_askedAt != 0 || me->m_stop)) {
+            g.unlock();
+            sqlite3_wal_checkpoint_v2(connection, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            return SQLITE_OK;
+        }
+        if (me->m_stop) return SQLITE_OK;
+        // While a copy lags behind commits the log goes on growing, and each
+        // commit would ask again: a copy (with its sync) is worth a quarter
+        // of the mark.
         if (me->m_askedAt != 0 && pages - me->m_askedAt < kPages / 4) return SQLITE_OK;
         me->m_askedAt = pages;
         me->m_asked = true;

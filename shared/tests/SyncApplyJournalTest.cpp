@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cmath>
+#include <string>
 
 namespace vel::testing {
 namespace {
@@ -98,6 +99,35 @@ TEST_F(SyncApplyTest, ABatchCommitsItsPacketsTogetherAndUndoesAFailingOneAlone)
     EXPECT_TRUE(TakePackets().empty());
     for (const auto& e : std::filesystem::directory_iterator(Here("CSDataUp")))
         EXPECT_EQ(e.path().extension(), ".lst") << "left behind: " << e.path().filename();
+}
+
+// The worker's batches hold up to a thousand packets: one failing midway is
+// still undone alone, with what it removed before it failed, and the rest
+// of the batch goes in with its journal and relays.
+TEST_F(SyncApplyTest, AThousandPacketBatchUndoesOnlyThePacketThatFails)
+{
+    constexpr int kPackets = 1000, kFailing = 600;
+    Exec(L"INSERT INTO T_Unit(UnitID,UnitName) VALUES ('J2','件')");
+    const std::string failing = R"({"DataType":"PRODUNIT","AUD":"U","DataKey":"CLIENTKEY","Data":{"UnitID":"J2","UnitName":""}})";
+    ASSERT_TRUE(CVelMainBLL::BeginSyncApplyBatch());
+    for (int i = 1; i <= kPackets; ++i) {
+        const std::string n = std::to_string(i);
+        if (i == kFailing) {
+            EXPECT_EQ(ApplyText(failing, ("M02_APRODUNIT_J2_" + n + ".json").c_str()), 0);
+            continue;
+        }
+        std::string packet = UnitPacket(("盒" + n).c_str());
+        packet.replace(packet.find("J1"), 2, "B" + n);
+        ASSERT_EQ(ApplyText(packet, ("M02_APRODUNIT_B" + n + "_" + n + ".json").c_str()), 1) << n;
+    }
+    ASSERT_TRUE(CVelMainBLL::EndSyncApplyBatch(TRUE));
+
+    EXPECT_EQ(Scalar(L"SELECT UnitName FROM T_Unit WHERE UnitID='J2'"), L"件");
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Unit WHERE UnitID LIKE 'B%'"), kPackets - 1);
+    EXPECT_EQ(Scalar(L"SELECT UnitName FROM T_Unit WHERE UnitID='B1000'"), L"盒1000");
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM S_SyncApplied"), kPackets - 1);
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM S_SyncApplied WHERE FileName LIKE 'M02_APRODUNIT_J2_%'"), 0);
+    EXPECT_EQ(TakePackets().size(), static_cast<size_t>(kPackets - 1));
 }
 
 TEST(PacketFieldsTest, MembersAreReadAsTheAppliersReadThem)

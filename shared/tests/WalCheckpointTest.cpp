@@ -133,14 +133,37 @@ TEST_F(WalCheckpointTest, AForkedChildCopiesOnItsOwnThread)
 
 TEST_F(WalCheckpointTest, FarPastTheMarkTheCommittingThreadCopies)
 {
-    // Commits that keep finding a copy under way would keep the log from
-    // starting again: at four times the mark the writer copies by itself.
+    // Commits that keep finding the log not wholly copied would keep it from
+    // starting again: once the thread was asked, at four times the mark the
+    // writer copies by itself. A reader's snapshot holds the thread's copy
+    // back here, as a copy under way would.
+    vel::db::WalCheckpointer checkpointer(m_file);
+    checkpointer.Watch(m_db);
+    sqlite3* reader = Open();
+    Exec("BEGIN", reader);
+    Exec("SELECT COUNT(*) FROM Rows", reader);
+    WritePastTheMark();
+    ASSERT_EQ(checkpointer.WaitBeyond(0, 20s), 1u);
+    Exec("COMMIT", reader);
+    sqlite3_close(reader);
+    const int rows = 3 * vel::db::WalCheckpointer::kPages + 200;
+    WritePastTheMark(m_db, rows);
+    EXPECT_GT(FileSize(m_file), static_cast<long long>(vel::db::WalCheckpointer::kPages + 100 + rows) * kRowBytes);
+    EXPECT_EQ(checkpointer.WaitBeyond(1, std::chrono::milliseconds(0)), 1u);
+}
+
+TEST_F(WalCheckpointTest, OneCommitPastFourMarksIsCopiedByTheThread)
+{
+    // A batch of received packets fills the log past four marks in one
+    // commit: the commit returns without copying it (nor syncing the
+    // database file), and the thread copies it.
     vel::db::WalCheckpointer checkpointer(m_file);
     checkpointer.Watch(m_db);
     const int rows = 4 * vel::db::WalCheckpointer::kPages + 100;
     WritePastTheMark(m_db, rows);
+    ASSERT_GT(checkpointer.WaitBeyond(0, 20s), 0u) << "the thread was not asked";
     EXPECT_GT(FileSize(m_file), static_cast<long long>(rows) * kRowBytes);
-    EXPECT_EQ(checkpointer.WaitBeyond(0, std::chrono::milliseconds(0)), 0u);
+    EXPECT_EQ(Rows(), rows);
 }
 
 class AdapterCheckpointTest : public DBAdapterTest {};

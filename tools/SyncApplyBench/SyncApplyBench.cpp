@@ -4,7 +4,7 @@
 // orders, other income, and course cards with their service records, in the
 // proportions 6:4:5:2:2:1 plus the receipts),
 // then the host applies them in sequence order as the synchronisation
-// worker does: in batches of 200 in one transaction (1: each packet in its
+// worker does: in batches of 1000 in one transaction (1: each packet in its
 // own), each packet under its savepoint with its journal row and its relay.
 // Prints the time per kind and in all, then applies the same packets again
 // in a folder in /dev/shm and prints the difference, the disk's share
@@ -302,7 +302,7 @@ int main(int argc, char** argv)
     if (root.empty()) return 2;
     const int total = argc > 2 ? std::max(10, std::atoi(argv[2])) : 10000;
     // Packets per transaction, as the worker's batches (1: each alone).
-    const std::size_t batch = argc > 3 ? static_cast<std::size_t>(std::max(1, std::atoi(argv[3]))) : 200;
+    const std::size_t batch = argc > 3 ? static_cast<std::size_t>(std::max(1, std::atoi(argv[3]))) : 1000;
     if (argc > 4) setenv("VEL_BENCH_MIX", argv[4], 1);
     const std::string client = root + "/client", host = root + "/host";
     for (const std::string& f : {client, host}) {

@@ -166,10 +166,13 @@ public:
     static CString SupportTel();
 
     // A batch of received packets ends after this many packets or this long,
-    // whichever comes first: one commit (and its disk sync) for up to 200
+    // whichever comes first: one commit (and its disk sync) for up to 1000
     // packets, while the other thread's statements wait for the connection
-    // a second at most and a crash costs a second's work at most.
-    static constexpr int kApplyBatchPackets = 200;
+    // a second at most and a crash costs a second's work at most. A host
+    // applies some 2,000 packets a second: the second still ends a batch
+    // first on a slow machine, and at 200 a day's packets paid for some
+    // sixty syncs of the log where a dozen do.
+    static constexpr int kApplyBatchPackets = 1000;
     static constexpr int kApplyBatchMs = 1000;
 
     static constexpr int kUploadPeriodMs = 240000;
