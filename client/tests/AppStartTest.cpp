@@ -39,6 +39,19 @@ protected:
         else ::setenv("XDG_RUNTIME_DIR", m_oldRuntime.c_str(), 1);
         ShellTest::TearDown();
     }
+    // Runs the application object's start as the program's main does. The
+    // program ends when it returns, so the quit that its main window posts on
+    // going is taken off the queue here: delivered later, outside the
+    // program's loop, it would end every later test's dialogs at once.
+    BOOL Start(CVelMainApp& app, bool* quitPosted = nullptr)
+    {
+        CVelMainApp::SetArguments(0, nullptr);
+        const BOOL started = app.InitInstance();
+        MSG quit;
+        const bool posted = ::PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE;
+        if (quitPosted) *quitPosted = posted;
+        return started;
+    }
     std::string m_oldHome, m_oldRuntime;
 };
 
@@ -75,8 +88,9 @@ TEST_F(AppStart, StartsTheMainWindowAndBacksUpWhenItCloses)
     });
 
     CVelMainApp app;
-    CVelMainApp::SetArguments(0, nullptr);
-    EXPECT_FALSE(app.InitInstance());
+    bool quitPosted = false;
+    EXPECT_FALSE(Start(app, &quitPosted));
+    EXPECT_TRUE(quitPosted) << "the main window's end ends the program's loop";
 
     EXPECT_EQ(CString(L"Brenmora V"), title.Left(10));
     EXPECT_NE(-1, caption.Find(L"【管理员】"));
@@ -108,8 +122,7 @@ TEST_F(AppStart, EndsAtOnceWhenAnUpdateIsWaiting)
     ::WritePrivateProfileString(L"SYSUPDATE", L"UPDATEFILE", L"setup.zip", CString(Path("VelUpdate.ini").c_str()));
     CUtil::SetVelClientINIVal(L"SYSCONFIG", L"RESTART", L"1");
     CVelMainApp app;
-    CVelMainApp::SetArguments(0, nullptr);
-    EXPECT_FALSE(app.InitInstance());
+    EXPECT_FALSE(Start(app));
     EXPECT_EQ(1u, processes.StartedPrograms().size());
     EXPECT_EQ(CString(L"1"), CUtil::GetVelClientINIVal(L"SYSCONFIG", L"RESTART", L"")) << "ended before the reset";
     EXPECT_FALSE(fs::exists(Path("VelDB.db")));
@@ -135,8 +148,7 @@ TEST_F(AppStart, TheDatabaseCopiesAndNewFilesAreTheOwnersOnly)
         main->SendMessage(WM_COMMAND, IDC_MAIN_CLOSE, 0);
     });
     CVelMainApp app;
-    CVelMainApp::SetArguments(0, nullptr);
-    app.InitInstance();
+    Start(app);
     // A folder and a file made afterwards, as the packet writers and the
     // printer make theirs.
     fs::create_directories(Path("later"));

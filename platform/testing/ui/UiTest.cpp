@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QPainter>
@@ -126,6 +127,30 @@ class ModalGuardListener : public ::testing::EmptyTestEventListener {
                 QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20 - LastPress().elapsed();
             if (left > 0) Pump(static_cast<int>(left));
         }
+    }
+    // A quit message delivered outside the application's own loop tells the
+    // thread's event loops to quit for good: every later modal dialog's loop
+    // then ends at once, before its first timer, with -1. The test that left
+    // it fails, not the ones that meet it.
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        if (!qApp) return;
+        MSG m;
+        if (::PeekMessage(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
+            ADD_FAILURE() << "the test left a quit message in the queue (taken off now)";
+        else if (LoopsToldToQuit()) {
+            ADD_FAILURE() << "the test had a quit message delivered outside the program's loop: every later "
+                             "modal loop ends at once";
+            // Only the application's own loop clears that, on its way in and out.
+            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+            QCoreApplication::exec();
+        }
+    }
+    static bool LoopsToldToQuit()
+    {
+        QEventLoop probe;
+        QTimer::singleShot(0, &probe, [&probe] { probe.exit(0); });
+        return probe.exec() == -1;
     }
 };
 
