@@ -11,6 +11,7 @@
 #   VEL_FUZZ_FLAGS    more libFuzzer options, e.g. "-fork=1 -ignore_crashes=1"
 #                     for a long run that collects every finding
 #   VEL_FUZZ_SEED     libFuzzer seed (default 1: the same inputs every run; 0: a fresh one)
+#   VEL_FUZZ_BUILD_ONLY=1  build the targets and stop
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT="$PWD"
@@ -23,6 +24,8 @@ CC=clang CXX=clang++ cmake -S . -B "$FUZZ_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWi
   -DVEL_BUILD_TESTS=OFF -DVEL_UNITY_BUILD="${VEL_UNITY_BUILD:-ON}" \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1" >/dev/null
 cmake --build "$FUZZ_DIR" --target VelFuzzTargets --parallel "$JOBS"
+# VEL_FUZZ_BUILD_ONLY=1: build the targets, run none (CI builds them early).
+if [ "${VEL_FUZZ_BUILD_ONLY:-}" = 1 ]; then exit 0; fi
 
 WORK="${VEL_FUZZ_KEEP:-$(mktemp -d)}"
 mkdir -p "$WORK"

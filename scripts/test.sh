@@ -5,6 +5,7 @@
 #   VEL_TEST_JOBS     test programs at once (default: VEL_JOBS)
 #   VEL_TEST_TMPDIR   folder for the tests' temporary files (default: a new
 #                     folder in /dev/shm where it is writable, else TMPDIR)
+#   VEL_TEST_FUZZ=0   do not run the fuzz targets (scripts/fuzz.sh) after the tests
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT="$PWD"
@@ -76,8 +77,11 @@ TMPDIR="${VEL_TEST_TMPDIR:-${TEST_TMP:-${TMPDIR:-/tmp}}}" \
   ctest --output-on-failure --parallel "$TEST_JOBS" --timeout 900
 cd "$ROOT"
 # Every reader of outside data under libFuzzer for a fixed time each, side by
-# side (scripts/fuzz.sh); a finding fails the run.
-if command -v clang++ >/dev/null 2>&1; then
+# side (scripts/fuzz.sh); a finding fails the run. VEL_TEST_FUZZ=0 leaves it
+# to the caller (.ci/run runs it beside the drive through the program).
+if [ "${VEL_TEST_FUZZ:-1}" = 0 ]; then
+  echo "fuzz targets left to the caller (VEL_TEST_FUZZ=0)"
+elif command -v clang++ >/dev/null 2>&1; then
   VEL_JOBS="$JOBS" bash scripts/fuzz.sh
 else
   echo "fuzz targets skipped: clang++ is not installed (scripts/install-deps.sh installs it)"
