@@ -11,6 +11,7 @@
 #include "SqlEscape.h"
 #include "SuperLog.h"
 #include "Util.h"
+#include "WalCheckpointer.h"
 
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
@@ -1564,6 +1565,9 @@ int CRptCenterBLL::FillSaleProfitData(const CString& strBegin, const CString& st
         return true;
     };
     bool ok;
+    // A year's rows are a log far past its mark: its copy into the file is
+    // left to the checkpointer's thread.
+    vel::db::WalCheckpointer::LeaveCopyToThread copyLater;
     std::optional<vel::rpt::ProfitRuns> files;
     if (runs > 1) files.emplace(h, runs);
     if (files && files->Count() > 1)

@@ -584,7 +584,9 @@ ProfitRuns::ProfitRuns(sqlite3* db, int n) : m_db(db)
         ::close(fd);
         m_files.push_back(name);
         RunFile file;
-        ok = file.Open(name) && sqlite3_exec(file.db, create.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        // Large pages: the fill's copy reads each file in few calls.
+        ok = file.Open(name) &&
+             sqlite3_exec(file.db, ("PRAGMA page_size=65536;" + create).c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
         if (!ok) break;
         Stmt attach(db, ("ATTACH ?1 AS " + Schema(k)).c_str());
         ok = attach && (attach.Bind(1, name), sqlite3_step(attach.p) == SQLITE_DONE);

@@ -3,6 +3,16 @@
 #include <unistd.h>
 
 namespace vel::db {
+namespace {
+
+// LeaveCopyToThread objects alive on this thread.
+thread_local int t_copyLeftToThread = 0;
+
+} // namespace
+
+WalCheckpointer::LeaveCopyToThread::LeaveCopyToThread() { ++t_copyLeftToThread; }
+
+WalCheckpointer::LeaveCopyToThread::~LeaveCopyToThread() { --t_copyLeftToThread; }
 
 WalCheckpointer::WalCheckpointer(std::string path) : m_path(std::move(path)), m_owner(::getpid()) {}
 
@@ -31,7 +41,7 @@ int WalCheckpointer::OnCommit(void* self, sqlite3* connection, const char* schem
     // not (little by then), as the engine would, and the next writer starts
     // the log again. A forked child has no thread (and maybe a lock held by
     // one that is gone): it always copies so.
-    if (pages >= 4 * kPages || !me->Owned()) {
+    if ((pages >= 4 * kPages && t_copyLeftToThread == 0) || !me->Owned()) {
         sqlite3_wal_checkpoint_v2(connection, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         return SQLITE_OK;
     }

@@ -143,6 +143,23 @@ TEST_F(WalCheckpointTest, FarPastTheMarkTheCommittingThreadCopies)
     EXPECT_EQ(checkpointer.WaitBeyond(0, std::chrono::milliseconds(0)), 0u);
 }
 
+TEST_F(WalCheckpointTest, AWriteThatLeavesItsCopyToTheThreadIsCopiedThere)
+{
+    vel::db::WalCheckpointer checkpointer(m_file);
+    checkpointer.Watch(m_db);
+    const int rows = 4 * vel::db::WalCheckpointer::kPages + 100;
+    {
+        vel::db::WalCheckpointer::LeaveCopyToThread left;
+        WritePastTheMark(m_db, rows);
+    }
+    EXPECT_EQ(checkpointer.WaitBeyond(0, std::chrono::seconds(20)), 1u);
+    EXPECT_GT(FileSize(m_file), static_cast<long long>(rows) * kRowBytes);
+    // Gone with its object: far past the mark again, the writer copies.
+    WritePastTheMark(m_db, rows);
+    EXPECT_EQ(checkpointer.WaitBeyond(1, std::chrono::milliseconds(0)), 1u);
+    EXPECT_GT(FileSize(m_file), 2LL * rows * kRowBytes);
+}
+
 class AdapterCheckpointTest : public DBAdapterTest {};
 
 TEST_F(AdapterCheckpointTest, TheAdaptersLogIsCopiedAndClosingRightAfterAFullLogLeavesNoLog)

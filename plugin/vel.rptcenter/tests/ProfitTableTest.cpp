@@ -2,6 +2,7 @@
 // is priced at, whose lines a salesperson's fill keeps, and the grouped
 // profit report read from it.
 #include "DBAdapterFixture.h"
+#include "ParallelRead.h"
 #include "ProfitRows.h"
 #include "RptCenterBLL.h"
 #include "SqlEscape.h"
@@ -11,6 +12,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -504,6 +507,53 @@ TEST_F(ProfitTableTest, AFailingFillIsLoggedAndLeavesNothingBehind)
     EXPECT_EQ(0, Count(L"SELECT COUNT(*) FROM T_SaleProfitData"));
     EXPECT_NE(std::wstring::npos, LogText().find(L"sql=UPDATE T_SaleProfitData SET CostPrice")) << LogText();
     EXPECT_NE(std::wstring::npos, LogText().find(L";err:")) << LogText();
+}
+
+// A long range's rows are made in files of their own: a run that cannot
+// write its file fails the fill whole, as any failure does (the old rows are
+// gone, none of the new stand), and the files go with the fill either way.
+TEST_F(ProfitTableTest, ARunThatFailsFailsTheFillAndLeavesNoFilesBehind)
+{
+    const std::string temp = Path("tmp");
+    std::filesystem::create_directories(temp);
+    const char* oldTemp = std::getenv("TMPDIR");
+    const std::string keptTemp = oldTemp ? oldTemp : "";
+    ::setenv("TMPDIR", temp.c_str(), 1);
+    ::setenv("VEL_REPORT_READERS", "3", 1);
+    for (const wchar_t* date : {L"2024-01-05", L"2024-03-10", L"2024-05-20", L"2024-06-30"})
+        AddSale(db(), {(CString(L"R") + date).GetString(), date, L"顾客甲", L"P1", L"", 1, 10, 10});
+    auto files = [&] {
+        int n = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(temp))
+            n += entry.path().filename().string().rfind("vel-profit-", 0) == 0 ? 1 : 0;
+        return n;
+    };
+    ASSERT_EQ(1, CRptCenterBLL::FillSaleProfitData(L"2024-01-01", L"2024-06-30", L""));
+    EXPECT_EQ(4, Count(L"SELECT COUNT(*) FROM T_SaleProfitData"));
+    EXPECT_EQ(0, files());
+    // The first run's file is no database by the time the run opens it.
+    vel::db::SetRunStartHook([&](int k) {
+        if (k != 1) return;
+        for (const auto& entry : std::filesystem::directory_iterator(temp))
+            if (entry.path().filename().string().rfind("vel-profit-", 0) == 0)
+                std::ofstream(entry.path(), std::ios::binary | std::ios::trunc) << std::string(8192, 'x');
+    });
+    Exec(L"UPDATE T_SaleList SET SaleAmount=SaleAmount");
+    EXPECT_EQ(0, CRptCenterBLL::FillSaleProfitData(L"2024-01-01", L"2024-06-30", L""));
+    vel::db::SetRunStartHook({});
+    EXPECT_EQ(0, Count(L"SELECT COUNT(*) FROM T_SaleProfitData"));
+    EXPECT_NE(std::wstring::npos, LogText().find(L"vel-profit-")) << LogText();
+    EXPECT_EQ(0, files());
+    EXPECT_EQ(0, Count(L"SELECT COUNT(*) FROM pragma_database_list WHERE name LIKE 'vel_profit%'"));
+    // The connection fills again as before.
+    ASSERT_EQ(1, CRptCenterBLL::FillSaleProfitData(L"2024-01-01", L"2024-06-30", L""));
+    EXPECT_EQ(4, Count(L"SELECT COUNT(*) FROM T_SaleProfitData"));
+    EXPECT_EQ(0, files());
+    ::unsetenv("VEL_REPORT_READERS");
+    if (oldTemp)
+        ::setenv("TMPDIR", keptTemp.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
 }
 
 TEST_F(ProfitTableTest, TheProfitReportGroupsEachWayAndFiltersByKeyword)
