@@ -1478,27 +1478,6 @@ void DeleteProfitRows(CDBAdapter* db)
     restore();
 }
 
-// InTransaction's, begun deferred (the runs' attached files are not to be
-// locked) and holding the shop's write lock from its first statement on: the
-// table emptied (again, as nothing may have been left).
-bool InProfitTransaction(CDBAdapter* db, const std::function<bool()>& work, CString* error)
-{
-    bool begun = false;
-    try {
-        db->ExecDML(L"BEGIN DEFERRED TRANSACTION;");
-        begun = true;
-        db->ExecDML(L"DELETE FROM main.T_SaleProfitData;");
-        if (work()) {
-            db->CommitTransaction();
-            return true;
-        }
-    } catch (CppSQLite3Exception& e) {
-        if (error && error->IsEmpty()) *error = e.errorMessage();
-    }
-    if (begun) db->RollbackIfOpen();
-    return false;
-}
-
 } // namespace
 
 int CRptCenterBLL::FillSaleProfitData(const CString& strBegin, const CString& strEnd, const CString& strUserName)
@@ -1571,7 +1550,16 @@ int CRptCenterBLL::FillSaleProfitData(const CString& strBegin, const CString& st
     std::optional<vel::rpt::ProfitRuns> files;
     if (runs > 1) files.emplace(h, runs);
     if (files && files->Count() > 1)
-        ok = InProfitTransaction(db, [&] { return work(&*files); }, &error);
+        // Begun deferred, as the runs' attached files are not to be locked,
+        // and holding the shop's write lock from its first statement on: the
+        // table emptied again (nothing may be left), so that no save is
+        // committed while the runs read.
+        ok = vel::db::InTransaction(
+            [&] {
+                db->ExecDML(L"DELETE FROM main.T_SaleProfitData;");
+                return work(&*files);
+            },
+            &error, vel::db::Begin::Deferred);
     else
         ok = vel::db::InTransaction([&] { return work(nullptr); }, &error);
     files.reset();

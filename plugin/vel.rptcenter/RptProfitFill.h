@@ -83,8 +83,8 @@ private:
     std::unique_ptr<Data> m;
 };
 
-// A year's fill writes a million rows, seconds that no index or thread can
-// take off; asked for again with nothing changed, the rows are kept. `key`
+// A year's fill still writes a million rows into the shop's log, seconds on
+// a busy machine; asked for again with nothing changed, the rows are kept. `key`
 // names what the fill was made of (range, salesperson, cost setting).
 //
 // True when the work table holds the rows of the fill `key` made on this
