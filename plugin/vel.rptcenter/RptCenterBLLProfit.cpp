@@ -32,6 +32,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 namespace {
 
@@ -403,7 +404,7 @@ public:
     {
         // The function is defined afresh for each report, replacing (and
         // freeing) the last one; it fails while a statement runs.
-        return sqlite3_create_function_v2(db, "vel_cost_at", 3, SQLITE_UTF8, new Asker{std::move(history)},
+        return sqlite3_create_function_v2(db, "vel_cost_at", 3, SQLITE_UTF8, new Asker(std::move(history)),
                                           &CostHistory::CostAt, nullptr, nullptr,
                                           [](void* p) { delete static_cast<Asker*>(p); }) == SQLITE_OK;
     }
@@ -445,6 +446,7 @@ private:
     // A connection's asking: At for the product's item, the last answer
     // kept (lines come in runs of one product).
     struct Asker {
+        explicit Asker(std::shared_ptr<const CostHistory> h) : history(std::move(h)) {}
         std::shared_ptr<const CostHistory> history;
         bool haveLast = false;
         std::string lastProd, lastItem, lastDate;
