@@ -336,6 +336,8 @@ TEST_F(ProfitTableTest, TheFillWritesTheJoinedStatementsRows)
          L"('GONE','x','顾客戊','P1','','绿茶','2024-04-15',1,10,10,1,0),"
          L"('K3','x','顾客乙','Q1','2','Q一','2024-06-30 23:00:00',1,7,7,1,0),"
          L"('K1','x','顾客甲','P1','','绿茶','2024-02-29',1,10,10,1,0)");
+    // A bill without discount rate: its lines' amounts have no value.
+    Exec(L"UPDATE T_Sale SET DiscountRate=NULL WHERE BillCode='K4'");
     Exec(L"INSERT INTO T_BillExtend(BillID,CurName,ExRate,PaymentTime,Text1,Text20,Num1,Num20) VALUES"
          L"('K3','美元',6.5,15,'批A','z',7.5,'3'),('K3','欧元',NULL,NULL,NULL,'',NULL,'x'),"
          L"('K4',NULL,NULL,NULL,'t',NULL,NULL,NULL),('GONE','镑',1,1,'g','g',1,1)");
