@@ -422,8 +422,21 @@ std::string LinesSql(const ProfitFill& fill, bool toIncluded, bool counted)
                       "A.Copies,A.SaleDiscountPrice,A.SaleAmount," +
                           fill.cost) +
            " FROM T_SaleList AS A WHERE A.SaleDate>=?1 AND A.SaleDate" + (toIncluded ? "<=" : "<") +
-           "?2 AND A.IsSystem =0" + (counted ? "" : " ORDER BY A.SaleDate,A.ID");
+           "?2 AND A.IsSystem =0 ORDER BY A.SaleDate,A.ID";
 }
+
+// A run's lines' look-ups (bill, its extension, product), made as the lines
+// are counted and taken again as the same lines come, in the same order, to
+// be written: the product's is a search in a large table per line.
+struct LineLooks {
+    struct Look {
+        uint32_t bill, ext, product;
+    };
+    std::vector<Look> lines;
+    bool replay = false;
+    size_t next = 0;
+    bool changed = false; // more lines came than were counted
+};
 
 bool PrepareLines(sqlite3* db, Stmt& lines, const std::string& sql, const std::string& from, const std::string& to,
                   Failure& fail)
@@ -439,7 +452,7 @@ bool PrepareLines(sqlite3* db, Stmt& lines, const std::string& sql, const std::s
 // rows. False when row does, or on the statement's failure.
 template <class Line, class Row>
 bool WalkRows(const ProfitTables::Data& d, const ProfitFill& fill, sqlite3_stmt* lines, const std::string& sql,
-              Failure& fail, Line&& line, Row&& row)
+              Failure& fail, Line&& line, Row&& row, LineLooks* looks = nullptr)
 {
     KeyOf key;
     // A bill's lines come one after another: its look-up is kept.
@@ -449,21 +462,35 @@ bool WalkRows(const ProfitTables::Data& d, const ProfitFill& fill, sqlite3_stmt*
     int rc;
     while ((rc = sqlite3_step(lines)) == SQLITE_ROW) {
         line();
-        const std::string* billKey = key.One(sqlite3_column_value(lines, 1));
-        if (!billKey) {
-            haveLast = false;
-            firstBill = firstExt = kNone;
-        } else if (!haveLast || *billKey != lastBill) {
-            lastBill = *billKey;
-            haveLast = true;
-            firstBill = d.billsOf.First(billKey);
-            firstExt = firstBill == kNone ? kNone : d.extsOf.First(billKey);
+        uint32_t firstProduct = kNone;
+        if (looks && looks->replay) {
+            if (looks->next == looks->lines.size()) {
+                looks->changed = true;
+                return false;
+            }
+            const LineLooks::Look& look = looks->lines[looks->next++];
+            firstBill = look.bill;
+            firstExt = look.ext;
+            firstProduct = look.product;
+        } else {
+            const std::string* billKey = key.One(sqlite3_column_value(lines, 1));
+            if (!billKey) {
+                haveLast = false;
+                firstBill = firstExt = kNone;
+            } else if (!haveLast || *billKey != lastBill) {
+                lastBill = *billKey;
+                haveLast = true;
+                firstBill = d.billsOf.First(billKey);
+                firstExt = firstBill == kNone ? kNone : d.extsOf.First(billKey);
+            }
+            if (firstBill != kNone)
+                firstProduct =
+                    d.productsOf.First(key.Pair(sqlite3_column_value(lines, 3), sqlite3_column_value(lines, 4)));
+            if (looks) looks->lines.push_back({firstBill, firstExt, firstProduct});
         }
         // A line whose bill is gone is left out whole: its count and cost
         // would stand in the totals without its amount.
         if (firstBill == kNone) continue;
-        const uint32_t firstProduct =
-            d.productsOf.First(key.Pair(sqlite3_column_value(lines, 3), sqlite3_column_value(lines, 4)));
         // Nested as the joins are: bill, product row, category row, extension row.
         for (uint32_t b = firstBill; b != kNone; b = d.billsOf.Next(b)) {
             const Bill& bill = d.bills[b];
@@ -644,13 +671,16 @@ bool ProfitTables::CopyInRuns(sqlite3* db, const ProfitFill& fill, const ProfitR
         }
         // Counted first: a run's first id follows the rows of the runs before it.
         sqlite3_int64 rows = 0;
+        LineLooks looks;
         {
             const std::string countSql = LinesSql(fill, run.toIncluded, true);
             Stmt lines;
             if (!PrepareLines(own, lines, countSql, run.from, run.to, fail) ||
-                !WalkRows(*m, fill, lines.p, countSql, fail, [] {}, [&](auto&&...) { return ++rows, true; }))
+                !WalkRows(
+                    *m, fill, lines.p, countSql, fail, [] {}, [&](auto&&...) { return ++rows, true; }, &looks))
                 return failed();
         }
+        looks.replay = true;
         {
             std::lock_guard<std::mutex> g(state.lock);
             state.rows[r] = rows;
@@ -686,12 +716,18 @@ bool ProfitTables::CopyInRuns(sqlite3* db, const ProfitFill& fill, const ProfitR
                 *m, fill, lines.p, linesSql, fail, [&] { out.NextLine(); },
                 [&](sqlite3_stmt* line, const Cell& rate, const Product& p, const Type& t, const Cell* ext) {
                     return out.Add(line, rate, p, t, ext);
-                }) ||
-            !out.Flush())
+                },
+                &looks) ||
+            !out.Flush()) {
+            if (looks.changed) {
+                sql = linesSql;
+                message = "the run's lines changed while it was read";
+            }
             return failed();
+        }
         // Read twice at one moment (no save commits meanwhile), the lines
-        // give as many rows; anything else would shift the ids.
-        if (out.NextId() != firstId + rows) {
+        // come as counted; anything else would shift the ids.
+        if (out.NextId() != firstId + rows || looks.next != looks.lines.size()) {
             sql = linesSql;
             message = "the run's lines changed while it was read";
             return failed();
