@@ -595,7 +595,7 @@ std::string ProfitRuns::Schema(int k) { return "vel_profit_run" + std::to_string
 ProfitRuns::ProfitRuns(sqlite3* db, int n) : m_db(db)
 {
     Stmt made(db, "SELECT sql FROM main.sqlite_master WHERE type='table' AND name='T_SaleProfitData'");
-    if (!made || !made.Step()) return;
+    if (!made || !made.Step() || sqlite3_column_type(made.p, 0) != SQLITE_TEXT) return;
     const std::string create = reinterpret_cast<const char*>(sqlite3_column_text(made.p, 0));
     std::error_code failed;
     const std::filesystem::path folder = std::filesystem::temp_directory_path(failed);
