@@ -6,12 +6,15 @@
 
 namespace vel::db {
 
-bool InTransaction(const std::function<bool()>& work, CString* error)
+bool InTransaction(const std::function<bool()>& work, CString* error, Begin begin)
 {
     CDBAdapter* db = CDBAdapter::GetInstance();
     bool begun = false;
     try {
-        db->BeginTransaction();
+        if (begin == Begin::Deferred)
+            db->ExecDML(L"BEGIN DEFERRED TRANSACTION;");
+        else
+            db->BeginTransaction();
         begun = true;
         if (work()) {
             db->CommitTransaction();
