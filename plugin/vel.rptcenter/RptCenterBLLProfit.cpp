@@ -11,7 +11,6 @@
 #include "SqlEscape.h"
 #include "SuperLog.h"
 #include "Util.h"
-#include "WalCheckpointer.h"
 
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
@@ -28,11 +27,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 namespace {
 
@@ -397,16 +394,19 @@ public:
         return history;
     }
 
-    // vel_cost_at(product, item, date) on db, answered from the history
-    // (shared by the connections a fill reads on, each keeping its own last
-    // answer). False when it could not be defined.
-    static bool Define(sqlite3* db, std::shared_ptr<const CostHistory> history)
+    // vel_cost_at(product, item, date).
+    static void CostAt(sqlite3_context* ctx, int, sqlite3_value** argv)
     {
-        // The function is defined afresh for each report, replacing (and
-        // freeing) the last one; it fails while a statement runs.
-        return sqlite3_create_function_v2(db, "vel_cost_at", 3, SQLITE_UTF8, new Asker(std::move(history)),
-                                          &CostHistory::CostAt, nullptr, nullptr,
-                                          [](void* p) { delete static_cast<Asker*>(p); }) == SQLITE_OK;
+        auto* self = static_cast<CostHistory*>(sqlite3_user_data(ctx));
+        for (int i = 0; i < 3; ++i)
+            if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
+                sqlite3_result_int(ctx, 0);
+                return;
+            }
+        if (const Change* c = self->Find(Text(argv[0]), Text(argv[1]), Text(argv[2])))
+            sqlite3_result_value(ctx, c->price);
+        else
+            sqlite3_result_int(ctx, 0);
     }
 
     // The number of a product's item with changes; kNone for none.
@@ -442,43 +442,23 @@ public:
         return c ? c->cost : SqlNum::Int(0);
     }
 
-private:
-    // A connection's asking: At for the product's item, the last answer
-    // kept (lines come in runs of one product).
-    struct Asker {
-        explicit Asker(std::shared_ptr<const CostHistory> h) : history(std::move(h)) {}
-        std::shared_ptr<const CostHistory> history;
-        bool haveLast = false;
-        std::string lastProd, lastItem, lastDate;
-        const Change* last = nullptr;
-
-        const Change* Find(std::string_view prod, std::string_view item, std::string_view date)
-        {
-            if (haveLast && prod == lastProd && item == lastItem && date == lastDate) return last;
-            haveLast = true;
-            lastProd = prod;
-            lastItem = item;
-            lastDate = date;
-            const uint32_t slot = history->Slot(prod, item);
-            last = slot == kNone ? nullptr : history->At(slot, date);
-            return last;
-        }
-    };
-
-    static void CostAt(sqlite3_context* ctx, int, sqlite3_value** argv)
+    // At for the product's item. The last answer is kept: lines come in
+    // runs of one product.
+    const Change* Find(std::string_view prod, std::string_view item, std::string_view date)
     {
-        auto* asker = static_cast<Asker*>(sqlite3_user_data(ctx));
-        for (int i = 0; i < 3; ++i)
-            if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
-                sqlite3_result_int(ctx, 0);
-                return;
-            }
-        if (const Change* c = asker->Find(Text(argv[0]), Text(argv[1]), Text(argv[2])))
-            sqlite3_result_value(ctx, c->price);
-        else
-            sqlite3_result_int(ctx, 0);
+        if (m_haveLast && prod == m_lastProd && item == m_lastItem && date == m_lastDate) return m_last;
+        m_haveLast = true;
+        m_lastProd = prod;
+        m_lastItem = item;
+        m_lastDate = date;
+        const uint32_t slot = Slot(prod, item);
+        m_last = slot == kNone ? nullptr : At(slot, date);
+        return m_last;
     }
 
+    static void Destroy(void* p) { delete static_cast<CostHistory*>(p); }
+
+private:
     PairIndex m_index;
     std::vector<Change> m_all;     // by item, then date and ID
     struct Item {
@@ -487,23 +467,25 @@ private:
         SqlNum cost = SqlNum::Int(0);
     };
     std::vector<Item> m_items; // by slot
+    bool m_haveLast = false;
+    std::string m_lastProd, m_lastItem, m_lastDate;
+    const Change* m_last = nullptr;
 };
 
 // The cost of the sale line `A` (T_SaleList) as the work table prices it:
 // the entered cost and commission when costs are entered at sale time,
 // else the cost history's answer for its product, item and date.
-//
-// `readers`, when given, gets what defines the history's function on
-// another connection (empty when the expression calls none).
-CString LineCostSql(std::function<bool(sqlite3*)>* readers = nullptr)
+CString LineCostSql()
 {
     if (CUtil::GetVelClientINIVal(L"SYSCONFIG", L"SALECOSTINPUTSET", L"0") == L"1") return L"(A.SaleCost + A.Bonus)";
     sqlite3* db = CDBAdapter::GetInstance()->m_db.getHandle();
-    std::shared_ptr<const CostHistory> history = db ? CostHistory::Load(db) : nullptr;
-    if (history && CostHistory::Define(db, history)) {
-        if (readers) *readers = [history](sqlite3* other) { return CostHistory::Define(other, history); };
+    std::unique_ptr<CostHistory> history = db ? CostHistory::Load(db) : nullptr;
+    // The function is defined afresh for each report, replacing (and
+    // freeing) the last history; it fails while a statement runs.
+    if (history && sqlite3_create_function_v2(db, "vel_cost_at", 3, SQLITE_UTF8, history.release(),
+                                              &CostHistory::CostAt, nullptr, nullptr,
+                                              &CostHistory::Destroy) == SQLITE_OK)
         return L"vel_cost_at(A.SaleCode,A.SaleItemID,A.SaleDate)";
-    }
     return L"IFNULL((SELECT C.Price FROM T_ProdCost AS C WHERE C.ProdID=A.SaleCode AND C.ProdItemID=A.SaleItemID"
            L" AND C.ChangeDate<=A.SaleDate ORDER BY C.ChangeDate DESC,C.ID DESC LIMIT 1),IFNULL("
            L"(SELECT C.Price FROM T_ProdCost AS C WHERE C.ProdID=A.SaleCode AND C.ProdItemID=A.SaleItemID"
@@ -1453,74 +1435,42 @@ CString CRptCenterBLL::SaleProfitCostSql()
            L" ORDER BY C.ChangeDate ASC,C.ID ASC LIMIT 1),0))";
 }
 
-namespace {
-
-// Empties the work table. Its rows are copies of the shop's lines: their
-// pages go to the free list without being written over with zeros first,
-// which for a year's million rows was a second or two of writing.
-void DeleteProfitRows(CDBAdapter* db)
-{
-    sqlite3* h = db->m_db.getHandle();
-    int wiped = -1;
-    {
-        vel::rpt::Stmt mode(h, "PRAGMA main.secure_delete");
-        if (mode && mode.Step()) wiped = sqlite3_column_int(mode.p, 0);
-    }
-    if (wiped > 0) sqlite3_exec(h, "PRAGMA main.secure_delete=FAST", nullptr, nullptr, nullptr);
-    auto restore = [&] {
-        if (wiped > 0)
-            sqlite3_exec(h, ("PRAGMA main.secure_delete=" + std::to_string(wiped)).c_str(), nullptr, nullptr, nullptr);
-    };
-    try {
-        db->ExecDML(L"DELETE FROM T_SaleProfitData;");
-    } catch (...) {
-        restore();
-        throw;
-    }
-    restore();
-}
-
-} // namespace
-
 int CRptCenterBLL::FillSaleProfitData(const CString& strBegin, const CString& strEnd, const CString& strUserName)
 {
     CDBAdapter* db = CDBAdapter::GetInstance();
     // The salesperson is the bill's: the sale line names none.
     vel::rpt::ProfitFill fill{strBegin.ToUtf8(), vel::db::EndOfDay(strEnd.ToUtf8()), !strUserName.IsEmpty(),
-                              strUserName.ToUtf8(), {}, {}};
+                              strUserName.ToUtf8(), {}};
     sqlite3* h = db->m_db.getHandle();
     const CString costSetting = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"SALECOSTINPUTSET", L"0");
     const std::string fillKey = fill.begin + '\x1f' + fill.end + '\x1f' + (fill.byUser ? "1" : "0") + fill.user + '\x1f' +
                                 costSetting.ToUtf8();
     // The same fill asked for again with nothing changed: its rows stand.
     if (vel::rpt::FillKept(h, fillKey)) return 1;
-    // Past a month the rows are made on several threads (asked before any
-    // transaction: one open on the connection keeps the fill on its own).
-    const int runs = vel::db::DayReaders(h, fill.begin, fill.end, 4);
     vel::rpt::ProfitTables tables;
     std::string copyFailed, copyError;
     bool read = false, priced = false;
     std::exception_ptr raised;
     // The tables the lines are joined to are read on a connection of their
-    // own while the last fill is deleted.
-    const int readers = std::min(2, vel::db::ReaderCount(h));
-    vel::db::ReadInParallel(h, readers, [&](int run, sqlite3* own) {
+    // own while the last fill is deleted (a year's takes a second or two).
+    const int runs = std::min(2, vel::db::ReaderCount(h));
+    vel::db::ReadInParallel(h, runs, [&](int run, sqlite3* own) {
         if (run == 1) {
             read = tables.Read(own, fill, copyFailed, copyError);
             return true;
         }
         try {
-            DeleteProfitRows(db);
+            db->ExecDML(L"DELETE FROM T_SaleProfitData;");
             // Each line is priced as it is copied; without the history in
             // memory the copy keeps the entered cost and one update prices
             // the table.
-            const CString cost = LineCostSql(&fill.prepareReader);
+            const CString cost = LineCostSql();
             priced = cost.Find(L"SELECT") < 0;
             fill.cost = (priced ? cost : CString(L"(A.SaleCost + A.Bonus)")).ToUtf8();
         } catch (...) {
             raised = std::current_exception();
         }
-        if (readers == 1 && !raised) read = tables.Read(own, fill, copyFailed, copyError);
+        if (runs == 1 && !raised) read = tables.Read(own, fill, copyFailed, copyError);
         return true;
     });
     if (raised) std::rethrow_exception(raised);
@@ -1529,42 +1479,23 @@ int CRptCenterBLL::FillSaleProfitData(const CString& strBegin, const CString& st
         LogFailure(CString(copyFailed), CString(copyError));
         return 0;
     }
-    auto work = [&](const vel::rpt::ProfitRuns* files) {
-        if (!(files ? tables.CopyInRuns(h, fill, *files, copyFailed, copyError)
-                    : tables.Copy(h, fill, copyFailed, copyError))) {
-            failed = CString(copyFailed);
-            error = CString(copyError);
-            return false;
-        }
-        if (!priced) {
-            failed = SaleProfitCostSql();
-            db->ExecDML(failed);
-        }
-        failed.Empty();
-        // Not noted, the next fill is simply made anew.
-        vel::rpt::NoteFill(h, fillKey);
-        return true;
-    };
-    bool ok;
-    // A year's rows are a log far past its mark: its copy into the file is
-    // left to the checkpointer's thread.
-    vel::db::WalCheckpointer::LeaveCopyToThread copyLater;
-    std::optional<vel::rpt::ProfitRuns> files;
-    if (runs > 1) files.emplace(h, runs);
-    if (files && files->Count() > 1)
-        // Begun deferred, as the runs' attached files are not to be locked,
-        // and holding the shop's write lock from its first statement on: the
-        // table emptied again (nothing may be left), so that no save is
-        // committed while the runs read.
-        ok = vel::db::InTransaction(
-            [&] {
-                db->ExecDML(L"DELETE FROM main.T_SaleProfitData;");
-                return work(&*files);
-            },
-            &error, vel::db::Begin::Deferred);
-    else
-        ok = vel::db::InTransaction([&] { return work(nullptr); }, &error);
-    files.reset();
+    const bool ok = vel::db::InTransaction(
+        [&] {
+            if (!tables.Copy(h, fill, copyFailed, copyError)) {
+                failed = CString(copyFailed);
+                error = CString(copyError);
+                return false;
+            }
+            if (!priced) {
+                failed = SaleProfitCostSql();
+                db->ExecDML(failed);
+            }
+            failed.Empty();
+            // Not noted, the next fill is simply made anew.
+            vel::rpt::NoteFill(h, fillKey);
+            return true;
+        },
+        &error);
     if (!ok) LogFailure(failed, error);
     return ok ? 1 : 0;
 }
@@ -2573,7 +2504,7 @@ bool vel::rpt::SumEmployeeProductSales(const CString& strBegin, const CString& s
 int CRptCenterBLL::FillPurchaseProfitData(const CString& strBegin, const CString& strEnd)
 {
     CDBAdapter* db = CDBAdapter::GetInstance();
-    DeleteProfitRows(db);
+    db->ExecDML(L"DELETE FROM T_SaleProfitData;");
     const CString begin = SqlEscape(strBegin), end = SqlEscape(RangeEnd(strEnd));
     // One group per purchase bill, product and item: its lines' counts and
     // costs add up, and the product's sales (summed in memory first) are

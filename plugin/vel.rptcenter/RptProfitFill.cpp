@@ -1,17 +1,9 @@
 #include "RptProfitFill.h"
 #include "RptSqlText.h"
 
-#include "ParallelRead.h"
-
 #include <absl/container/flat_hash_map.h>
-#include <unistd.h>
 
-#include <condition_variable>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <mutex>
-#include <system_error>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -208,12 +200,7 @@ struct Product {
 // The rows to write, kept until a batch is full and then inserted.
 class Writer {
 public:
-    // firstId: the id of the first row, the next rows' following; 0 for
-    // the ids the table counts itself.
-    Writer(sqlite3* db, const Cells& kept, Failure& fail, sqlite3_int64 firstId = 0)
-        : m_db(db), m_kept(kept), m_fail(fail), m_nextId(firstId)
-    {
-    }
+    Writer(sqlite3* db, const Cells& kept, Failure& fail) : m_db(db), m_kept(kept), m_fail(fail) {}
 
     // A row of the line: its values, the bill's discount, the product and
     // category rows (or none) and the extension's values (or none).
@@ -241,10 +228,9 @@ public:
         if (m_rows.empty()) return true;
         const int n = static_cast<int>(m_rows.size());
         Stmt& s = m_withExt ? m_ext[n] : m_plain[n];
-        const bool withId = m_nextId != 0;
-        const std::string sql = s.p ? std::string() : Sql(n, m_withExt, withId);
+        const std::string sql = s.p ? std::string() : Sql(n, m_withExt);
         if (!s.p && !Prepare(m_db, s, sql, m_fail)) return false;
-        const int per = Per(m_withExt, withId);
+        const int per = m_withExt ? 18 + kExtCells : 18;
         for (int k = 0; k < n; ++k) {
             const Row& r = m_rows[k];
             const int base = k * per;
@@ -258,7 +244,6 @@ public:
             m_kept.Bind(s.p, base + 18, r.type->fullName);
             if (r.ext)
                 for (int c = 0; c < kExtCells; ++c) m_kept.Bind(s.p, base + 19 + c, r.ext[c]);
-            if (withId) sqlite3_bind_int64(s.p, base + per, m_nextId++);
         }
         const int rc = sqlite3_step(s.p);
         sqlite3_reset(s.p);
@@ -266,9 +251,8 @@ public:
         m_own.Clear();
         m_lineKept = false;
         // The statement's shape, not its thousands of parameters.
-        return rc == SQLITE_DONE || m_fail(Sql(1, m_withExt, withId));
+        return rc == SQLITE_DONE || m_fail(Sql(1, m_withExt));
     }
-    sqlite3_int64 NextId() const { return m_nextId; }
 
 private:
     // The line's columns (as the line reader selects them) and the
@@ -289,21 +273,17 @@ private:
     // its name, ?18 its full name and ?19... the extension's values, each
     // row's numbered on from the last's. Without extension row, a bill's
     // columns get what IFNULL gives, as the columns keep it.
-    static int Per(bool withExt, bool withId) { return (withExt ? 18 + kExtCells : 18) + (withId ? 1 : 0); }
-    // With ids, each row's last parameter is its id.
-    static std::string Sql(int n, bool withExt, bool withId)
+    static std::string Sql(int n, bool withExt)
     {
-        std::string sql = std::string("INSERT INTO T_SaleProfitData(") + (withId ? "ID," : "") +
-                          "BillDate,BillCode,CustName,ProdID,ProdItemID,ProdCode,ProdName,SKUVal,ProdCount,UnitName,"
-                          "SalePrice,SaleAmount,CostPrice,ProdTypeID,ProdTypeName,ProdTypeFullName,CurName,ExRate,"
-                          "PaymentTime" +
+        std::string sql = "INSERT INTO T_SaleProfitData(BillDate,BillCode,CustName,ProdID,ProdItemID,ProdCode,"
+                          "ProdName,SKUVal,ProdCount,UnitName,SalePrice,SaleAmount,CostPrice,ProdTypeID,"
+                          "ProdTypeName,ProdTypeFullName,CurName,ExRate,PaymentTime" +
                           Numbered("Text") + Numbered("Num") + ") VALUES";
-        const int per = Per(withExt, withId);
+        const int per = withExt ? 18 + kExtCells : 18;
         for (int k = 0; k < n; ++k) {
             auto p = [&](int i) { return "?" + std::to_string(k * per + i); };
-            sql += (k ? ",(" : "(") + (withId ? p(per) + "," : std::string()) + p(1) + "," + p(2) + "," + p(3) +
-                   "," + p(4) + "," + p(5) + "," + p(6) + "," + p(7) + "," + p(8) + "," + p(9) + "*" + p(10) + "," +
-                   p(11) + "," + p(12) + "*" + p(13) + "," +
+            sql += (k ? ",(" : "(") + p(1) + "," + p(2) + "," + p(3) + "," + p(4) + "," + p(5) + "," + p(6) + "," +
+                   p(7) + "," + p(8) + "," + p(9) + "*" + p(10) + "," + p(11) + "," + p(12) + "*" + p(13) + "," +
                    p(14) + "*" + p(13) + "*" + p(10) + "," + p(15) + "," + p(16) + "," + p(17) + "," + p(18);
             if (withExt) {
                 for (int i = 0; i < 23; ++i) sql += ",IFNULL(" + p(19 + i) + ",'')";
@@ -327,7 +307,6 @@ private:
     Cell m_lineCells[kLineCells];
     bool m_lineKept = false;
     std::map<int, Stmt> m_plain, m_ext; // by rows
-    sqlite3_int64 m_nextId;
 };
 
 struct Bill {
@@ -406,361 +385,78 @@ bool ProfitTables::Read(sqlite3* db, const ProfitFill& fill, std::string& failed
     return true;
 }
 
-namespace {
-
-const Product kNoProductRow{{}, {}, {}, {}, kNone};
-const Type kNoTypeRow;
-
-// The lines' statement over the range [from, to] (or [from, to) when `to`
-// is not included), its columns as the writer takes them; the rows only
-// counted need the bill and product alone.
-std::string LinesSql(const ProfitFill& fill, bool toIncluded, bool counted)
+bool ProfitTables::Copy(sqlite3* db, const ProfitFill& fill, std::string& failedSql, std::string& error) const
 {
-    return std::string("SELECT ") +
-           (counted ? "NULL,A.SaleBillCode,NULL,A.SaleCode,A.SaleItemID"
-                    : "A.SaleDate,A.SaleBillCode,A.CompanyName,A.SaleCode,A.SaleItemID,A.SaleContent,A.SaleCount,"
-                      "A.Copies,A.SaleDiscountPrice,A.SaleAmount," +
-                          fill.cost) +
-           " FROM T_SaleList AS A WHERE A.SaleDate>=?1 AND A.SaleDate" + (toIncluded ? "<=" : "<") +
-           "?2 AND A.IsSystem =0 ORDER BY A.SaleDate,A.ID";
-}
-
-// A run's lines' look-ups (bill, its extension, product), made as the lines
-// are counted and taken again as the same lines come, in the same order, to
-// be written: the product's is a search in a large table per line.
-struct LineLooks {
-    struct Look {
-        uint32_t bill, ext, product;
-    };
-    std::vector<Look> lines;
-    bool replay = false;
-    size_t next = 0;
-    bool changed = false; // more lines came than were counted
-};
-
-bool PrepareLines(sqlite3* db, Stmt& lines, const std::string& sql, const std::string& from, const std::string& to,
-                  Failure& fail)
-{
-    if (!Prepare(db, lines, sql, fail)) return false;
-    sqlite3_bind_text(lines.p, 1, from.data(), static_cast<int>(from.size()), SQLITE_STATIC);
-    sqlite3_bind_text(lines.p, 2, to.data(), static_cast<int>(to.size()), SQLITE_STATIC);
-    return true;
-}
-
-// Each row of the lines' statement to row(line, rate, product, type,
-// extension or nullptr), nested as the joins are; line() before each line's
-// rows. False when row does, or on the statement's failure.
-template <class Line, class Row>
-bool WalkRows(const ProfitTables::Data& d, const ProfitFill& fill, sqlite3_stmt* lines, const std::string& sql,
-              Failure& fail, Line&& line, Row&& row, LineLooks* looks = nullptr)
-{
+    Failure fail{db, failedSql, error};
+    const Cells& kept = m->kept;
+    const std::vector<Bill>& bills = m->bills;
+    const Chains& billsOf = m->billsOf;
+    const std::vector<Type>& types = m->types;
+    const Chains& typesOf = m->typesOf;
+    const std::vector<Product>& products = m->products;
+    const Chains& productsOf = m->productsOf;
+    const std::vector<Cell>& exts = m->exts;
+    const Chains& extsOf = m->extsOf;
     KeyOf key;
+    const std::string linesSql =
+        "SELECT A.SaleDate,A.SaleBillCode,A.CompanyName,A.SaleCode,A.SaleItemID,A.SaleContent,A.SaleCount,A.Copies,"
+        "A.SaleDiscountPrice,A.SaleAmount," +
+        fill.cost + " FROM T_SaleList AS A WHERE A.SaleDate>=?1 AND A.SaleDate<=?2 AND A.IsSystem =0"
+                    " ORDER BY A.SaleDate,A.ID";
+    Stmt lines;
+    if (!Prepare(db, lines, linesSql, fail)) return false;
+    sqlite3_bind_text(lines.p, 1, fill.begin.data(), static_cast<int>(fill.begin.size()), SQLITE_STATIC);
+    sqlite3_bind_text(lines.p, 2, fill.end.data(), static_cast<int>(fill.end.size()), SQLITE_STATIC);
+    Writer out(db, kept, fail);
+    static const Product kNoProduct{{}, {}, {}, {}, kNone};
+    static const Type kNoType;
     // A bill's lines come one after another: its look-up is kept.
     std::string lastBill;
     bool haveLast = false;
     uint32_t firstBill = kNone, firstExt = kNone;
     int rc;
-    while ((rc = sqlite3_step(lines)) == SQLITE_ROW) {
-        line();
-        uint32_t firstProduct = kNone;
-        if (looks && looks->replay) {
-            if (looks->next == looks->lines.size()) {
-                looks->changed = true;
-                return false;
-            }
-            const LineLooks::Look& look = looks->lines[looks->next++];
-            firstBill = look.bill;
-            firstExt = look.ext;
-            firstProduct = look.product;
-        } else {
-            const std::string* billKey = key.One(sqlite3_column_value(lines, 1));
-            if (!billKey) {
-                haveLast = false;
-                firstBill = firstExt = kNone;
-            } else if (!haveLast || *billKey != lastBill) {
-                lastBill = *billKey;
-                haveLast = true;
-                firstBill = d.billsOf.First(billKey);
-                firstExt = firstBill == kNone ? kNone : d.extsOf.First(billKey);
-            }
-            if (firstBill != kNone)
-                firstProduct =
-                    d.productsOf.First(key.Pair(sqlite3_column_value(lines, 3), sqlite3_column_value(lines, 4)));
-            if (looks) looks->lines.push_back({firstBill, firstExt, firstProduct});
+    while ((rc = sqlite3_step(lines.p)) == SQLITE_ROW) {
+        out.NextLine();
+        const std::string* billKey = key.One(sqlite3_column_value(lines.p, 1));
+        if (!billKey) {
+            haveLast = false;
+            firstBill = firstExt = kNone;
+        } else if (!haveLast || *billKey != lastBill) {
+            lastBill = *billKey;
+            haveLast = true;
+            firstBill = billsOf.First(billKey);
+            firstExt = firstBill == kNone ? kNone : extsOf.First(billKey);
         }
         // A line whose bill is gone is left out whole: its count and cost
         // would stand in the totals without its amount.
         if (firstBill == kNone) continue;
+        const uint32_t firstProduct =
+            productsOf.First(key.Pair(sqlite3_column_value(lines.p, 3), sqlite3_column_value(lines.p, 4)));
         // Nested as the joins are: bill, product row, category row, extension row.
-        for (uint32_t b = firstBill; b != kNone; b = d.billsOf.Next(b)) {
-            const Bill& bill = d.bills[b];
-            if (fill.byUser && !bill.kept) continue;
-            for (uint32_t p = firstProduct;; p = d.productsOf.Next(p)) {
-                const Product& product = p == kNone ? kNoProductRow : d.products[p];
-                for (uint32_t t = product.firstType;; t = d.typesOf.Next(t)) {
-                    const Type& type = t == kNone ? kNoTypeRow : d.types[t];
-                    if (firstExt == kNone) {
-                        if (!row(lines, bill.rate, product, type, nullptr)) return false;
-                    } else {
-                        for (uint32_t e = firstExt; e != kNone; e = d.extsOf.Next(e))
-                            if (!row(lines, bill.rate, product, type, &d.exts[size_t{e} * kExtCells])) return false;
+        for (uint32_t b = firstBill; b != kNone; b = billsOf.Next(b)) {
+            const Bill& bill = bills[b];
+            if (!fill.byUser || bill.kept) {
+                const Cell& rate = bill.rate;
+                for (uint32_t p = firstProduct;; p = productsOf.Next(p)) {
+                    const Product& product = p == kNone ? kNoProduct : products[p];
+                    for (uint32_t t = product.firstType;; t = typesOf.Next(t)) {
+                        const Type& type = t == kNone ? kNoType : types[t];
+                        if (firstExt == kNone) {
+                            if (!out.Add(lines.p, rate, product, type, nullptr)) return false;
+                        } else {
+                            for (uint32_t e = firstExt; e != kNone; e = extsOf.Next(e))
+                                if (!out.Add(lines.p, rate, product, type, &exts[size_t{e} * kExtCells]))
+                                    return false;
+                        }
+                        if (t == kNone || typesOf.Next(t) == kNone) break;
                     }
-                    if (t == kNone || d.typesOf.Next(t) == kNone) break;
+                    if (p == kNone || productsOf.Next(p) == kNone) break;
                 }
-                if (p == kNone || d.productsOf.Next(p) == kNone) break;
             }
         }
     }
-    return rc == SQLITE_DONE || fail(sql);
-}
-
-} // namespace
-
-bool ProfitTables::Copy(sqlite3* db, const ProfitFill& fill, std::string& failedSql, std::string& error) const
-{
-    Failure fail{db, failedSql, error};
-    const std::string sql = LinesSql(fill, true, false);
-    Stmt lines;
-    if (!PrepareLines(db, lines, sql, fill.begin, fill.end, fail)) return false;
-    Writer out(db, m->kept, fail);
-    return WalkRows(
-               *m, fill, lines.p, sql, fail, [&] { out.NextLine(); },
-               [&](sqlite3_stmt* line, const Cell& rate, const Product& p, const Type& t, const Cell* ext) {
-                   return out.Add(line, rate, p, t, ext);
-               }) &&
-           out.Flush();
-}
-
-namespace {
-
-constexpr const char* kWorkTable = "T_SaleProfitData";
-
-// Where the runs are: the first failure, each run's count of rows once
-// counted and whether its file is written.
-struct RunsState {
-    std::mutex lock;
-    std::condition_variable changed;
-    bool failed = false;
-    std::string failedSql, error;
-    std::vector<sqlite3_int64> rows;
-    std::vector<bool> counted, written;
-
-    explicit RunsState(size_t n) : rows(n, 0), counted(n, false), written(n, false) {}
-    void Fail(const std::string& sql, const std::string& message)
-    {
-        {
-            std::lock_guard<std::mutex> g(lock);
-            if (!failed) {
-                failedSql = sql;
-                error = message;
-            }
-            failed = true;
-        }
-        changed.notify_all();
-    }
-    // Waits until ready() or a failure; false on a failure.
-    template <class Ready> bool WaitFor(Ready&& ready)
-    {
-        std::unique_lock<std::mutex> g(lock);
-        changed.wait(g, [&] { return failed || ready(); });
-        return !failed;
-    }
-    void Set(std::vector<bool>& flags, size_t k)
-    {
-        {
-            std::lock_guard<std::mutex> g(lock);
-            flags[k] = true;
-        }
-        changed.notify_all();
-    }
-};
-
-// A run's own file, written on its thread: no journal and no sync, since
-// the file is thrown away with the fill whatever happens.
-struct RunFile {
-    sqlite3* db = nullptr;
-    ~RunFile() { sqlite3_close(db); }
-    bool Open(const std::string& file)
-    {
-        return sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK &&
-               sqlite3_exec(db, "PRAGMA journal_mode=OFF;PRAGMA synchronous=OFF;PRAGMA cache_size=-2048", nullptr,
-                            nullptr, nullptr) == SQLITE_OK;
-    }
-};
-
-} // namespace
-
-std::string ProfitRuns::Schema(int k) { return "vel_profit_run" + std::to_string(k); }
-
-ProfitRuns::ProfitRuns(sqlite3* db, int n) : m_db(db)
-{
-    Stmt made(db, "SELECT sql FROM main.sqlite_master WHERE type='table' AND name='T_SaleProfitData'");
-    if (!made || !made.Step() || sqlite3_column_type(made.p, 0) != SQLITE_TEXT) return;
-    const std::string create = reinterpret_cast<const char*>(sqlite3_column_text(made.p, 0));
-    std::error_code failed;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path(failed);
-    if (failed) return;
-    bool ok = true;
-    for (int k = 0; ok && k < n; ++k) {
-        std::string name = (folder / "vel-profit-XXXXXX").string();
-        const int fd = ::mkstemp(name.data());
-        if (fd < 0) {
-            ok = false;
-            break;
-        }
-        ::close(fd);
-        m_files.push_back(name);
-        RunFile file;
-        // Large pages: the fill's copy reads each file in few calls.
-        ok = file.Open(name) &&
-             sqlite3_exec(file.db, ("PRAGMA page_size=65536;" + create).c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-        if (!ok) break;
-        Stmt attach(db, ("ATTACH ?1 AS " + Schema(k)).c_str());
-        ok = attach && (attach.Bind(1, name), sqlite3_step(attach.p) == SQLITE_DONE);
-        if (ok) ++m_attached;
-    }
-    if (!ok) Release();
-}
-
-ProfitRuns::~ProfitRuns() { Release(); }
-
-void ProfitRuns::Release()
-{
-    for (int k = 0; k < m_attached; ++k)
-        sqlite3_exec(m_db, ("DETACH " + Schema(k)).c_str(), nullptr, nullptr, nullptr);
-    for (const std::string& f : m_files) ::unlink(f.c_str());
-    m_files.clear();
-    m_attached = 0;
-}
-
-bool ProfitTables::CopyInRuns(sqlite3* db, const ProfitFill& fill, const ProfitRuns& runs, std::string& failedSql,
-                              std::string& error) const
-{
-    const std::vector<vel::db::DayRun> days = vel::db::SplitDays(fill.begin, fill.end, runs.Count());
-    const auto n = days.size();
-    // The ids go on from the last the table gave, as the rows' own inserts
-    // would take them.
-    sqlite3_int64 lastId = 0;
-    {
-        const std::string sql =
-            "SELECT MAX(IFNULL((SELECT seq FROM main.sqlite_sequence WHERE name='T_SaleProfitData'),0),"
-            "IFNULL((SELECT MAX(ID) FROM main.T_SaleProfitData),0))";
-        Stmt last(db, sql.c_str());
-        if (!last || !last.Step()) {
-            failedSql = sql;
-            error = sqlite3_errmsg(db);
-            return false;
-        }
-        lastId = sqlite3_column_int64(last.p, 0);
-    }
-    RunsState state(n);
-    // Run k (from 1) makes days[k - 1]'s rows in its file; run 0, on db's
-    // own thread, copies the files into the table as they are written.
-    auto make = [&](size_t r, sqlite3* own) {
-        std::string sql, message;
-        Failure fail{own, sql, message};
-        auto failed = [&] {
-            state.Fail(sql, message);
-            return false;
-        };
-        const vel::db::DayRun& run = days[r];
-        if (fill.prepareReader && !fill.prepareReader(own)) {
-            sql = fill.cost;
-            message = sqlite3_errmsg(own);
-            return failed();
-        }
-        // Counted first: a run's first id follows the rows of the runs before it.
-        sqlite3_int64 rows = 0;
-        LineLooks looks;
-        {
-            const std::string countSql = LinesSql(fill, run.toIncluded, true);
-            Stmt lines;
-            if (!PrepareLines(own, lines, countSql, run.from, run.to, fail) ||
-                !WalkRows(
-                    *m, fill, lines.p, countSql, fail, [] {}, [&](auto&&...) { return ++rows, true; }, &looks))
-                return failed();
-        }
-        looks.replay = true;
-        {
-            std::lock_guard<std::mutex> g(state.lock);
-            state.rows[r] = rows;
-        }
-        state.Set(state.counted, r);
-        sqlite3_int64 firstId = lastId + 1;
-        if (!state.WaitFor([&] {
-                for (size_t k = 0; k < r; ++k)
-                    if (!state.counted[k]) return false;
-                return true;
-            }))
-            return false;
-        {
-            std::lock_guard<std::mutex> g(state.lock);
-            for (size_t k = 0; k < r; ++k) firstId += state.rows[k];
-        }
-        RunFile file;
-        if (!file.Open(runs.File(static_cast<int>(r)))) {
-            sql = runs.File(static_cast<int>(r));
-            message = file.db ? sqlite3_errmsg(file.db) : "out of memory";
-            return failed();
-        }
-        Failure written{file.db, sql, message};
-        if (sqlite3_exec(file.db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
-            written("BEGIN");
-            return failed();
-        }
-        const std::string linesSql = LinesSql(fill, run.toIncluded, false);
-        Stmt lines;
-        Writer out(file.db, m->kept, written, firstId);
-        if (!PrepareLines(own, lines, linesSql, run.from, run.to, fail) ||
-            !WalkRows(
-                *m, fill, lines.p, linesSql, fail, [&] { out.NextLine(); },
-                [&](sqlite3_stmt* line, const Cell& rate, const Product& p, const Type& t, const Cell* ext) {
-                    return out.Add(line, rate, p, t, ext);
-                },
-                &looks) ||
-            !out.Flush()) {
-            if (looks.changed) {
-                sql = linesSql;
-                message = "the run's lines changed while it was read";
-            }
-            return failed();
-        }
-        // Read twice at one moment (no save commits meanwhile), the lines
-        // come as counted; anything else would shift the ids.
-        if (out.NextId() != firstId + rows || looks.next != looks.lines.size()) {
-            sql = linesSql;
-            message = "the run's lines changed while it was read";
-            return failed();
-        }
-        if (sqlite3_exec(file.db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-            written("COMMIT");
-            return failed();
-        }
-        state.Set(state.written, r);
-        return true;
-    };
-    auto copy = [&] {
-        for (size_t r = 0; r < n; ++r) {
-            if (!state.WaitFor([&] { return state.written[r]; })) return false;
-            // Copied record by record, as written, by the engine's own copy
-            // of a table into one of its shape.
-            const std::string sql = std::string("INSERT INTO main.") + kWorkTable + " SELECT * FROM " +
-                                    ProfitRuns::Schema(static_cast<int>(r)) + "." + kWorkTable;
-            if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-                state.Fail(sql, sqlite3_errmsg(db));
-                return false;
-            }
-        }
-        return true;
-    };
-    vel::db::ReadInParallel(
-        db, static_cast<int>(n) + 1,
-        [&](int k, sqlite3* own) { return k == 0 ? copy() : make(static_cast<size_t>(k - 1), own); },
-        [&](int k) { state.Fail(ProfitRuns::Schema(k - 1), "no connection for the run"); });
-    if (!state.failed) return true;
-    failedSql = state.failedSql;
-    error = state.error;
-    return false;
+    if (rc != SQLITE_DONE) return fail(linesSql);
+    return out.Flush();
 }
 
 namespace {

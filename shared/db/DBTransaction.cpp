@@ -6,15 +6,12 @@
 
 namespace vel::db {
 
-bool InTransaction(const std::function<bool()>& work, CString* error, Begin begin)
+bool InTransaction(const std::function<bool()>& work, CString* error)
 {
     CDBAdapter* db = CDBAdapter::GetInstance();
     bool begun = false;
     try {
-        if (begin == Begin::Deferred)
-            db->ExecDML(L"BEGIN DEFERRED TRANSACTION;");
-        else
-            db->BeginTransaction();
+        db->BeginTransaction();
         begun = true;
         if (work()) {
             db->CommitTransaction();

@@ -14,13 +14,7 @@ namespace vel::db {
 // commit that went through answers true, and the connection is never left
 // inside a transaction. `error`, when given and still empty, receives the
 // engine's message of a raised failure (the work may set its own).
-//
-// Immediate takes the write lock of each of the connection's databases at
-// the BEGIN; Deferred takes none until the work writes, for work that reads
-// files attached to the connection while other threads write them (it takes
-// the shop's lock with its first write).
-enum class Begin { Immediate, Deferred };
-bool InTransaction(const std::function<bool()>& work, CString* error = nullptr, Begin begin = Begin::Immediate);
+bool InTransaction(const std::function<bool()>& work, CString* error = nullptr);
 
 } // namespace vel::db
 

@@ -2,7 +2,6 @@
 // is priced at, whose lines a salesperson's fill keeps, and the grouped
 // profit report read from it.
 #include "DBAdapterFixture.h"
-#include "ParallelRead.h"
 #include "ProfitRows.h"
 #include "RptCenterBLL.h"
 #include "SqlEscape.h"
@@ -12,8 +11,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -230,8 +227,7 @@ TEST_F(ProfitTableTest, ProductsTheShopNoLongerListsKeepTheirRows)
 // The work table's rows as one statement joins them: the lines of the
 // period with their bill (a line whose bill is gone has no row), the
 // product view, the category and the bill's extension rows.
-CString JoinedFillSql(const wchar_t* user, const wchar_t* cost, const wchar_t* begin = L"2024-05-01",
-                      const wchar_t* after = L"2024-06-01")
+CString JoinedFillSql(const wchar_t* user, const wchar_t* cost)
 {
     CString columns, values, one;
     for (const wchar_t* kind : {L"Text", L"Num"})
@@ -255,8 +251,8 @@ CString JoinedFillSql(const wchar_t* user, const wchar_t* cost, const wchar_t* b
         L" LEFT JOIN V_PRODLISTEX AS B ON A.SaleCode=B.ProdID AND A.SaleItemID=B.ProdItemID"
         L" LEFT JOIN T_ProdType AS P ON B.TypeID = P.ProdTypeID"
         L" LEFT JOIN T_BillExtend AS EXT ON C.BillCode=EXT.BillID"
-        L" WHERE %s AND A.SaleDate>='%s' AND A.SaleDate<'%s' AND A.IsSystem =0",
-        columns.GetString(), cost, values.GetString(), filter.GetString(), begin, after);
+        L" WHERE %s AND A.SaleDate>='2024-05-01' AND A.SaleDate<'2024-06-01' AND A.IsSystem =0",
+        columns.GetString(), cost, values.GetString(), filter.GetString());
     return sql;
 }
 
@@ -295,9 +291,7 @@ std::vector<std::string> ExactRows(sqlite3* db)
 // or item, a product whose id and item run together as another's, an
 // item's own code, a category with two rows, a bill with two extension
 // rows (odd numbers among them) and bills with none, texts with quotes,
-// awkward discounts, each cost setting and salesperson. A range past a
-// month is made in runs of days on several threads and copied in their
-// order: its rows and ids are those of one copy.
+// awkward discounts, each cost setting and salesperson.
 TEST_F(ProfitTableTest, TheFillWritesTheJoinedStatementsRows)
 {
     AddType(db(), L"T3", L"杂货", L"杂货");
@@ -328,16 +322,7 @@ TEST_F(ProfitTableTest, TheFillWritesTheJoinedStatementsRows)
          L"('GONE','x','顾客戊','P1','','绿茶','2024-05-07',1,10,10,1,0),"
          L"(CAST('K1' AS BLOB),'x','顾客甲','P1','','绿茶','2024-05-07',1,10,10,1,0),"
          L"('K3','x','顾客乙','P2',NULL,'衬衫','2024-05-02',1,12.25,12.25,1,0),"
-         L"('K3','x','顾客乙','P1','','绿茶','2024-05-31',2,10,10,3,0),"
-         // Lines of the other runs of a long range: a bill's line months
-         // before it, a return, and one without its bill.
-         L"('K2','x','O''Neil','P2','I1','衬衫','2024-03-02',-1,-10.1,10.1,1,0),"
-         L"('K4','x','顾客丙','42','','四二','2024-03-20 09:00:00',1,5,5,2,0),"
-         L"('GONE','x','顾客戊','P1','','绿茶','2024-04-15',1,10,10,1,0),"
-         L"('K3','x','顾客乙','Q1','2','Q一','2024-06-30 23:00:00',1,7,7,1,0),"
-         L"('K1','x','顾客甲','P1','','绿茶','2024-02-29',1,10,10,1,0)");
-    // A bill without discount rate: its lines' amounts have no value.
-    Exec(L"UPDATE T_Sale SET DiscountRate=NULL WHERE BillCode='K4'");
+         L"('K3','x','顾客乙','P1','','绿茶','2024-05-31',2,10,10,3,0)");
     Exec(L"INSERT INTO T_BillExtend(BillID,CurName,ExRate,PaymentTime,Text1,Text20,Num1,Num20) VALUES"
          L"('K3','美元',6.5,15,'批A','z',7.5,'3'),('K3','欧元',NULL,NULL,NULL,'',NULL,'x'),"
          L"('K4',NULL,NULL,NULL,'t',NULL,NULL,NULL),('GONE','镑',1,1,'g','g',1,1)");
@@ -349,42 +334,23 @@ TEST_F(ProfitTableTest, TheFillWritesTheJoinedStatementsRows)
     } settings[] = {{L"0", L"vel_cost_at(A.SaleCode,A.SaleItemID,A.SaleDate)"}, {L"1", L"(A.SaleCost + A.Bonus)"}};
     const struct {
         const wchar_t* user;
-        size_t rows, longRows; // May's, March to June's
-    } users[] = {{L"", 18, 23}, {L"小王", 13, 16}, {L"O'Neil", 3, 4}, {L"无此人", 0, 0}};
-    const struct {
-        const wchar_t *begin, *end, *after;
-    } ranges[] = {{L"2024-05-01", L"2024-05-31", L"2024-06-01"}, {L"2024-03-01", L"2024-06-30", L"2024-07-01"}};
-    auto lastId = [&] {
-        return Count(L"SELECT MAX(IFNULL((SELECT seq FROM sqlite_sequence WHERE name='T_SaleProfitData'),0),"
-                     L"IFNULL((SELECT MAX(ID) FROM T_SaleProfitData),0))");
-    };
+        size_t rows;
+    } users[] = {{L"", 18}, {L"小王", 13}, {L"O'Neil", 3}, {L"无此人", 0}};
     // The joined tables read on the fill's own connection, or on another
-    // while the last fill is deleted; the long range's rows made in one run
-    // or in two or three.
-    for (const auto& range : ranges)
-        for (const char* readers : {"1", "2", "3"})
-            for (const auto& setting : settings)
-                for (const auto& user : users) {
-                    const bool isLong = CString(range.begin) != L"2024-05-01";
-                    ::setenv("VEL_REPORT_READERS", readers, 1);
-                    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"SALECOSTINPUTSET", setting.setting);
-                    const int before = lastId();
-                    ASSERT_EQ(1, CRptCenterBLL::FillSaleProfitData(range.begin, range.end, user.user));
-                    ::unsetenv("VEL_REPORT_READERS");
-                    const std::vector<std::string> filled = ExactRows(h);
-                    const CString at = CString(range.begin) + L" " + CString(readers) + L" " + setting.setting + L" " +
-                                       user.user;
-                    // The ids go on from the last one given, one after another.
-                    CString ids;
-                    ids.Format(L"SELECT COUNT(*) FROM T_SaleProfitData WHERE ID>%d AND ID<=%d", before,
-                               before + static_cast<int>(filled.size()));
-                    EXPECT_EQ(Count(ids), static_cast<int>(filled.size())) << at;
-                    EXPECT_EQ(lastId(), before + static_cast<int>(filled.size())) << at;
-                    Exec(L"DELETE FROM T_SaleProfitData");
-                    Exec(JoinedFillSql(user.user, setting.cost, range.begin, range.after));
-                    EXPECT_EQ(ExactRows(h), filled) << at;
-                    EXPECT_EQ(isLong ? user.longRows : user.rows, filled.size()) << at;
-                }
+    // while the last fill is deleted.
+    for (const char* readers : {"1", "2"})
+        for (const auto& setting : settings)
+            for (const auto& user : users) {
+                ::setenv("VEL_REPORT_READERS", readers, 1);
+                CUtil::SetVelClientINIVal(L"SYSCONFIG", L"SALECOSTINPUTSET", setting.setting);
+                ASSERT_EQ(1, CRptCenterBLL::FillSaleProfitData(L"2024-05-01", L"2024-05-31", user.user));
+                ::unsetenv("VEL_REPORT_READERS");
+                const std::vector<std::string> filled = ExactRows(h);
+                Exec(L"DELETE FROM T_SaleProfitData");
+                Exec(JoinedFillSql(user.user, setting.cost));
+                EXPECT_EQ(ExactRows(h), filled) << readers << " " << setting.setting << " " << CString(user.user);
+                EXPECT_EQ(user.rows, filled.size()) << readers << " " << setting.setting << " " << CString(user.user);
+            }
 }
 
 // A fill asked for again keeps the rows it wrote (their ids stay) while
@@ -509,53 +475,6 @@ TEST_F(ProfitTableTest, AFailingFillIsLoggedAndLeavesNothingBehind)
     EXPECT_EQ(0, Count(L"SELECT COUNT(*) FROM T_SaleProfitData"));
     EXPECT_NE(std::wstring::npos, LogText().find(L"sql=UPDATE T_SaleProfitData SET CostPrice")) << LogText();
     EXPECT_NE(std::wstring::npos, LogText().find(L";err:")) << LogText();
-}
-
-// A long range's rows are made in files of their own: a run that cannot
-// write its file fails the fill whole, as any failure does (the old rows are
-// gone, none of the new stand), and the files go with the fill either way.
-TEST_F(ProfitTableTest, ARunThatFailsFailsTheFillAndLeavesNoFilesBehind)
-{
-    const std::string temp = Path("tmp");
-    std::filesystem::create_directories(temp);
-    const char* oldTemp = std::getenv("TMPDIR");
-    const std::string keptTemp = oldTemp ? oldTemp : "";
-    ::setenv("TMPDIR", temp.c_str(), 1);
-    ::setenv("VEL_REPORT_READERS", "3", 1);
-    for (const wchar_t* date : {L"2024-01-05", L"2024-03-10", L"2024-05-20", L"2024-06-30"})
-        AddSale(db(), {(CString(L"R") + date).GetString(), date, L"顾客甲", L"P1", L"", 1, 10, 10});
-    auto files = [&] {
-        int n = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(temp))
-            n += entry.path().filename().string().rfind("vel-profit-", 0) == 0 ? 1 : 0;
-        return n;
-    };
-    ASSERT_EQ(1, CRptCenterBLL::FillSaleProfitData(L"2024-01-01", L"2024-06-30", L""));
-    EXPECT_EQ(4, Count(L"SELECT COUNT(*) FROM T_SaleProfitData"));
-    EXPECT_EQ(0, files());
-    // The first run's file is no database by the time the run opens it.
-    vel::db::SetRunStartHook([&](int k) {
-        if (k != 1) return;
-        for (const auto& entry : std::filesystem::directory_iterator(temp))
-            if (entry.path().filename().string().rfind("vel-profit-", 0) == 0)
-                std::ofstream(entry.path(), std::ios::binary | std::ios::trunc) << std::string(8192, 'x');
-    });
-    Exec(L"UPDATE T_SaleList SET SaleAmount=SaleAmount");
-    EXPECT_EQ(0, CRptCenterBLL::FillSaleProfitData(L"2024-01-01", L"2024-06-30", L""));
-    vel::db::SetRunStartHook({});
-    EXPECT_EQ(0, Count(L"SELECT COUNT(*) FROM T_SaleProfitData"));
-    EXPECT_NE(std::wstring::npos, LogText().find(L"vel-profit-")) << LogText();
-    EXPECT_EQ(0, files());
-    EXPECT_EQ(0, Count(L"SELECT COUNT(*) FROM pragma_database_list WHERE name LIKE 'vel_profit%'"));
-    // The connection fills again as before.
-    ASSERT_EQ(1, CRptCenterBLL::FillSaleProfitData(L"2024-01-01", L"2024-06-30", L""));
-    EXPECT_EQ(4, Count(L"SELECT COUNT(*) FROM T_SaleProfitData"));
-    EXPECT_EQ(0, files());
-    ::unsetenv("VEL_REPORT_READERS");
-    if (oldTemp)
-        ::setenv("TMPDIR", keptTemp.c_str(), 1);
-    else
-        ::unsetenv("TMPDIR");
 }
 
 TEST_F(ProfitTableTest, TheProfitReportGroupsEachWayAndFiltersByKeyword)
