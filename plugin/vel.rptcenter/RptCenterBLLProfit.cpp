@@ -11,6 +11,7 @@
 #include "SqlEscape.h"
 #include "SuperLog.h"
 #include "Util.h"
+#include "WalCheckpointer.h"
 
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
@@ -1435,6 +1436,35 @@ CString CRptCenterBLL::SaleProfitCostSql()
            L" ORDER BY C.ChangeDate ASC,C.ID ASC LIMIT 1),0))";
 }
 
+namespace {
+
+// Empties the work table. Its rows are copies of the shop's lines: their
+// pages go to the free list without being written over with zeros first,
+// which for a year's million rows was a second or two of writing.
+void DeleteProfitRows(CDBAdapter* db)
+{
+    sqlite3* h = db->m_db.getHandle();
+    int wiped = -1;
+    {
+        vel::rpt::Stmt mode(h, "PRAGMA main.secure_delete");
+        if (mode && mode.Step()) wiped = sqlite3_column_int(mode.p, 0);
+    }
+    if (wiped > 0) sqlite3_exec(h, "PRAGMA main.secure_delete=FAST", nullptr, nullptr, nullptr);
+    auto restore = [&] {
+        if (wiped > 0)
+            sqlite3_exec(h, ("PRAGMA main.secure_delete=" + std::to_string(wiped)).c_str(), nullptr, nullptr, nullptr);
+    };
+    try {
+        db->ExecDML(L"DELETE FROM T_SaleProfitData;");
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+}
+
+} // namespace
+
 int CRptCenterBLL::FillSaleProfitData(const CString& strBegin, const CString& strEnd, const CString& strUserName)
 {
     CDBAdapter* db = CDBAdapter::GetInstance();
@@ -1460,7 +1490,7 @@ int CRptCenterBLL::FillSaleProfitData(const CString& strBegin, const CString& st
             return true;
         }
         try {
-            db->ExecDML(L"DELETE FROM T_SaleProfitData;");
+            DeleteProfitRows(db);
             // Each line is priced as it is copied; without the history in
             // memory the copy keeps the entered cost and one update prices
             // the table.
@@ -1479,6 +1509,9 @@ int CRptCenterBLL::FillSaleProfitData(const CString& strBegin, const CString& st
         LogFailure(CString(copyFailed), CString(copyError));
         return 0;
     }
+    // A year's rows are a log far past its mark: its copy into the file is
+    // left to the checkpointer's thread.
+    vel::db::WalCheckpointer::LeaveCopyToThread copyLater;
     const bool ok = vel::db::InTransaction(
         [&] {
             if (!tables.Copy(h, fill, copyFailed, copyError)) {
@@ -2504,7 +2537,7 @@ bool vel::rpt::SumEmployeeProductSales(const CString& strBegin, const CString& s
 int CRptCenterBLL::FillPurchaseProfitData(const CString& strBegin, const CString& strEnd)
 {
     CDBAdapter* db = CDBAdapter::GetInstance();
-    db->ExecDML(L"DELETE FROM T_SaleProfitData;");
+    DeleteProfitRows(db);
     const CString begin = SqlEscape(strBegin), end = SqlEscape(RangeEnd(strEnd));
     // One group per purchase bill, product and item: its lines' counts and
     // costs add up, and the product's sales (summed in memory first) are

@@ -3,6 +3,16 @@
 #include <unistd.h>
 
 namespace vel::db {
+namespace {
+
+// LeaveCopyToThread objects alive on this thread.
+thread_local int t_copyLeftToThread = 0;
+
+} // namespace
+
+WalCheckpointer::LeaveCopyToThread::LeaveCopyToThread() { ++t_copyLeftToThread; }
+
+WalCheckpointer::LeaveCopyToThread::~LeaveCopyToThread() { --t_copyLeftToThread; }
 
 WalCheckpointer::WalCheckpointer(std::string path) : m_path(std::move(path)), m_owner(::getpid()) {}
 
@@ -43,7 +53,8 @@ int WalCheckpointer::OnCommit(void* self, sqlite3* connection, const char* schem
         // will copy any more): one commit that alone fills the log past four
         // marks (a batch of received packets) leaves its copy, and the sync
         // of the database file, to the thread like any other.
-        if (pages >= 4 * kPages && (me->m_askedAt != 0 || me->m_stop)) {
+        // A write under LeaveCopyToThread leaves it to the thread even then.
+        if (pages >= 4 * kPages && t_copyLeftToThread == 0 && (me->m_askedAt != 0 || me->m_stop)) {
             g.unlock();
             sqlite3_wal_checkpoint_v2(connection, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
             return SQLITE_OK;

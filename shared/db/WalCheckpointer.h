@@ -29,6 +29,18 @@ public:
     WalCheckpointer(const WalCheckpointer&) = delete;
     WalCheckpointer& operator=(const WalCheckpointer&) = delete;
 
+    // While one lives on a thread, a commit made there leaves the copy to
+    // the thread however far past the mark it takes the log: for one large
+    // write (a report's work table) that no commit follows soon, whose copy
+    // and syncs would otherwise stand in the write's own time.
+    class LeaveCopyToThread {
+    public:
+        LeaveCopyToThread();
+        ~LeaveCopyToThread();
+        LeaveCopyToThread(const LeaveCopyToThread&) = delete;
+        LeaveCopyToThread& operator=(const LeaveCopyToThread&) = delete;
+    };
+
     // Makes the connection ask this object instead of copying the log itself.
     void Watch(sqlite3* connection);
     // Copies done so far; waits up to `wait` for more than `seen`.

@@ -166,6 +166,29 @@ TEST_F(WalCheckpointTest, OneCommitPastFourMarksIsCopiedByTheThread)
     EXPECT_EQ(Rows(), rows);
 }
 
+TEST_F(WalCheckpointTest, AWriteThatLeavesItsCopyToTheThreadIsCopiedThere)
+{
+    // Far past the mark of a log the thread was already asked for, a writer
+    // copies by itself; under LeaveCopyToThread it asks the thread instead.
+    vel::db::WalCheckpointer checkpointer(m_file);
+    checkpointer.Watch(m_db);
+    sqlite3* reader = Open();
+    Exec("BEGIN", reader);
+    Exec("SELECT COUNT(*) FROM Rows", reader);
+    WritePastTheMark();
+    ASSERT_EQ(checkpointer.WaitBeyond(0, 20s), 1u);
+    Exec("COMMIT", reader);
+    sqlite3_close(reader);
+    const int rows = 3 * vel::db::WalCheckpointer::kPages + 200;
+    {
+        vel::db::WalCheckpointer::LeaveCopyToThread left;
+        WritePastTheMark(m_db, rows);
+    }
+    // Had the writer copied, the thread would not have been asked again.
+    EXPECT_EQ(checkpointer.WaitBeyond(1, 20s), 2u);
+    EXPECT_GT(FileSize(m_file), static_cast<long long>(vel::db::WalCheckpointer::kPages + 100 + rows) * kRowBytes);
+}
+
 class AdapterCheckpointTest : public DBAdapterTest {};
 
 TEST_F(AdapterCheckpointTest, TheAdaptersLogIsCopiedAndClosingRightAfterAFullLogLeavesNoLog)

@@ -477,6 +477,25 @@ TEST_F(ProfitTableTest, AFailingFillIsLoggedAndLeavesNothingBehind)
     EXPECT_NE(std::wstring::npos, LogText().find(L";err:")) << LogText();
 }
 
+// The last fill's rows go without their pages being wiped (they copy lines
+// the shop keeps anyway); the connection's own wiping is back after, for
+// the sale fill and the purchase fill alike.
+TEST_F(ProfitTableTest, EmptyingTheLastFillLeavesTheConnectionsSecureDeleteAsItWas)
+{
+    AddSale(db(), {L"S1", L"2024-05-03", L"顾客甲", L"P1", L"", 1, 10, 10});
+    AddSale(db(), {L"S2", L"2024-05-04", L"顾客乙", L"P2", L"", 2, 20, 40});
+    for (const wchar_t* setting : {L"1", L"0"}) {
+        Exec(CString(L"PRAGMA main.secure_delete=") + setting);
+        ASSERT_EQ(1, CRptCenterBLL::FillSaleProfitData(L"2024-05-01", L"2024-05-31", L""));
+        ASSERT_EQ(1, CRptCenterBLL::FillSaleProfitData(L"2024-05-01", L"2024-05-03", L""));
+        EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM T_SaleProfitData")) << setting;
+        EXPECT_EQ(CString(setting), Scalar(L"PRAGMA main.secure_delete")) << setting;
+        ASSERT_EQ(1, CRptCenterBLL::FillPurchaseProfitData(L"2024-05-01", L"2024-05-31"));
+        EXPECT_EQ(0, Count(L"SELECT COUNT(*) FROM T_SaleProfitData WHERE BillCode IN ('S1','S2')")) << setting;
+        EXPECT_EQ(CString(setting), Scalar(L"PRAGMA main.secure_delete")) << setting;
+    }
+}
+
 TEST_F(ProfitTableTest, TheProfitReportGroupsEachWayAndFiltersByKeyword)
 {
     AddCost(db(), L"P1", L"", L"2024-01-01", 6);
