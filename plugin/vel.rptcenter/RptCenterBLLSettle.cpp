@@ -8,7 +8,6 @@
 #include "CompactJson.h"
 #include "DBAdapter.h"
 #include "HttpHelper.h"
-#include "ParallelRead.h"
 #include "SqlEscape.h"
 #include "SuperLog.h"
 #include "Util.h"
@@ -17,13 +16,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <array>
-#include <atomic>
 #include <charconv>
 #include <cstdint>
-#include <functional>
-#include <initializer_list>
-#include <latch>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,6 +36,7 @@ CString MobShopName() { return CUtil::GetVelClientINIVal(L"SYSCONFIG", L"MOBDATA
 std::string Utf8(const CString& s) { return s.ToUtf8(); }
 
 std::string_view SettleText(sqlite3_stmt* stmt, int col) { return vel::rpt::ColumnText(stmt, col); }
+std::string_view SettleText(sqlite3_value* v) { return vel::rpt::ArgText(v); }
 
 bool IsNull(sqlite3_stmt* stmt, int col) { return sqlite3_column_type(stmt, col) == SQLITE_NULL; }
 
@@ -86,19 +81,18 @@ struct SqlValue {
         }
         return out;
     }
-    // Bound to a statement's parameter n as the same value.
-    void Bind(sqlite3_stmt* stmt, int n, const TextPool& pool) const
+    void Result(sqlite3_context* ctx, const TextPool& pool) const
     {
         switch (type) {
-        case SQLITE_INTEGER: sqlite3_bind_int64(stmt, n, i); break;
-        case SQLITE_FLOAT: sqlite3_bind_double(stmt, n, r); break;
+        case SQLITE_INTEGER: sqlite3_result_int64(ctx, i); break;
+        case SQLITE_FLOAT: sqlite3_result_double(ctx, r); break;
         case SQLITE_TEXT:
-            sqlite3_bind_text(stmt, n, pool[text].data(), static_cast<int>(text.size), SQLITE_STATIC);
+            sqlite3_result_text(ctx, pool[text].data(), static_cast<int>(text.size), SQLITE_TRANSIENT);
             break;
         case SQLITE_BLOB:
-            sqlite3_bind_blob(stmt, n, pool[text].data(), static_cast<int>(text.size), SQLITE_STATIC);
+            sqlite3_result_blob(ctx, pool[text].data(), static_cast<int>(text.size), SQLITE_TRANSIENT);
             break;
-        default: sqlite3_bind_null(stmt, n);
+        default: sqlite3_result_null(ctx);
         }
     }
 };
@@ -238,20 +232,53 @@ public:
     }
 
     // The view's rows and prices for a line's product and item; null when
-    // neither the view nor the cost history has them. `key` is the caller's
-    // room for the look-up: several threads look up at once.
-    const Entry* Find(std::string_view prod, std::string_view item, std::string& key) const
+    // neither the view nor the cost history has them.
+    const Entry* Find(std::string_view prod, std::string_view item)
     {
-        PairKey(prod, item, key);
-        return FindKey(key);
+        PairKey(prod, item, m_key);
+        if (m_key == m_lastKey) return m_last;
+        m_lastKey = m_key;
+        m_last = FindKey(m_key);
+        return m_last;
     }
     const Prod* ProdOf(const Entry& e) const { return e.prod == kNoProd ? nullptr : &m_prods[e.prod]; }
     std::string_view TextOf(TextPool::Ref r) const { return m_pool[r]; }
-    const TextPool& Pool() const { return m_pool; }
     std::string_view UnitName(const Prod& p, uint32_t n) const { return m_pool[m_unitNames[p.firstUnit + n]]; }
 
+    // vel_settle_price(product, item): the settlement price the view and
+    // the cost history give, NULL for none.
+    static void PriceOf(sqlite3_context* ctx, int, sqlite3_value** argv)
+    {
+        auto* self = static_cast<SettleProducts*>(sqlite3_user_data(ctx));
+        const Entry* e = sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL
+                             ? nullptr
+                             : self->Find(SettleText(argv[0]), SettleText(argv[1]));
+        if (!e)
+            sqlite3_result_null(ctx);
+        else
+            e->price.Result(ctx, self->m_pool);
+    }
+
+    // vel_settle_entry(product, item): the number of the entry the price
+    // came from, NULL for none.
+    static void EntryOf(sqlite3_context* ctx, int, sqlite3_value** argv)
+    {
+        auto* self = static_cast<SettleProducts*>(sqlite3_user_data(ctx));
+        const Entry* e = sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL
+                             ? nullptr
+                             : self->Find(SettleText(argv[0]), SettleText(argv[1]));
+        if (e)
+            sqlite3_result_int64(ctx, e - self->m_entries.data());
+        else
+            sqlite3_result_null(ctx);
+    }
+    const Entry* EntryAt(sqlite3_int64 n) const
+    {
+        return n >= 0 && static_cast<size_t>(n) < m_entries.size() ? &m_entries[static_cast<size_t>(n)] : nullptr;
+    }
+
 private:
-    const Entry* FindKey(std::string_view key) const
+    Entry* FindKey(std::string_view key)
     {
         const auto found = m_numbers.find(key);
         return found == m_numbers.end() ? nullptr : &m_entries[found->second];
@@ -262,6 +289,7 @@ private:
         const auto [at, added] = m_numbers.try_emplace(std::string(key), static_cast<uint32_t>(m_entries.size()));
         if (!added) return at->second;
         m_entries.push_back({m_pool.Add(key), prod, code, skuVal, price});
+        m_lastKey.clear(); // the cached answer may point into the old entries
         return at->second;
     }
 
@@ -270,6 +298,8 @@ private:
     std::vector<TextPool::Ref> m_unitNames;
     std::vector<Entry> m_entries;
     TextMap<uint32_t> m_numbers;
+    std::string m_key, m_lastKey;
+    const Entry* m_last = nullptr;
 };
 
 } // namespace
@@ -319,136 +349,6 @@ const char* const CRptCenterBLL::kSaleCheckFields[SC_FIELD_COUNT] = {
     "BillDate", "BillCode", "CustName", "ProdID",   "ProdItemID", "UnitName",  "SKUID",      "SKUVal",
     "ProdCode", "ProdName", "ProdCount", "SaleAmount", "SalePrice", "CheckPrice", "CheckAmount"};
 
-namespace {
-
-// A line's texts as its run keeps them: those of its statement, then its
-// settlement price and amount.
-enum SettleLineText {
-    SL_DATE, SL_BILL, SL_CUST, SL_PROD, SL_ITEM, SL_COUNT, SL_AMOUNT, SL_PRICE, SL_CHECK_PRICE, SL_CHECK_AMOUNT,
-    SL_TEXTS
-};
-// The statement's columns past its texts: what the price is multiplied by, and the line's number.
-enum { SL_SALE_COUNT = SL_CHECK_PRICE, SL_COPIES, SL_ID };
-constexpr CRptCenterBLL::SaleCheckField kSettleLineFields[SL_TEXTS] = {
-    CRptCenterBLL::SC_BILL_DATE,   CRptCenterBLL::SC_BILL_CODE,  CRptCenterBLL::SC_CUST_NAME,
-    CRptCenterBLL::SC_PROD_ID,     CRptCenterBLL::SC_PROD_ITEM_ID, CRptCenterBLL::SC_PROD_COUNT,
-    CRptCenterBLL::SC_SALE_AMOUNT, CRptCenterBLL::SC_SALE_PRICE, CRptCenterBLL::SC_CHECK_PRICE,
-    CRptCenterBLL::SC_CHECK_AMOUNT};
-
-// A run of days' lines, kept from their reading until the runs are joined.
-// The lines are read before the products are (on other connections at the
-// same time); their prices are found after.
-struct SettleRun {
-    struct Line {
-        sqlite3_int64 id;
-        const SettleProducts::Entry* entry;
-        size_t at, checkAt; // its statement's texts one after the other; the price's and amount's
-        uint32_t sizes[SL_TEXTS];
-        bool noKey; // a product or item of NULL, which the view never matches
-    };
-    std::string texts;
-    std::vector<Line> lines;
-    // Each line's count and copies as the engine holds them, until priced.
-    TextPool factorTexts;
-    std::vector<std::array<SqlValue, 2>> factors;
-};
-
-// The lines dated from the run's first day to its last (that day itself
-// only when included), in the order of their numbers. A line whose bill is
-// gone is left out (CROSS keeps the lines outer); not ordered by the bare
-// ID: the engine would walk every line in ID order to spare the sort
-// instead of taking the range through the date index.
-bool ReadSettleLines(sqlite3* db, const vel::db::DayRun& days, SettleRun& run)
-{
-    std::string sql = "SELECT A.SaleDate,A.SaleBillCode,A.CompanyName,A.SaleCode,A.SaleItemID,A.SaleCount*A.Copies,"
-                      "A.SaleAmount*A.Copies*S.DiscountRate,A.SaleDiscountPrice*S.DiscountRate,A.SaleCount,A.Copies,A.ID"
-                      " FROM T_SaleList A CROSS JOIN T_Sale S ON A.SaleID=S.SaleID"
-                      " WHERE SUBSTR(A.SaleBillCode,1,5)<>'QCXSD' AND A.SaleDate>=?1 AND A.SaleDate";
-    sql += days.toIncluded ? "<=?2" : "<?2";
-    sql += " ORDER BY +A.ID";
-    return EachRow(db, sql.c_str(), {&days.from, &days.to}, [&run](sqlite3_stmt* s) {
-        SettleRun::Line line{sqlite3_column_int64(s, SL_ID), nullptr, run.texts.size(), 0, {},
-                             IsNull(s, SL_PROD) || IsNull(s, SL_ITEM)};
-        for (int c = SL_DATE; c < SL_CHECK_PRICE; ++c) {
-            const std::string_view text = SettleText(s, c);
-            line.sizes[c] = static_cast<uint32_t>(text.size());
-            run.texts += text;
-        }
-        run.lines.push_back(line);
-        run.factors.push_back({SqlValue::Of(sqlite3_column_value(s, SL_SALE_COUNT), run.factorTexts),
-                               SqlValue::Of(sqlite3_column_value(s, SL_COPIES), run.factorTexts)});
-    });
-}
-
-// Each line's product entry, settlement price and amount: the engine's
-// arithmetic on the values it read, so that the texts are those the lines'
-// statement would give.
-bool PriceSettleLines(sqlite3* db, const SettleProducts& products, SettleRun& run)
-{
-    vel::rpt::Stmt q(db, "SELECT IFNULL(?1,0),IFNULL(?1,0)*?2*?3");
-    if (!q) return false;
-    std::string key;
-    for (size_t n = 0; n < run.lines.size(); ++n) {
-        SettleRun::Line& line = run.lines[n];
-        if (!line.noKey) {
-            const std::string_view prod(run.texts.data() + line.at + line.sizes[SL_DATE] + line.sizes[SL_BILL] +
-                                            line.sizes[SL_CUST],
-                                        line.sizes[SL_PROD]);
-            const std::string_view item(prod.data() + prod.size(), line.sizes[SL_ITEM]);
-            line.entry = products.Find(prod, item, key);
-        }
-        sqlite3_reset(q.get());
-        if (line.entry)
-            line.entry->price.Bind(q.get(), 1, products.Pool());
-        else
-            sqlite3_bind_null(q.get(), 1);
-        for (int f = 0; f < 2; ++f)
-            run.factors[n][f].Bind(q.get(), 2 + f, run.factorTexts);
-        if (!q.Step()) return false;
-        line.checkAt = run.texts.size();
-        for (int c = 0; c < 2; ++c) {
-            const std::string_view text = SettleText(q.get(), c);
-            line.sizes[SL_CHECK_PRICE + c] = static_cast<uint32_t>(text.size());
-            run.texts += text;
-        }
-    }
-    run.factors = {};
-    run.factorTexts = TextPool();
-    return true;
-}
-
-// The row's product columns for the line's entry, and the row handed on once
-// for each row the product list view has for it.
-void EmitSettleLine(const SettleProducts& products, const SettleProducts::Entry* e, CRptCenterBLL::SaleCheckRow& row,
-                    const std::function<void(const CRptCenterBLL::SaleCheckRow&)>& each)
-{
-    using B = CRptCenterBLL;
-    const SettleProducts::Prod* prod = e ? products.ProdOf(*e) : nullptr;
-    if (!prod) {
-        // A deleted product (or a missing item): the view gave nothing.
-        for (int f : {B::SC_UNIT_NAME, B::SC_SKU_ID, B::SC_SKU_VAL, B::SC_PROD_CODE, B::SC_PROD_NAME}) row[f] = {};
-        each(row);
-        return;
-    }
-    row[B::SC_SKU_ID] = products.TextOf(prod->skuID);
-    row[B::SC_SKU_VAL] = products.TextOf(e->skuVal);
-    row[B::SC_PROD_CODE] = products.TextOf(e->code);
-    row[B::SC_PROD_NAME] = products.TextOf(prod->name);
-    // No unit row: the view's NULL name.
-    for (uint32_t unit = 0; unit < std::max(prod->unitCount, 1u); ++unit) {
-        row[B::SC_UNIT_NAME] = prod->unitCount ? products.UnitName(*prod, unit) : std::string_view();
-        for (uint32_t copy = 0; copy < prod->copies; ++copy) each(row);
-    }
-}
-
-// Counts down its latch however the work before it ends.
-struct CountDown {
-    std::latch& latch;
-    ~CountDown() { latch.count_down(); }
-};
-
-} // namespace
-
 bool CRptCenterBLL::ReadSaleCheckRows(const CString& strChoice, const CString& strFrom, const CString& strTo,
                                       const std::function<void(const SaleCheckRow&)>& each)
 {
@@ -457,61 +357,60 @@ bool CRptCenterBLL::ReadSaleCheckRows(const CString& strChoice, const CString& s
     // A line's date may carry a time: the end day is taken whole.
     const std::string from = Utf8(strFrom), to = Utf8(RangeEnd(strTo));
     SettleProducts products;
-    std::vector<SettleRun> runs;
-    if (vel::db::ReaderCount(db) <= 1) {
-        // One connection: the products, then the lines.
-        runs.resize(1);
-        if (!products.Load(db, strChoice, to) || !ReadSettleLines(db, {from, to, true}, runs[0]) ||
-            !PriceSettleLines(db, products, runs[0]))
-            return false;
-    } else {
-        // The products are read on this connection while the lines are, in
-        // runs of days past a month, each on a connection of its own, all at
-        // one moment; each run then prices its lines.
-        const std::vector<vel::db::DayRun> days =
-            vel::db::SplitDays(from, to, vel::db::DayReaders(db, from, to, 4));
-        runs.resize(days.size());
-        std::latch loaded(1);
-        std::atomic<bool> productsRead{false};
-        const bool read = vel::db::ReadInParallel(
-            db, static_cast<int>(days.size()) + 1,
-            [&](int k, sqlite3* c) {
-                if (k == 0) {
-                    const CountDown done{loaded};
-                    productsRead = products.Load(c, strChoice, to);
-                    return productsRead.load();
-                }
-                SettleRun& run = runs[static_cast<size_t>(k - 1)];
-                // Each page is read once: the pages kept by the system rather than by each reader.
-                sqlite3_exec(c, "PRAGMA cache_size=-512", nullptr, nullptr, nullptr);
-                if (!ReadSettleLines(c, days[static_cast<size_t>(k - 1)], run)) return false;
-                loaded.wait();
-                return productsRead && PriceSettleLines(c, products, run);
-            },
-            {}, vel::db::Moment::One);
-        if (!read) return false;
-    }
-    // The runs' lines, each run in the order of their numbers, joined in that order.
+    if (!products.Load(db, strChoice, to)) return false;
+    // Defined for this read only; no statement keeps them after it.
+    const auto define = [db, &products](const char* name, void (*fn)(sqlite3_context*, int, sqlite3_value**)) {
+        return sqlite3_create_function_v2(db, name, 2, SQLITE_UTF8, fn ? &products : nullptr, fn, nullptr, nullptr,
+                                          nullptr) == SQLITE_OK;
+    };
+    bool ok = define("vel_settle_price", &SettleProducts::PriceOf) && define("vel_settle_entry", &SettleProducts::EntryOf);
+    // The amounts are the engine's arithmetic as before, so their texts stay
+    // the same; the entry is the one the price was just found in. Not
+    // ordered by the bare ID: the engine would walk every line in ID order
+    // to spare the sort instead of taking the range through the date index.
+    // A line whose bill is gone is left out (CROSS keeps the lines outer).
+    enum { PROD = 3, ITEM = 4, ENTRY = 10 };
     SaleCheckRow row{};
-    std::vector<size_t> next(runs.size(), 0);
-    for (;;) {
-        size_t first = runs.size();
-        for (size_t k = 0; k < runs.size(); ++k)
-            if (next[k] < runs[k].lines.size() &&
-                (first == runs.size() || runs[k].lines[next[k]].id < runs[first].lines[next[first]].id))
-                first = k;
-        if (first == runs.size()) break;
-        const SettleRun& run = runs[first];
-        const SettleRun::Line& line = run.lines[next[first]++];
-        size_t at = line.at;
-        for (int c = SL_DATE; c < SL_TEXTS; ++c) {
-            if (c == SL_CHECK_PRICE) at = line.checkAt;
-            row[kSettleLineFields[c]] = std::string_view(run.texts).substr(at, line.sizes[c]);
-            at += line.sizes[c];
-        }
-        EmitSettleLine(products, line.entry, row, each);
-    }
-    return true;
+    ok = ok && EachRow(
+        db,
+        "SELECT A.SaleDate,A.SaleBillCode,A.CompanyName,A.SaleCode,A.SaleItemID,A.SaleCount*A.Copies,"
+        "A.SaleAmount*A.Copies*S.DiscountRate,A.SaleDiscountPrice*S.DiscountRate,"
+        "IFNULL(vel_settle_price(A.SaleCode,A.SaleItemID),0),"
+        "IFNULL(vel_settle_price(A.SaleCode,A.SaleItemID),0)*A.SaleCount*A.Copies,"
+        "vel_settle_entry(A.SaleCode,A.SaleItemID)"
+        " FROM T_SaleList A CROSS JOIN T_Sale S ON A.SaleID=S.SaleID"
+        " WHERE SUBSTR(A.SaleBillCode,1,5)<>'QCXSD' AND A.SaleDate>=?1 AND A.SaleDate<=?2 ORDER BY +A.ID",
+        {&from, &to},
+        [&](sqlite3_stmt* s) {
+            static constexpr int kLineFields[] = {SC_BILL_DATE,  SC_BILL_CODE,   SC_CUST_NAME,  SC_PROD_ID,
+                                                  SC_PROD_ITEM_ID, SC_PROD_COUNT, SC_SALE_AMOUNT, SC_SALE_PRICE,
+                                                  SC_CHECK_PRICE, SC_CHECK_AMOUNT};
+            for (int c = 0; c < static_cast<int>(std::size(kLineFields)); ++c) row[kLineFields[c]] = SettleText(s, c);
+            const SettleProducts::Prod* prod = nullptr;
+            const SettleProducts::Entry* e = nullptr;
+            if (!IsNull(s, ENTRY)) {
+                e = products.EntryAt(sqlite3_column_int64(s, ENTRY));
+                prod = e ? products.ProdOf(*e) : nullptr;
+            }
+            if (!prod) {
+                // A deleted product (or a missing item): the view gave nothing.
+                for (int f : {SC_UNIT_NAME, SC_SKU_ID, SC_SKU_VAL, SC_PROD_CODE, SC_PROD_NAME}) row[f] = {};
+                each(row);
+                return;
+            }
+            row[SC_SKU_ID] = products.TextOf(prod->skuID);
+            row[SC_SKU_VAL] = products.TextOf(e->skuVal);
+            row[SC_PROD_CODE] = products.TextOf(e->code);
+            row[SC_PROD_NAME] = products.TextOf(prod->name);
+            // No unit row: the view's NULL name.
+            for (uint32_t unit = 0; unit < std::max(prod->unitCount, 1u); ++unit) {
+                row[SC_UNIT_NAME] = prod->unitCount ? products.UnitName(*prod, unit) : std::string_view();
+                for (uint32_t copy = 0; copy < prod->copies; ++copy) each(row);
+            }
+        });
+    define("vel_settle_price", nullptr);
+    define("vel_settle_entry", nullptr);
+    return ok;
 }
 
 CString CRptCenterBLL::MakeSaleCheckJsonFile(const CString& strChoice, const CString& strFrom, const CString& strTo,

@@ -8,15 +8,11 @@
 #include "MobServiceStandIn.h"
 #include "SaleCheckRptDlg.h"
 #include "SpreadsheetFile.h"
-#include "StatementTrace.h"
 #include "Util.h"
 #include "VelServerUrlEx.h"
 
-#include <algorithm>
-#include <cstdlib>
 #include <set>
-#include <string>
-#include <vector>
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -356,10 +352,10 @@ protected:
     }
     using Rows = std::vector<std::vector<std::string>>;
     // The rows of the statement through the view.
-    static Rows ViewRows(const wchar_t* choice, const wchar_t* from = L"2024-05-01", const wchar_t* to = L"2024-05-31")
+    static Rows ViewRows(const wchar_t* choice)
     {
         Rows rows;
-        CppSQLite3Query q = CRptCenterBLL::GetSaleCheckData(choice, from, to);
+        CppSQLite3Query q = CRptCenterBLL::GetSaleCheckData(choice, L"2024-05-01", L"2024-05-31");
         std::vector<std::string> names = q.fieldNamesUtf8();
         EXPECT_EQ(std::vector<std::string>(std::begin(CRptCenterBLL::kSaleCheckFields),
                                            std::end(CRptCenterBLL::kSaleCheckFields)),
@@ -371,10 +367,10 @@ protected:
         }
         return rows;
     }
-    static Rows ReadRows(const wchar_t* choice, const wchar_t* from = L"2024-05-01", const wchar_t* to = L"2024-05-31")
+    static Rows ReadRows(const wchar_t* choice)
     {
         Rows rows;
-        EXPECT_TRUE(CRptCenterBLL::ReadSaleCheckRows(choice, from, to,
+        EXPECT_TRUE(CRptCenterBLL::ReadSaleCheckRows(choice, L"2024-05-01", L"2024-05-31",
                                                      [&](const CRptCenterBLL::SaleCheckRow& row) {
                                                          rows.emplace_back(row.begin(), row.end());
                                                      }));
@@ -399,55 +395,6 @@ TEST_F(SaleCheckRowsTest, TheRowsAreThoseOfTheStatementThroughTheProductView)
         ASSERT_EQ(2u, RowsOf(expected, "Q2", "QI1"));
         ASSERT_EQ(1u, RowsOf(expected, "QGONE", ""));
         EXPECT_EQ(expected, ReadRows(choice));
-    }
-}
-
-// Past a month the days are read in runs on several connections at once:
-// the rows are still the statement's, in the lines' order, when the lines
-// were entered out of date order across the runs (April's after May's, the
-// first and last days of the range among them).
-TEST_F(SaleCheckRowsTest, ALongRangeReadOnSeveralConnectionsKeepsTheLinesOrder)
-{
-    Run(L"INSERT INTO T_SaleList(CompanyCode,SaleID,SaleBillCode,CompanyName,SaleCode,SaleItemID,SaleDate,"
-        L"SaleCount,SaleAmount,SaleDiscountPrice,Copies) "
-        L"SELECT 'C',(SELECT SaleID FROM T_Sale WHERE BillCode='QX2'),'QX2','顾客丙',"
-        L"CASE i%4 WHEN 0 THEN 'Q1' WHEN 1 THEN 'Q2' WHEN 2 THEN 'Q3' ELSE 'QGONE' END,"
-        L"CASE i%4 WHEN 1 THEN 'QI2' ELSE '' END,printf('2024-04-%02d 10:%02d:00',1+i*7%30,i%60),i%5+1,i*1.5,2.5,1 "
-        L"FROM (WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<60) SELECT i FROM n)");
-    Run(L"INSERT INTO T_SaleList(CompanyCode,SaleID,SaleBillCode,CompanyName,SaleCode,SaleItemID,SaleDate,"
-        L"SaleCount,SaleAmount,SaleDiscountPrice,Copies) VALUES "
-        L"('C',(SELECT SaleID FROM T_Sale WHERE BillCode='QX1'),'QX1','顾客丁','Q1','','2024-04-01',1,2.5,2.5,1),"
-        L"('C',(SELECT SaleID FROM T_Sale WHERE BillCode='QX1'),'QX1','顾客丁','Q4','','2024-05-31',1,40,40,1),"
-        // Quantities the engine multiplies its own way: none, a text, a whole
-        // number past 64 bits once multiplied.
-        L"('C',(SELECT SaleID FROM T_Sale WHERE BillCode='QX1'),'QX1','顾客丁','Q1','','2024-04-20',NULL,1,1,1),"
-        L"('C',(SELECT SaleID FROM T_Sale WHERE BillCode='QX1'),'QX1','顾客丁','Q2','QI1','2024-04-21',2,1,1,'两'),"
-        L"('C',(SELECT SaleID FROM T_Sale WHERE BillCode='QX1'),'QX1','顾客丁','Q4','','2024-05-22',"
-        L"9223372036854775807,1,1,2)");
-    struct Unset {
-        ~Unset() { ::unsetenv("VEL_REPORT_READERS"); }
-    } unset;
-    for (const char* readers : {"1", "2", "4"}) {
-        ::setenv("VEL_REPORT_READERS", readers, 1);
-        for (const wchar_t* choice : {L"0", L"1", L"3", L"2"}) {
-            SCOPED_TRACE(std::string(readers) + " readers, choice " + CString(choice).ToUtf8());
-            const Rows expected = ViewRows(choice, L"2024-04-01", L"2024-05-31");
-            ASSERT_GT(expected.size(), 70u);
-            // Not in date order: the runs must be joined by the lines' numbers.
-            ASSERT_FALSE(std::is_sorted(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
-                return a[CRptCenterBLL::SC_BILL_DATE] < b[CRptCenterBLL::SC_BILL_DATE];
-            }));
-            Rows read;
-            const std::vector<std::string> run = StatementsRun(db().m_db.getHandle(), [&] {
-                read = ReadRows(choice, L"2024-04-01", L"2024-05-31");
-            });
-            EXPECT_EQ(expected, read);
-            // Past one reader this connection reads the products only.
-            const bool whole = std::any_of(run.begin(), run.end(), [](const std::string& sql) {
-                return sql.find("FROM T_SaleList") != std::string::npos;
-            });
-            EXPECT_EQ(std::string(readers) == "1", whole);
-        }
     }
 }
 
