@@ -47,6 +47,19 @@ protected:
     {
         ASSERT_EQ(sqlite3_exec(h ? h : m_db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
     }
+    // The thread asked for a log past the mark, its copy held back by a
+    // reader's snapshot (as a copy still under way would be): the log is not
+    // started again, and the thread counts one copy.
+    void AskTheThreadForALogItCannotCopyWhole(vel::db::WalCheckpointer& checkpointer) const
+    {
+        sqlite3* reader = Open();
+        Exec("BEGIN", reader);
+        Exec("SELECT COUNT(*) FROM Rows", reader);
+        WritePastTheMark();
+        EXPECT_EQ(checkpointer.WaitBeyond(0, 20s), 1u);
+        Exec("COMMIT", reader);
+        sqlite3_close(reader);
+    }
     // One transaction that puts more pages in the log than the mark (`rows`
     // of about a page each).
     void WritePastTheMark(sqlite3* h = nullptr, int rows = vel::db::WalCheckpointer::kPages + 100) const
@@ -139,13 +152,7 @@ TEST_F(WalCheckpointTest, FarPastTheMarkTheCommittingThreadCopies)
     // back here, as a copy under way would.
     vel::db::WalCheckpointer checkpointer(m_file);
     checkpointer.Watch(m_db);
-    sqlite3* reader = Open();
-    Exec("BEGIN", reader);
-    Exec("SELECT COUNT(*) FROM Rows", reader);
-    WritePastTheMark();
-    ASSERT_EQ(checkpointer.WaitBeyond(0, 20s), 1u);
-    Exec("COMMIT", reader);
-    sqlite3_close(reader);
+    AskTheThreadForALogItCannotCopyWhole(checkpointer);
     const int rows = 3 * vel::db::WalCheckpointer::kPages + 200;
     WritePastTheMark(m_db, rows);
     EXPECT_GT(FileSize(m_file), static_cast<long long>(vel::db::WalCheckpointer::kPages + 100 + rows) * kRowBytes);
@@ -172,13 +179,7 @@ TEST_F(WalCheckpointTest, AWriteThatLeavesItsCopyToTheThreadIsCopiedThere)
     // copies by itself; under LeaveCopyToThread it asks the thread instead.
     vel::db::WalCheckpointer checkpointer(m_file);
     checkpointer.Watch(m_db);
-    sqlite3* reader = Open();
-    Exec("BEGIN", reader);
-    Exec("SELECT COUNT(*) FROM Rows", reader);
-    WritePastTheMark();
-    ASSERT_EQ(checkpointer.WaitBeyond(0, 20s), 1u);
-    Exec("COMMIT", reader);
-    sqlite3_close(reader);
+    AskTheThreadForALogItCannotCopyWhole(checkpointer);
     const int rows = 3 * vel::db::WalCheckpointer::kPages + 200;
     {
         vel::db::WalCheckpointer::LeaveCopyToThread left;
