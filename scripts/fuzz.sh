@@ -15,6 +15,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT="$PWD"
+if ! command -v clang++ >/dev/null 2>&1; then
+  echo "fuzz targets skipped: clang++ is not installed (scripts/install-deps.sh installs it)"
+  exit 0
+fi
 FUZZ_DIR="${VEL_FUZZ_BUILD_DIR:-build-fuzz}"
 JOBS="${VEL_JOBS:-$(nproc)}"
 SECONDS_EACH="${VEL_FUZZ_SECONDS:-15}"

@@ -81,8 +81,6 @@ cd "$ROOT"
 # to the caller (.ci/run runs it beside the drive through the program).
 if [ "${VEL_TEST_FUZZ:-1}" = 0 ]; then
   echo "fuzz targets left to the caller (VEL_TEST_FUZZ=0)"
-elif command -v clang++ >/dev/null 2>&1; then
-  VEL_JOBS="$JOBS" bash scripts/fuzz.sh
 else
-  echo "fuzz targets skipped: clang++ is not installed (scripts/install-deps.sh installs it)"
+  VEL_JOBS="$JOBS" bash scripts/fuzz.sh
 fi

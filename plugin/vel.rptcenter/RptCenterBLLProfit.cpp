@@ -13,6 +13,7 @@
 #include "Util.h"
 #include "WalCheckpointer.h"
 
+#include <absl/cleanup/cleanup.h>
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
 
@@ -1450,17 +1451,11 @@ void DeleteProfitRows(CDBAdapter* db)
         if (mode && mode.Step()) wiped = sqlite3_column_int(mode.p, 0);
     }
     if (wiped > 0) sqlite3_exec(h, "PRAGMA main.secure_delete=FAST", nullptr, nullptr, nullptr);
-    auto restore = [&] {
+    const absl::Cleanup restore = [&] {
         if (wiped > 0)
             sqlite3_exec(h, ("PRAGMA main.secure_delete=" + std::to_string(wiped)).c_str(), nullptr, nullptr, nullptr);
     };
-    try {
-        db->ExecDML(L"DELETE FROM T_SaleProfitData;");
-    } catch (...) {
-        restore();
-        throw;
-    }
-    restore();
+    db->ExecDML(L"DELETE FROM T_SaleProfitData;");
 }
 
 } // namespace

@@ -49,12 +49,12 @@ int WalCheckpointer::OnCommit(void* self, sqlite3* connection, const char* schem
         std::unique_lock<std::mutex> g(me->m_lock);
         // A shorter log was started again after a copy.
         if (pages < me->m_askedAt) me->m_askedAt = 0;
-        // Only a log the thread was already asked to copy (or that no thread
-        // will copy any more): one commit that alone fills the log past four
-        // marks (a batch of received packets) leaves its copy, and the sync
-        // of the database file, to the thread like any other.
-        // A write under LeaveCopyToThread leaves it to the thread even then.
-        if (pages >= 4 * kPages && t_copyLeftToThread == 0 && (me->m_askedAt != 0 || me->m_stop)) {
+        // Only a log the thread was already asked to copy (unless the write
+        // is under LeaveCopyToThread), or that no thread will copy any more:
+        // one commit that alone fills the log past four marks (a batch of
+        // received packets) leaves its copy, and the sync of the database
+        // file, to the thread like any other.
+        if (pages >= 4 * kPages && (me->m_stop || (me->m_askedAt != 0 && t_copyLeftToThread == 0))) {
             g.unlock();
             sqlite3_wal_checkpoint_v2(connection, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
             return SQLITE_OK;
