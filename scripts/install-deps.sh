@@ -22,6 +22,8 @@ PACKAGES=(
   qt6-charts-dev libqt6opengl6-dev
   # flat hash tables for reports grouping a year's lines in memory
   libabsl-dev
+  # the digests of the profit work table's days
+  libxxhash-dev
   libcurl4-openssl-dev libssl-dev
   libcpp-httplib-dev
   fonts-wqy-microhei

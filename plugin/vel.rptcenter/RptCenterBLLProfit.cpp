@@ -396,21 +396,6 @@ public:
         return history;
     }
 
-    // vel_cost_at(product, item, date).
-    static void CostAt(sqlite3_context* ctx, int, sqlite3_value** argv)
-    {
-        auto* self = static_cast<CostHistory*>(sqlite3_user_data(ctx));
-        for (int i = 0; i < 3; ++i)
-            if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
-                sqlite3_result_int(ctx, 0);
-                return;
-            }
-        if (const Change* c = self->Find(Text(argv[0]), Text(argv[1]), Text(argv[2])))
-            sqlite3_result_value(ctx, c->price);
-        else
-            sqlite3_result_int(ctx, 0);
-    }
-
     // The number of a product's item with changes; kNone for none.
     uint32_t Slot(std::string_view prod, std::string_view item) const { return m_index.Find(prod, item); }
     uint32_t Slot(const PairIndex::Probe& item) const { return m_index.Find(item); }
@@ -444,22 +429,6 @@ public:
         return c ? c->cost : SqlNum::Int(0);
     }
 
-    // At for the product's item. The last answer is kept: lines come in
-    // runs of one product.
-    const Change* Find(std::string_view prod, std::string_view item, std::string_view date)
-    {
-        if (m_haveLast && prod == m_lastProd && item == m_lastItem && date == m_lastDate) return m_last;
-        m_haveLast = true;
-        m_lastProd = prod;
-        m_lastItem = item;
-        m_lastDate = date;
-        const uint32_t slot = Slot(prod, item);
-        m_last = slot == kNone ? nullptr : At(slot, date);
-        return m_last;
-    }
-
-    static void Destroy(void* p) { delete static_cast<CostHistory*>(p); }
-
 private:
     PairIndex m_index;
     std::vector<Change> m_all;     // by item, then date and ID
@@ -469,25 +438,71 @@ private:
         SqlNum cost = SqlNum::Int(0);
     };
     std::vector<Item> m_items; // by slot
+};
+
+// vel_cost_at(product, item, date) on a connection: the history may be
+// shared by the fill's readers, each connection keeping its own last
+// answer (lines come in runs of one product).
+class CostLookup {
+public:
+    explicit CostLookup(std::shared_ptr<const CostHistory> history) : m_history(std::move(history)) {}
+
+    // Defined afresh on each use, replacing (and freeing) the last one; it
+    // fails while a statement runs.
+    static bool Define(sqlite3* db, std::shared_ptr<const CostHistory> history)
+    {
+        return sqlite3_create_function_v2(db, "vel_cost_at", 3, SQLITE_UTF8, new CostLookup(std::move(history)),
+                                          &CostLookup::Call, nullptr, nullptr, &CostLookup::Destroy) == SQLITE_OK;
+    }
+
+private:
+    static void Call(sqlite3_context* ctx, int, sqlite3_value** argv)
+    {
+        auto* self = static_cast<CostLookup*>(sqlite3_user_data(ctx));
+        for (int i = 0; i < 3; ++i)
+            if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
+                sqlite3_result_int(ctx, 0);
+                return;
+            }
+        if (const CostHistory::Change* c = self->Find(Text(argv[0]), Text(argv[1]), Text(argv[2])))
+            sqlite3_result_value(ctx, c->price);
+        else
+            sqlite3_result_int(ctx, 0);
+    }
+    static void Destroy(void* p) { delete static_cast<CostLookup*>(p); }
+
+    const CostHistory::Change* Find(std::string_view prod, std::string_view item, std::string_view date)
+    {
+        if (m_haveLast && prod == m_lastProd && item == m_lastItem && date == m_lastDate) return m_last;
+        m_haveLast = true;
+        m_lastProd = prod;
+        m_lastItem = item;
+        m_lastDate = date;
+        const uint32_t slot = m_history->Slot(prod, item);
+        m_last = slot == CostHistory::kNone ? nullptr : m_history->At(slot, date);
+        return m_last;
+    }
+
+    std::shared_ptr<const CostHistory> m_history;
     bool m_haveLast = false;
     std::string m_lastProd, m_lastItem, m_lastDate;
-    const Change* m_last = nullptr;
+    const CostHistory::Change* m_last = nullptr;
 };
 
 // The cost of the sale line `A` (T_SaleList) as the work table prices it:
 // the entered cost and commission when costs are entered at sale time,
 // else the cost history's answer for its product, item and date.
-CString LineCostSql()
+// The history read, when `shared` is given, for readers of the lines on
+// connections of their own (CostLookup::Define).
+CString LineCostSql(std::shared_ptr<const CostHistory>* shared = nullptr)
 {
     if (CUtil::GetVelClientINIVal(L"SYSCONFIG", L"SALECOSTINPUTSET", L"0") == L"1") return L"(A.SaleCost + A.Bonus)";
     sqlite3* db = CDBAdapter::GetInstance()->m_db.getHandle();
-    std::unique_ptr<CostHistory> history = db ? CostHistory::Load(db) : nullptr;
-    // The function is defined afresh for each report, replacing (and
-    // freeing) the last history; it fails while a statement runs.
-    if (history && sqlite3_create_function_v2(db, "vel_cost_at", 3, SQLITE_UTF8, history.release(),
-                                              &CostHistory::CostAt, nullptr, nullptr,
-                                              &CostHistory::Destroy) == SQLITE_OK)
+    std::shared_ptr<const CostHistory> history = db ? CostHistory::Load(db) : nullptr;
+    if (history && CostLookup::Define(db, history)) {
+        if (shared) *shared = std::move(history);
         return L"vel_cost_at(A.SaleCode,A.SaleItemID,A.SaleDate)";
+    }
     return L"IFNULL((SELECT C.Price FROM T_ProdCost AS C WHERE C.ProdID=A.SaleCode AND C.ProdItemID=A.SaleItemID"
            L" AND C.ChangeDate<=A.SaleDate ORDER BY C.ChangeDate DESC,C.ID DESC LIMIT 1),IFNULL("
            L"(SELECT C.Price FROM T_ProdCost AS C WHERE C.ProdID=A.SaleCode AND C.ProdItemID=A.SaleItemID"
@@ -1439,10 +1454,11 @@ CString CRptCenterBLL::SaleProfitCostSql()
 
 namespace {
 
-// Empties the work table. Its rows are copies of the shop's lines: their
-// pages go to the free list without being written over with zeros first,
-// which for a year's million rows was a second or two of writing.
-void DeleteProfitRows(CDBAdapter* db)
+// Empties the work table (from the id `from` on, when given). Its rows
+// are copies of the shop's lines: their pages go to the free list without
+// being written over with zeros first, which for a year's million rows was
+// a second or two of writing.
+void DeleteProfitRows(CDBAdapter* db, sqlite3_int64 from = 0)
 {
     sqlite3* h = db->m_db.getHandle();
     int wiped = -1;
@@ -1455,7 +1471,63 @@ void DeleteProfitRows(CDBAdapter* db)
         if (wiped > 0)
             sqlite3_exec(h, ("PRAGMA main.secure_delete=" + std::to_string(wiped)).c_str(), nullptr, nullptr, nullptr);
     };
-    db->ExecDML(L"DELETE FROM T_SaleProfitData;");
+    if (from > 0)
+        db->ExecDML(L"DELETE FROM T_SaleProfitData WHERE ID>=" + CString(std::to_wstring(from).c_str()));
+    else
+        db->ExecDML(L"DELETE FROM T_SaleProfitData;");
+}
+
+sqlite3_int64 DataVersion(sqlite3* db)
+{
+    vel::rpt::Stmt s(db, "PRAGMA main.data_version");
+    return s && s.Step() ? sqlite3_column_int64(s.p, 0) : -1;
+}
+
+// The digests of the fill's days as the shop stands, read by several
+// readers over runs of days; false on a failure.
+bool DigestDays(sqlite3* db, const vel::rpt::ProfitTables& tables, const vel::rpt::ProfitFill& fill,
+                const std::shared_ptr<const CostHistory>& history, vel::rpt::FillDays& out)
+{
+    // A reader here keeps no lines, only their days' digests: as many as
+    // the machine has processors, up to 8.
+    const std::vector<vel::db::DayRun> runs =
+        vel::db::SplitDays(fill.begin, fill.end, vel::db::DayReaders(db, fill.begin, fill.end, 8));
+    std::vector<vel::rpt::FillDays> parts(runs.size());
+    std::vector<std::string> failed(runs.size()), errors(runs.size());
+    const bool ok = vel::db::ReadInParallel(db, static_cast<int>(runs.size()), [&](int k, sqlite3* own) {
+        const auto n = static_cast<size_t>(k);
+        // The program's connection serializes every call and keeps every
+        // page it reads: with others beside it, the first run has its own.
+        sqlite3* first = n == 0 && runs.size() > 1 ? vel::db::OpenReader(sqlite3_db_filename(db, "main")) : nullptr;
+        sqlite3* reader = first ? first : own;
+        const bool done = (reader == db || !history || CostLookup::Define(reader, history)) &&
+                          tables.Digest(reader, fill, runs[n], parts[n], failed[n], errors[n]);
+        sqlite3_close(first);
+        return done;
+    });
+    if (!ok) return false;
+    out = vel::rpt::FillDays();
+    for (vel::rpt::FillDays& part : parts) {
+        out.keyed = out.keyed && part.keyed;
+        for (auto& [day, digest] : part.days) out.keyed = out.days.emplace(day, digest).second && out.keyed;
+    }
+    return true;
+}
+
+// The first day whose rows differ between the days noted and those of
+// now; empty when none does.
+std::string FirstChangedDay(const vel::rpt::FillDays& noted, const vel::rpt::FillDays& now)
+{
+    auto a = noted.days.begin(), b = now.days.begin();
+    while (a != noted.days.end() || b != now.days.end()) {
+        if (a == noted.days.end()) return b->first;
+        if (b == now.days.end()) return a->first;
+        if (a->first != b->first) return std::min(a->first, b->first);
+        if (a->second.rows != b->second.rows || a->second.digest != b->second.digest) return a->first;
+        ++a;
+        ++b;
+    }
+    return {};
 }
 
 } // namespace
@@ -1472,12 +1544,19 @@ int CRptCenterBLL::FillSaleProfitData(const CString& strBegin, const CString& st
                                 costSetting.ToUtf8();
     // The same fill asked for again with nothing changed: its rows stand.
     if (vel::rpt::FillKept(h, fillKey)) return 1;
+    // After a change the rows of the days before the first day it reached
+    // stand: the days' digests tell which day that is.
+    const sqlite3_int64 version = DataVersion(h);
+    vel::rpt::FillDays noted, now;
+    const bool haveDays = vel::rpt::NotedDays(h, fillKey, noted);
     vel::rpt::ProfitTables tables;
+    std::shared_ptr<const CostHistory> history;
     std::string copyFailed, copyError;
-    bool read = false, priced = false;
+    bool read = false, priced = false, counted = false;
     std::exception_ptr raised;
     // The tables the lines are joined to are read on a connection of their
-    // own while the last fill is deleted (a year's takes a second or two).
+    // own while the last fill is deleted (a year's takes a second or two),
+    // or its rows are counted.
     const int runs = std::min(2, vel::db::ReaderCount(h));
     vel::db::ReadInParallel(h, runs, [&](int run, sqlite3* own) {
         if (run == 1) {
@@ -1485,11 +1564,12 @@ int CRptCenterBLL::FillSaleProfitData(const CString& strBegin, const CString& st
             return true;
         }
         try {
-            DeleteProfitRows(db);
+            if (!haveDays) DeleteProfitRows(db);
+            else counted = vel::rpt::TableRows(h) == noted.tableRows;
             // Each line is priced as it is copied; without the history in
             // memory the copy keeps the entered cost and one update prices
             // the table.
-            const CString cost = LineCostSql();
+            const CString cost = LineCostSql(&history);
             priced = cost.Find(L"SELECT") < 0;
             fill.cost = (priced ? cost : CString(L"(A.SaleCost + A.Bonus)")).ToUtf8();
         } catch (...) {
@@ -1504,12 +1584,37 @@ int CRptCenterBLL::FillSaleProfitData(const CString& strBegin, const CString& st
         LogFailure(CString(copyFailed), CString(copyError));
         return 0;
     }
+    // Rows priced by the update afterwards have no digest of their cost.
+    const bool compared = haveDays && counted && priced && DigestDays(h, tables, fill, history, now) && now.keyed;
     // A year's rows are a log far past its mark: its copy into the file is
     // left to the checkpointer's thread.
     vel::db::WalCheckpointer::LeaveCopyToThread copyLater;
+    vel::rpt::FillDays written;
     const bool ok = vel::db::InTransaction(
         [&] {
-            if (!tables.Copy(h, fill, copyFailed, copyError)) {
+            vel::db::DayRun range{fill.begin, fill.end, true};
+            // Nothing committed by another since the days were compared.
+            if (compared && DataVersion(h) == version) {
+                written = std::move(noted);
+                const std::string day = FirstChangedDay(written, now);
+                if (day.empty()) {
+                    range.from.clear();
+                } else {
+                    const auto from = written.days.lower_bound(day);
+                    if (from != written.days.end()) DeleteProfitRows(db, from->second.first);
+                    written.days.erase(from, written.days.end());
+                    range.from = std::max(range.from, day);
+                }
+            } else if (haveDays) {
+                DeleteProfitRows(db);
+                // The small tables, too, may have changed since they were read.
+                if (compared && !tables.Read(h, fill, copyFailed, copyError)) {
+                    failed = CString(copyFailed);
+                    error = CString(copyError);
+                    return false;
+                }
+            }
+            if (!range.from.empty() && !tables.Copy(h, fill, range, written, copyFailed, copyError)) {
                 failed = CString(copyFailed);
                 error = CString(copyError);
                 return false;
@@ -1517,6 +1622,9 @@ int CRptCenterBLL::FillSaleProfitData(const CString& strBegin, const CString& st
             if (!priced) {
                 failed = SaleProfitCostSql();
                 db->ExecDML(failed);
+                vel::rpt::ForgetDays(h);
+            } else if (!vel::rpt::NoteDays(h, fillKey, written)) {
+                vel::rpt::ForgetDays(h);
             }
             failed.Empty();
             // Not noted, the next fill is simply made anew.
@@ -1524,7 +1632,12 @@ int CRptCenterBLL::FillSaleProfitData(const CString& strBegin, const CString& st
             return true;
         },
         &error);
-    if (!ok) LogFailure(failed, error);
+    if (!ok) {
+        LogFailure(failed, error);
+        // As a fill made whole: no rows of the last one are left to pass
+        // for this one's.
+        if (haveDays) DeleteProfitRows(db);
+    }
     return ok ? 1 : 0;
 }
 

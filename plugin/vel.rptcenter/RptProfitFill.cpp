@@ -2,9 +2,13 @@
 #include "RptSqlText.h"
 
 #include <absl/container/flat_hash_map.h>
+#include <xxhash.h>
 
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
 #include <iterator>
+#include <tuple>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -75,6 +79,7 @@ public:
         }
     }
     void Clear() { m_bytes.clear(); }
+    std::string_view BytesOf(const Cell& c) const { return std::string_view(m_bytes).substr(c.at, c.size); }
 
 private:
     std::string m_bytes;
@@ -191,10 +196,12 @@ std::string Numbered(const char* kind)
 
 struct Type {
     Cell name, fullName;
+    uint64_t digest = 0; // of its values, for the days' digests
 };
 struct Product {
     Cell code, sku, unit, type;
     uint32_t firstType;
+    uint64_t digest = 0;
 };
 
 // The rows to write, kept until a batch is full and then inserted.
@@ -204,7 +211,8 @@ public:
 
     // A row of the line: its values, the bill's discount, the product and
     // category rows (or none) and the extension's values (or none).
-    bool Add(sqlite3_stmt* line, const Cell& rate, const Product& p, const Type& t, const Cell* ext)
+    // `day` learns the row's id.
+    bool Add(sqlite3_stmt* line, const Cell& rate, const Product& p, const Type& t, const Cell* ext, FillDay* day)
     {
         if (!m_rows.empty() && (ext != nullptr) != m_withExt && !Flush()) return false;
         m_withExt = ext != nullptr;
@@ -219,10 +227,13 @@ public:
         r.product = &p;
         r.type = &t;
         r.ext = ext;
+        r.day = day;
         return static_cast<int>(m_rows.size()) < kBatch || Flush();
     }
     // A new line: its values are kept on its first row.
     void NextLine() { m_lineKept = false; }
+    // Some day's rows did not take one run of ids.
+    bool Split() const { return m_split; }
     bool Flush()
     {
         if (m_rows.empty()) return true;
@@ -247,6 +258,16 @@ public:
         }
         const int rc = sqlite3_step(s.p);
         sqlite3_reset(s.p);
+        // The statement's rows took the ids up to the last one in turn.
+        const sqlite3_int64 first = sqlite3_last_insert_rowid(m_db) - n + 1;
+        for (int k = 0; rc == SQLITE_DONE && k < n; ++k) {
+            FillDay* day = m_rows[k].day;
+            if (!day) continue;
+            const sqlite3_int64 id = first + k;
+            if (day->first != 0 && id != day->last + 1) m_split = true;
+            if (day->first == 0) day->first = id;
+            day->last = id;
+        }
         m_rows.clear();
         m_own.Clear();
         m_lineKept = false;
@@ -265,6 +286,7 @@ private:
         const Product* product;
         const Type* type;
         const Cell* ext;
+        FillDay* day;
     };
 
     // n rows of ?1 date, ?2 bill, ?3 customer, ?4 product, ?5 item, ?6 code,
@@ -306,7 +328,105 @@ private:
     bool m_withExt = false;
     Cell m_lineCells[kLineCells];
     bool m_lineKept = false;
+    bool m_split = false;
     std::map<int, Stmt> m_plain, m_ext; // by rows
+};
+
+// Values as bytes for a digest, each with its kind, so that no two lists
+// of values give the same bytes.
+void PutBytes(std::string& out, int type, sqlite3_int64 i, double r, std::string_view b)
+{
+    out.push_back(static_cast<char>('0' + type));
+    if (type == SQLITE_INTEGER) {
+        out.append(reinterpret_cast<const char*>(&i), sizeof i);
+    } else if (type == SQLITE_FLOAT) {
+        out.append(reinterpret_cast<const char*>(&r), sizeof r);
+    } else if (type != SQLITE_NULL) {
+        const auto n = static_cast<uint32_t>(b.size());
+        out.append(reinterpret_cast<const char*>(&n), sizeof n);
+        out.append(b);
+    }
+}
+void Put(std::string& out, sqlite3_value* v)
+{
+    const int type = sqlite3_value_type(v);
+    PutBytes(out, type, type == SQLITE_INTEGER ? sqlite3_value_int64(v) : 0,
+             type == SQLITE_FLOAT ? sqlite3_value_double(v) : 0,
+             type == SQLITE_TEXT || type == SQLITE_BLOB ? Bytes(v, type) : std::string_view());
+}
+void Put(std::string& out, const Cells& kept, const Cell& c)
+{
+    PutBytes(out, c.type, c.i, c.r, c.type == SQLITE_TEXT || c.type == SQLITE_BLOB ? kept.BytesOf(c) : std::string_view());
+}
+// A row of a small table, digested once for all the lines joined to it.
+uint64_t DigestOf(const Cells& kept, std::initializer_list<const Cell*> cells, std::string& buffer)
+{
+    buffer.clear();
+    for (const Cell* c : cells) Put(buffer, kept, *c);
+    return XXH3_64bits(buffer.data(), buffer.size()) | 1; // never 0, which stands for none
+}
+
+// The days' digests of the rows, as they are made: the day's lines and
+// (by their own digests) the rows they are joined to, so that any change of
+// what a row would hold changes its day's digest.
+class Digester {
+public:
+    Digester(const Cells& kept, FillDays& out) : m_kept(kept), m_out(out), m_state(XXH3_createState()) {}
+    ~Digester() { XXH3_freeState(m_state); }
+    Digester(const Digester&) = delete;
+    Digester& operator=(const Digester&) = delete;
+
+    // A new line.
+    void Line() { m_lineRead = false; }
+    // A row of the line; its day. `ext`: the extension row's digest, 0 for none.
+    FillDay* Row(sqlite3_stmt* line, const Cell& rate, const Product& p, const Type& t, uint64_t ext)
+    {
+        if (!m_lineRead) {
+            m_lineRead = true;
+            sqlite3_value* date = sqlite3_column_value(line, 0);
+            const int type = sqlite3_value_type(date);
+            const std::string_view text = type == SQLITE_TEXT ? Bytes(date, type) : std::string_view();
+            if (text.size() < kDayBytes) m_out.keyed = false;
+            const std::string_view key = text.substr(0, kDayBytes);
+            if (!m_day || key != m_key) {
+                Finish();
+                m_key.assign(key);
+                m_day = &m_out.days[m_key];
+                // Lines come in the order of their dates: a day met again
+                // is not one run.
+                if (m_day->rows != 0) m_out.keyed = false;
+                XXH3_128bits_reset(m_state);
+            }
+            m_line.clear();
+            for (int c = 0; c < sqlite3_column_count(line); ++c) Put(m_line, sqlite3_column_value(line, c));
+        }
+        m_row.assign(m_line);
+        Put(m_row, m_kept, rate);
+        for (const uint64_t d : {p.digest, t.digest, ext}) m_row.append(reinterpret_cast<const char*>(&d), sizeof d);
+        XXH3_128bits_update(m_state, m_row.data(), m_row.size());
+        ++m_day->rows;
+        return m_day;
+    }
+    // The last day's digest.
+    void Finish()
+    {
+        if (!m_day) return;
+        XXH128_canonical_t bytes;
+        XXH128_canonicalFromHash(&bytes, XXH3_128bits_digest(m_state));
+        static_assert(sizeof bytes.digest == std::tuple_size_v<decltype(m_day->digest)>);
+        std::memcpy(m_day->digest.data(), bytes.digest, sizeof bytes.digest);
+        m_day = nullptr;
+    }
+
+private:
+    static constexpr size_t kDayBytes = 10; // "YYYY-MM-DD"
+
+    const Cells& m_kept;
+    FillDays& m_out;
+    XXH3_state_t* m_state;
+    FillDay* m_day = nullptr;
+    std::string m_key, m_line, m_row;
+    bool m_lineRead = false;
 };
 
 struct Bill {
@@ -326,6 +446,7 @@ struct ProfitTables::Data {
     std::vector<Product> products;
     Chains productsOf;
     std::vector<Cell> exts;
+    std::vector<uint64_t> extDigests; // by extension row
     Chains extsOf;
 };
 
@@ -360,7 +481,7 @@ bool ProfitTables::Read(sqlite3* db, const ProfitFill& fill, std::string& failed
     std::vector<Type>& types = m->types;
     Chains& typesOf = m->typesOf;
     if (!Each(db, "SELECT ProdTypeID,ProdTypeName,Remark FROM T_ProdType ORDER BY rowid", fail, [&](sqlite3_stmt* s) {
-            types.push_back({kept.Keep(s, 1), kept.Keep(s, 2)});
+            types.push_back({kept.Keep(s, 1), kept.Keep(s, 2), 0});
             typesOf.Add(key.One(sqlite3_column_value(s, 0)));
         }))
         return false;
@@ -369,7 +490,8 @@ bool ProfitTables::Read(sqlite3* db, const ProfitFill& fill, std::string& failed
     if (!Each(db, "SELECT ProdID,ProdItemID,ProdCode,SKUVal,UnitName,TypeID FROM V_PRODLISTEX", fail,
               [&](sqlite3_stmt* s) {
                   const uint32_t firstType = typesOf.First(key.One(sqlite3_column_value(s, 5)));
-                  products.push_back({kept.Keep(s, 2), kept.Keep(s, 3), kept.Keep(s, 4), kept.Keep(s, 5), firstType});
+                  products.push_back(
+                      {kept.Keep(s, 2), kept.Keep(s, 3), kept.Keep(s, 4), kept.Keep(s, 5), firstType, 0});
                   productsOf.Add(key.Pair(sqlite3_column_value(s, 0), sqlite3_column_value(s, 1)));
               }))
         return false;
@@ -382,33 +504,45 @@ bool ProfitTables::Read(sqlite3* db, const ProfitFill& fill, std::string& failed
                   extsOf.Add(key.One(sqlite3_column_value(s, 0)));
               }))
         return false;
+    std::string buffer;
+    for (Type& t : types) t.digest = DigestOf(kept, {&t.name, &t.fullName}, buffer);
+    for (Product& p : products) p.digest = DigestOf(kept, {&p.code, &p.sku, &p.unit, &p.type}, buffer);
+    m->extDigests.resize(exts.size() / kExtCells);
+    for (size_t e = 0; e < m->extDigests.size(); ++e) {
+        buffer.clear();
+        for (int c = 0; c < kExtCells; ++c) Put(buffer, kept, exts[e * kExtCells + c]);
+        m->extDigests[e] = XXH3_64bits(buffer.data(), buffer.size()) | 1;
+    }
     return true;
 }
 
-bool ProfitTables::Copy(sqlite3* db, const ProfitFill& fill, std::string& failedSql, std::string& error) const
+namespace {
+
+// Each line of `range` to sink.Line(), then each of its rows (as Copy
+// describes them) to sink.Row(); false on a failure.
+template <class Sink>
+bool Walk(const ProfitTables::Data& m, sqlite3* db, const ProfitFill& fill, const vel::db::DayRun& range, Sink& sink,
+          Failure& fail)
 {
-    Failure fail{db, failedSql, error};
-    const Cells& kept = m->kept;
-    const std::vector<Bill>& bills = m->bills;
-    const Chains& billsOf = m->billsOf;
-    const std::vector<Type>& types = m->types;
-    const Chains& typesOf = m->typesOf;
-    const std::vector<Product>& products = m->products;
-    const Chains& productsOf = m->productsOf;
-    const std::vector<Cell>& exts = m->exts;
-    const Chains& extsOf = m->extsOf;
+    const std::vector<Bill>& bills = m.bills;
+    const Chains& billsOf = m.billsOf;
+    const std::vector<Type>& types = m.types;
+    const Chains& typesOf = m.typesOf;
+    const std::vector<Product>& products = m.products;
+    const Chains& productsOf = m.productsOf;
+    const std::vector<Cell>& exts = m.exts;
+    const Chains& extsOf = m.extsOf;
     KeyOf key;
     const std::string linesSql =
         "SELECT A.SaleDate,A.SaleBillCode,A.CompanyName,A.SaleCode,A.SaleItemID,A.SaleContent,A.SaleCount,A.Copies,"
         "A.SaleDiscountPrice,A.SaleAmount," +
-        fill.cost + " FROM T_SaleList AS A WHERE A.SaleDate>=?1 AND A.SaleDate<=?2 AND A.IsSystem =0"
-                    " ORDER BY A.SaleDate,A.ID";
+        fill.cost + " FROM T_SaleList AS A WHERE A.SaleDate>=?1 AND A.SaleDate" + (range.toIncluded ? "<=" : "<") +
+        "?2 AND A.IsSystem =0 ORDER BY A.SaleDate,A.ID";
     Stmt lines;
     if (!Prepare(db, lines, linesSql, fail)) return false;
-    sqlite3_bind_text(lines.p, 1, fill.begin.data(), static_cast<int>(fill.begin.size()), SQLITE_STATIC);
-    sqlite3_bind_text(lines.p, 2, fill.end.data(), static_cast<int>(fill.end.size()), SQLITE_STATIC);
-    Writer out(db, kept, fail);
-    static const Product kNoProduct{{}, {}, {}, {}, kNone};
+    sqlite3_bind_text(lines.p, 1, range.from.data(), static_cast<int>(range.from.size()), SQLITE_STATIC);
+    sqlite3_bind_text(lines.p, 2, range.to.data(), static_cast<int>(range.to.size()), SQLITE_STATIC);
+    static const Product kNoProduct{{}, {}, {}, {}, kNone, 0};
     static const Type kNoType;
     // A bill's lines come one after another: its look-up is kept.
     std::string lastBill;
@@ -416,7 +550,7 @@ bool ProfitTables::Copy(sqlite3* db, const ProfitFill& fill, std::string& failed
     uint32_t firstBill = kNone, firstExt = kNone;
     int rc;
     while ((rc = sqlite3_step(lines.p)) == SQLITE_ROW) {
-        out.NextLine();
+        sink.Line();
         const std::string* billKey = key.One(sqlite3_column_value(lines.p, 1));
         if (!billKey) {
             haveLast = false;
@@ -442,10 +576,11 @@ bool ProfitTables::Copy(sqlite3* db, const ProfitFill& fill, std::string& failed
                     for (uint32_t t = product.firstType;; t = typesOf.Next(t)) {
                         const Type& type = t == kNone ? kNoType : types[t];
                         if (firstExt == kNone) {
-                            if (!out.Add(lines.p, rate, product, type, nullptr)) return false;
+                            if (!sink.Row(lines.p, rate, product, type, nullptr, 0)) return false;
                         } else {
                             for (uint32_t e = firstExt; e != kNone; e = extsOf.Next(e))
-                                if (!out.Add(lines.p, rate, product, type, &exts[size_t{e} * kExtCells]))
+                                if (!sink.Row(lines.p, rate, product, type, &exts[size_t{e} * kExtCells],
+                                              m.extDigests[e]))
                                     return false;
                         }
                         if (t == kNone || typesOf.Next(t) == kNone) break;
@@ -455,8 +590,56 @@ bool ProfitTables::Copy(sqlite3* db, const ProfitFill& fill, std::string& failed
             }
         }
     }
-    if (rc != SQLITE_DONE) return fail(linesSql);
-    return out.Flush();
+    return rc == SQLITE_DONE || fail(linesSql);
+}
+
+} // namespace
+
+bool ProfitTables::Copy(sqlite3* db, const ProfitFill& fill, const vel::db::DayRun& range, FillDays& days,
+                        std::string& failedSql, std::string& error) const
+{
+    Failure fail{db, failedSql, error};
+    Writer out(db, m->kept, fail);
+    Digester digest(m->kept, days);
+    struct {
+        Writer& out;
+        Digester& digest;
+        void Line()
+        {
+            out.NextLine();
+            digest.Line();
+        }
+        bool Row(sqlite3_stmt* line, const Cell& rate, const Product& p, const Type& t, const Cell* ext,
+                 uint64_t extDigest)
+        {
+            return out.Add(line, rate, p, t, ext, digest.Row(line, rate, p, t, extDigest));
+        }
+    } both{out, digest};
+    if (!Walk(*m, db, fill, range, both, fail)) return false;
+    digest.Finish();
+    if (!out.Flush()) return false;
+    if (out.Split()) days.keyed = false;
+    return true;
+}
+
+bool ProfitTables::Digest(sqlite3* db, const ProfitFill& fill, const vel::db::DayRun& range, FillDays& days,
+                          std::string& failedSql, std::string& error) const
+{
+    Failure fail{db, failedSql, error};
+    Digester digest(m->kept, days);
+    struct {
+        Digester& digest;
+        void Line() { digest.Line(); }
+        bool Row(sqlite3_stmt* line, const Cell& rate, const Product& p, const Type& t, const Cell*,
+                 uint64_t extDigest)
+        {
+            digest.Row(line, rate, p, t, extDigest);
+            return true;
+        }
+    } only{digest};
+    if (!Walk(*m, db, fill, range, only, fail)) return false;
+    digest.Finish();
+    return true;
 }
 
 namespace {
@@ -520,6 +703,113 @@ bool NoteFill(sqlite3* db, const std::string& key)
     sqlite3_bind_int64(s.p, 3, now.dataVersion);
     sqlite3_bind_int64(s.p, 4, now.schemaVersion);
     return sqlite3_step(s.p) == SQLITE_DONE && sqlite3_total_changes64(db) == now.changes + 1;
+}
+
+namespace {
+
+constexpr const char* kDaysTable = "temp.T_SaleProfitFillDays";
+constexpr const char* kTableNote = "temp.T_SaleProfitFillTable";
+
+// The work table's id counter, last id and rows; what any write to it moves.
+struct TableState {
+    sqlite3_int64 seq = -1, maxId = 0, rows = 0;
+};
+
+bool Int64(sqlite3* db, const char* sql, sqlite3_int64& out)
+{
+    Stmt s;
+    if (sqlite3_prepare_v2(db, sql, -1, &s.p, nullptr) != SQLITE_OK) return false;
+    const int rc = sqlite3_step(s.p);
+    if (rc == SQLITE_ROW) out = sqlite3_column_int64(s.p, 0);
+    return rc == SQLITE_ROW || rc == SQLITE_DONE;
+}
+
+bool ReadTable(sqlite3* db, TableState& state)
+{
+    return Int64(db, "SELECT seq FROM main.sqlite_sequence WHERE name='T_SaleProfitData'", state.seq) &&
+           Int64(db, "SELECT IFNULL(MAX(ID),0) FROM main.T_SaleProfitData", state.maxId);
+}
+
+} // namespace
+
+sqlite3_int64 TableRows(sqlite3* db)
+{
+    sqlite3_int64 rows = -1;
+    return Int64(db, "SELECT COUNT(*) FROM main.T_SaleProfitData", rows) ? rows : -1;
+}
+
+void ForgetDays(sqlite3* db)
+{
+    sqlite3_exec(db, ("DELETE FROM " + std::string(kTableNote)).c_str(), nullptr, nullptr, nullptr);
+}
+
+bool NoteDays(sqlite3* db, const std::string& key, const FillDays& days)
+{
+    ForgetDays(db);
+    TableState state;
+    for (const auto& [day, d] : days.days) {
+        if (d.rows != 0 && d.last - d.first + 1 != d.rows) return false;
+        state.rows += d.rows;
+    }
+    if (!days.keyed || !ReadTable(db, state)) return false;
+    const std::string setup = "CREATE TABLE IF NOT EXISTS " + std::string(kDaysTable) +
+                              "(Day TEXT,Digest BLOB,Rows INTEGER,FirstID INTEGER,LastID INTEGER);"
+                              "CREATE TABLE IF NOT EXISTS " +
+                              kTableNote + "(FillKey TEXT,Seq INTEGER,MaxID INTEGER,Rows INTEGER);DELETE FROM " +
+                              kDaysTable;
+    if (sqlite3_exec(db, setup.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+    Stmt day;
+    const std::string daySql = "INSERT INTO " + std::string(kDaysTable) + " VALUES(?1,?2,?3,?4,?5)";
+    if (sqlite3_prepare_v2(db, daySql.c_str(), -1, &day.p, nullptr) != SQLITE_OK) return false;
+    for (const auto& [text, d] : days.days) {
+        sqlite3_bind_text(day.p, 1, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+        sqlite3_bind_blob(day.p, 2, d.digest.data(), static_cast<int>(d.digest.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(day.p, 3, d.rows);
+        sqlite3_bind_int64(day.p, 4, d.first);
+        sqlite3_bind_int64(day.p, 5, d.last);
+        if (sqlite3_step(day.p) != SQLITE_DONE) return false;
+        sqlite3_reset(day.p);
+    }
+    Stmt table;
+    const std::string tableSql = "INSERT INTO " + std::string(kTableNote) + " VALUES(?1,?2,?3,?4)";
+    if (sqlite3_prepare_v2(db, tableSql.c_str(), -1, &table.p, nullptr) != SQLITE_OK) return false;
+    sqlite3_bind_text(table.p, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    sqlite3_bind_int64(table.p, 2, state.seq);
+    sqlite3_bind_int64(table.p, 3, state.maxId);
+    sqlite3_bind_int64(table.p, 4, state.rows);
+    return sqlite3_step(table.p) == SQLITE_DONE;
+}
+
+bool NotedDays(sqlite3* db, const std::string& key, FillDays& days)
+{
+    days = FillDays();
+    TableState noted;
+    {
+        Stmt s;
+        const std::string sql = "SELECT Seq,MaxID,Rows FROM " + std::string(kTableNote) + " WHERE FillKey=?1";
+        // Nothing noted yet on this connection: the statement does not prepare.
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s.p, nullptr) != SQLITE_OK) return false;
+        sqlite3_bind_text(s.p, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        if (sqlite3_step(s.p) != SQLITE_ROW) return false;
+        noted = {sqlite3_column_int64(s.p, 0), sqlite3_column_int64(s.p, 1), sqlite3_column_int64(s.p, 2)};
+    }
+    TableState now;
+    if (!ReadTable(db, now) || now.seq != noted.seq || now.maxId != noted.maxId) return false;
+    days.tableRows = noted.rows;
+    Stmt s;
+    const std::string sql = "SELECT Day,Digest,Rows,FirstID,LastID FROM " + std::string(kDaysTable);
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s.p, nullptr) != SQLITE_OK) return false;
+    int rc;
+    while ((rc = sqlite3_step(s.p)) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.p, 0));
+        FillDay& d = days.days[std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(s.p, 0)))];
+        if (sqlite3_column_bytes(s.p, 1) != static_cast<int>(d.digest.size())) return false;
+        std::memcpy(d.digest.data(), sqlite3_column_blob(s.p, 1), d.digest.size());
+        d.rows = sqlite3_column_int64(s.p, 2);
+        d.first = sqlite3_column_int64(s.p, 3);
+        d.last = sqlite3_column_int64(s.p, 4);
+    }
+    return rc == SQLITE_DONE;
 }
 
 } // namespace vel::rpt

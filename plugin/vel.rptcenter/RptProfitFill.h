@@ -2,8 +2,12 @@
 // The sale lines of a period copied into the sales profit work table, each
 // with its bill's discount, its product's code, unit and category, and its
 // bill's extension texts and numbers.
+#include "ParallelRead.h"
+
 #include <sqlite3.h>
 
+#include <array>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -14,6 +18,24 @@ struct ProfitFill {
     bool byUser = false;    // only the lines of bills made by `user`
     std::string user;
     std::string cost; // the line's cost: an expression over A (T_SaleList), for the copy
+};
+
+// A day's rows in the work table: a digest of everything they were made of
+// (the lines and what they were joined to, in order) and the ids they took,
+// which are one run since a day's rows are written one after another.
+struct FillDay {
+    std::array<unsigned char, 16> digest{};
+    sqlite3_int64 rows = 0;
+    sqlite3_int64 first = 0, last = 0; // ids, when written
+};
+
+// The days of a fill, by the first ten bytes of their lines' dates. A line
+// date shorter than that would share its run with other days': `keyed` is
+// then false and the days are not kept.
+struct FillDays {
+    std::map<std::string, FillDay> days;
+    bool keyed = true;
+    sqlite3_int64 tableRows = 0; // noted: the rows the table held
 };
 
 // The bills (with the salesperson's), categories, product view rows and
@@ -35,10 +57,18 @@ public:
     // (T_ProdType) and extension (T_BillExtend) give, as left joins on the
     // texts do, the lines in the order of their dates and ids. False on a
     // failure, with the statement and message.
-    bool Copy(sqlite3* db, const ProfitFill& fill, std::string& failedSql, std::string& error) const;
+    // Only the lines of `range` (dates compared as texts) are copied; each
+    // day's digest and ids are noted in `days`.
+    bool Copy(sqlite3* db, const ProfitFill& fill, const vel::db::DayRun& range, FillDays& days, std::string& failedSql,
+              std::string& error) const;
+    // The digests Copy would note for `range`, nothing written: any
+    // connection to the shop, as Read.
+    bool Digest(sqlite3* db, const ProfitFill& fill, const vel::db::DayRun& range, FillDays& days,
+                std::string& failedSql, std::string& error) const;
+
+    struct Data;
 
 private:
-    struct Data;
     std::unique_ptr<Data> m;
 };
 
@@ -56,5 +86,19 @@ bool FillKept(sqlite3* db, const std::string& key);
 // in a temporary table, so it goes with the connection. False when it
 // could not be noted (the next fill is then made anew).
 bool NoteFill(sqlite3* db, const std::string& key);
+
+// A fill made anew after a change rewrites only the days whose digest
+// changed. Notes, in the fill's transaction before NoteFill, the days of
+// the fill `key` and the table's state they describe (its id counter,
+// last id and rows); false when not noted.
+bool NoteDays(sqlite3* db, const std::string& key, const FillDays& days);
+// The days noted for `key`, while the table's id counter and last id stand
+// as noted; false otherwise. The caller also checks that its rows are
+// still days.tableRows (TableRows), which for a year takes a while.
+bool NotedDays(sqlite3* db, const std::string& key, FillDays& days);
+// The work table's rows; -1 when they cannot be counted.
+sqlite3_int64 TableRows(sqlite3* db);
+// Forgets the days: the next fill is made whole.
+void ForgetDays(sqlite3* db);
 
 } // namespace vel::rpt

@@ -57,13 +57,13 @@ std::string EndOfDay(const std::string& end)
     return end;
 }
 
-int ReaderCount(sqlite3* db)
+int ReaderCount(sqlite3* db, int most)
 {
     const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
     if (!file || !*file || !sqlite3_get_autocommit(db)) return 1;
     int n = static_cast<int>(std::thread::hardware_concurrency());
     if (const char* set = std::getenv("VEL_REPORT_READERS"); set && *set) n = std::atoi(set);
-    return std::clamp(n, 1, 4);
+    return std::clamp(n, 1, std::max(1, most));
 }
 
 std::vector<DayRun> SplitDays(const std::string& begin, const std::string& end, int n)
@@ -87,7 +87,7 @@ int DayReaders(sqlite3* db, const std::string& begin, const std::string& end, in
 {
     constexpr int kMonth = 31;
     if (static_cast<int>(SplitDays(begin, end, kMonth + 1).size()) <= kMonth) return 1;
-    return std::min(ReaderCount(db), most);
+    return ReaderCount(db, most);
 }
 
 namespace {

@@ -20,13 +20,14 @@ struct DayRun {
 // How many readers a report on the connection db may use: 1 where another
 // connection would not see what db sees (a database in memory or in a
 // temporary file, a transaction open on db), else the machine's processors,
-// at most 4. The setting VEL_REPORT_READERS=<n> in the environment overrides
-// the processors (tests compare one reader with several).
-int ReaderCount(sqlite3* db);
+// at most `most` (4 unless a reader holds little of its own). The setting
+// VEL_REPORT_READERS=<n> in the environment overrides the processors (tests
+// compare one reader with several).
+int ReaderCount(sqlite3* db, int most = 4);
 
 // Readers for the days from begin to end: one for a month (31 days) or
 // less, where starting connections would cost more than they save, else
-// ReaderCount(db) but at most `most`.
+// ReaderCount(db, most).
 int DayReaders(sqlite3* db, const std::string& begin, const std::string& end, int most);
 
 // The days from begin to end ("YYYY-MM-DD", with or without a time) cut

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -836,6 +837,79 @@ TEST_F(ProfitTableTest, SeveralReadersGiveTheRowsOfOne)
     // it once per row of its category, and the report meets each of those
     // once per row again.
     EXPECT_DOUBLE_EQ(4 * (0.7 * (1 + 1 + 1 + 2) + 1.1 * (1 + 1 + 3)), byProd[0].cost);
+}
+
+// After a change the fill writes what a fill made anew writes, in the same
+// order, and keeps the rows (and ids) of the days before the first day the
+// change reached: the days' digests are read by one reader or by several.
+TEST_F(ProfitTableTest, AChangeRewritesTheDaysFromTheFirstOneItReaches)
+{
+    AddCost(db(), L"P1", L"", L"2024-01-01", 6);
+    AddSale(db(), {L"K1", L"2024-01-10", L"顾客甲", L"P1", L"", 3, 10, 30, 0.9, 2});
+    AddSale(db(), {L"K2", L"2024-03-05", L"顾客乙", L"P2", L"", 1, 50, 50});
+    AddSale(db(), {L"K3", L"2024-06-15", L"顾客甲", L"P1", L"", 2, 10, 20});
+    AddSale(db(), {L"K3", L"2024-06-15", L"顾客甲", L"P2", L"", 1, 50, 50});
+    AddSale(db(), {L"K4", L"2024-09-20 10:00:00", L"顾客丙", L"P2", L"", 1, 40, 40});
+    AddSale(db(), {L"K5", L"2024-12-01", L"顾客乙", L"P1", L"", 1, 10, 10});
+    Exec(L"INSERT INTO T_BillExtend(BillID,CurName,Text1) VALUES('K4','美元','批A')");
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"SALECOSTINPUTSET", L"0");
+    sqlite3* h = db().m_db.getHandle();
+    auto fill = [&](const char* readers) {
+        const Readers set(readers);
+        EXPECT_EQ(1, CRptCenterBLL::FillSaleProfitData(L"2024-01-01", L"2024-12-31", L""));
+    };
+    // The ids of each day's rows.
+    auto idsByDay = [&] {
+        std::map<std::wstring, std::wstring> days;
+        CppSQLite3Query q = db().ExecQuery(L"SELECT substr(BillDate,1,10),group_concat(ID) FROM (SELECT BillDate,ID "
+                                           L"FROM T_SaleProfitData ORDER BY ID) GROUP BY 1");
+        for (; !q.eof(); q.nextRow()) days[q.getStringField(0).GetString()] = q.getStringField(1).GetString();
+        return days;
+    };
+    const wchar_t* const kAll = L"~"; // no day written again
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        const wchar_t* first; // the first day written again; "" every day
+    } cases[] = {
+        {"a change no row reads", [&] { Exec(L"UPDATE T_User SET UserName='小王' WHERE ID=11"); }, kAll},
+        {"a line's count", [&] { Exec(L"UPDATE T_SaleList SET SaleCount=5 WHERE SaleBillCode='K3' AND SaleCode='P2'"); },
+         L"2024-06-15"},
+        {"a sale on the last day", [&] { AddSale(db(), {L"K6", L"2024-12-01", L"顾客丙", L"P2", L"", 1, 50, 50}); },
+         L"2024-12-01"},
+        {"a sale on a new day", [&] { AddSale(db(), {L"K7", L"2024-12-20", L"顾客丙", L"P1", L"", 1, 10, 10}); },
+         L"2024-12-20"},
+        {"a bill's discount", [&] { Exec(L"UPDATE T_Sale SET DiscountRate=0.8 WHERE BillCode='K2'"); }, L"2024-03-05"},
+        {"a product's code", [&] { Exec(L"UPDATE T_Prod SET ProdCode='B02' WHERE ProdID='P2'"); }, L"2024-03-05"},
+        {"a bill's extension", [&] { Exec(L"UPDATE T_BillExtend SET Text1='批B' WHERE BillID='K4'"); }, L"2024-09-20"},
+        {"a cost change", [&] { AddCost(db(), L"P1", L"", L"2024-07-01", 9); }, L"2024-12-01"},
+        {"a category's name", [&] { Exec(L"UPDATE T_ProdType SET ProdTypeName='茶' WHERE ProdTypeID='T1'"); },
+         L"2024-01-10"},
+        {"a line gone", [&] { Exec(L"DELETE FROM T_SaleList WHERE SaleBillCode='K4'"); }, L"2024-09-20"},
+        {"a bill gone", [&] { Exec(L"DELETE FROM T_Sale WHERE BillCode='K3'"); }, L"2024-06-15"},
+        {"the work table's rows", [&] { Exec(L"DELETE FROM T_SaleProfitData WHERE BillCode='K5'"); }, L""},
+    };
+    fill("1");
+    int n = 0;
+    for (const auto& c : cases) {
+        const char* readers = n++ % 2 ? "3" : "1";
+        const std::map<std::wstring, std::wstring> before = idsByDay();
+        c.change();
+        fill(readers);
+        const std::vector<std::string> filled = ExactRows(h);
+        const std::map<std::wstring, std::wstring> after = idsByDay();
+        for (const auto& [day, ids] : after) {
+            const auto was = before.find(day);
+            if (day < c.first)
+                EXPECT_EQ(was == before.end() ? L"" : was->second, ids) << c.what << " " << CString(day.c_str());
+            else if (was != before.end())
+                EXPECT_NE(was->second, ids) << c.what << " " << CString(day.c_str());
+        }
+        // What a fill made anew writes, in the same order.
+        Exec(L"DELETE FROM T_SaleProfitData");
+        fill("1");
+        EXPECT_EQ(ExactRows(h), filled) << c.what << " " << readers;
+    }
 }
 
 // Thousands of groups, each reader holding more than a block of them: the
