@@ -54,5 +54,22 @@ TEST_F(SaleSaveUpgradeTest, AnOldDatabaseGetsTheSaveIndexes)
     EXPECT_TRUE(vel::db::CreateTablesAndSeeds(m_db->m_db, {}).upgraded.empty());
 }
 
+// The ledger's unique index of the first layout, led by the row id, is
+// dropped when such a database is opened, its rows untouched; a new
+// database never has it.
+TEST_F(SaleSaveUpgradeTest, TheLedgerIndexLedByTheRowIdIsDropped)
+{
+    const wchar_t* const kHasIt = L"SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name='PROD_STOCK_INDEX'";
+    EXPECT_EQ(Scalar(kHasIt), L"0");
+    Exec(L"INSERT INTO T_ProdStock(ProdID,ProdItemID,ChangeType,BillCode,Count) VALUES('p1','','销售出货','XSD1',-2),"
+         L"('p1','i1','采购进货','CGD1',5)");
+    Exec(L"CREATE UNIQUE INDEX IF NOT EXISTS PROD_STOCK_INDEX ON T_ProdStock(ID,ProdID,ProdItemID,ChangeType);");
+    EXPECT_TRUE(vel::db::CreateTablesAndSeeds(m_db->m_db, {}).upgraded.empty());
+    EXPECT_EQ(Scalar(kHasIt), L"0");
+    EXPECT_EQ(Scalar(L"SELECT group_concat(ProdID||'/'||ProdItemID||'/'||ChangeType||'/'||Count,';') FROM "
+                     L"(SELECT * FROM T_ProdStock ORDER BY ID)"),
+              L"p1//销售出货/-2;p1/i1/采购进货/5");
+}
+
 } // namespace
 } // namespace vel::testing

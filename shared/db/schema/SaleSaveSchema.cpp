@@ -49,6 +49,12 @@ const IndexDef kSaleSaveSchemaIndexes[] = {
 
 std::vector<CString> UpgradeSaleSaveIndexes(CppSQLite3DB& db, const std::function<int(const std::wstring&)>& exec)
 {
+    // The ledger's unique index of an older layout starts with the row id,
+    // unique on its own: no look-up takes it, yet every ledger row a save
+    // writes had to be put into it too, and its uniqueness made each
+    // several-row insert keep a journal of its own.
+    if (db.execScalar(L"SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name='PROD_STOCK_INDEX'") > 0)
+        exec(L"DROP INDEX PROD_STOCK_INDEX");
     return MakeMissingIndexes(db, kSaleSaveSchemaIndexes, exec);
 }
 

@@ -547,8 +547,9 @@ const Column kT_ProdStock_Columns[] = {
     {L"CreateDate", L"datetime NULL"},
     {L"UpdateDate", L"datetime NULL"},
 };
+// No index led by the row id: the id alone already finds and orders a row,
+// and every ledger row written paid for its upkeep.
 const Statement kT_ProdStock_Statements[] = {
-    {L"CREATE UNIQUE INDEX  PROD_STOCK_INDEX ON T_ProdStock(ID,ProdID,ProdItemID,ChangeType);"},
     // Stock rebuilds and histories read one product's rows.
     {L"CREATE INDEX IF NOT EXISTS PROD_STOCK_PRODINDEX ON T_ProdStock(ProdID,ProdItemID);"},
     // A bill saved again first removes its own ledger rows.
