@@ -1483,33 +1483,59 @@ sqlite3_int64 DataVersion(sqlite3* db)
     return s && s.Step() ? sqlite3_column_int64(s.p, 0) : -1;
 }
 
-// The digests of the fill's days as the shop stands, read by several
-// readers over runs of days; false on a failure.
-bool DigestDays(sqlite3* db, const vel::rpt::ProfitTables& tables, const vel::rpt::ProfitFill& fill,
-                const std::shared_ptr<const CostHistory>& history, vel::rpt::FillDays& out)
+// `work` on the calling thread with db and, beside it, the digests of the
+// days of `runs` as the shop stands, each run on a reader of its own, into
+// `out`; false when either failed. A reader here keeps no lines, only their
+// days' digests.
+bool WithDigests(sqlite3* db, const std::vector<vel::db::DayRun>& runs, const vel::rpt::ProfitTables& tables,
+                 const vel::rpt::ProfitFill& fill, const std::shared_ptr<const CostHistory>& history,
+                 vel::rpt::FillDays& out, const std::function<bool()>& work)
 {
-    // A reader here keeps no lines, only their days' digests: as many as
-    // the machine has processors, up to 8.
-    const std::vector<vel::db::DayRun> runs =
-        vel::db::SplitDays(fill.begin, fill.end, vel::db::DayReaders(db, fill.begin, fill.end, 8));
     std::vector<vel::rpt::FillDays> parts(runs.size());
     std::vector<std::string> failed(runs.size()), errors(runs.size());
-    const bool ok = vel::db::ReadInParallel(db, static_cast<int>(runs.size()), [&](int k, sqlite3* own) {
-        const auto n = static_cast<size_t>(k);
-        // The program's connection serializes every call and keeps every
-        // page it reads: with others beside it, the first run has its own.
-        sqlite3* first = n == 0 && runs.size() > 1 ? vel::db::OpenReader(sqlite3_db_filename(db, "main")) : nullptr;
-        sqlite3* reader = first ? first : own;
-        const bool done = (reader == db || !history || CostLookup::Define(reader, history)) &&
-                          tables.Digest(reader, fill, runs[n], parts[n], failed[n], errors[n]);
-        sqlite3_close(first);
-        return done;
+    bool worked = false;
+    const bool ok = vel::db::ReadInParallel(db, static_cast<int>(runs.size()) + 1, [&](int k, sqlite3* own) {
+        if (k == 0) return worked = work();
+        const auto n = static_cast<size_t>(k - 1);
+        return (!history || CostLookup::Define(own, history)) &&
+               tables.Digest(own, fill, runs[n], parts[n], failed[n], errors[n]);
     });
-    if (!ok) return false;
+    if (!ok || !worked) return false;
     out = vel::rpt::FillDays();
     for (vel::rpt::FillDays& part : parts) {
         out.keyed = out.keyed && part.keyed;
         for (auto& [day, digest] : part.days) out.keyed = out.days.emplace(day, digest).second && out.keyed;
+    }
+    return true;
+}
+
+// The lines of `range` copied on db as ProfitTables::Copy does; a long
+// range's days are digested meanwhile by readers of their own, half of
+// `readers`: the copy is the longer work and keeps a processor.
+bool CopyDays(sqlite3* db, const vel::rpt::ProfitTables& tables, const vel::rpt::ProfitFill& fill,
+              const vel::db::DayRun& range, int readers, const std::shared_ptr<const CostHistory>& history,
+              vel::rpt::FillDays& written, std::string& failed, std::string& error)
+{
+    constexpr int kMonth = 31;
+    const std::vector<vel::db::DayRun> runs = vel::db::SplitDays(range.from, range.to, readers / 2);
+    if (runs.size() <= 1 || vel::db::SplitDays(range.from, range.to, kMonth + 1).size() <= kMonth)
+        return tables.Copy(db, fill, range, written, failed, error);
+    vel::rpt::FillDays copied, digested;
+    if (!WithDigests(db, runs, tables, fill, history, digested,
+                     [&] { return tables.Copy(db, fill, range, copied, failed, error, false); })) {
+        // Rows copied without digests are never noted.
+        if (failed.empty()) written.keyed = false;
+        return failed.empty();
+    }
+    written.keyed = written.keyed && copied.keyed && digested.keyed && copied.days.size() == digested.days.size();
+    for (auto& [day, rows] : copied.days) {
+        const auto d = digested.days.find(day);
+        if (d == digested.days.end() || d->second.rows != rows.rows) {
+            written.keyed = false;
+        } else {
+            rows.digest = d->second.digest;
+        }
+        written.days.insert_or_assign(day, rows);
     }
     return true;
 }
@@ -1552,15 +1578,22 @@ int CRptCenterBLL::FillSaleProfitData(const CString& strBegin, const CString& st
     vel::rpt::ProfitTables tables;
     std::shared_ptr<const CostHistory> history;
     std::string copyFailed, copyError;
-    bool read = false, priced = false, counted = false;
+    bool priced = false, counted = false;
     std::exception_ptr raised;
-    // The tables the lines are joined to are read on a connection of their
-    // own while the last fill is deleted (a year's takes a second or two),
-    // or its rows are counted.
-    const int runs = std::min(2, vel::db::ReaderCount(h));
+    // The tables the lines are joined to are read in parts on connections
+    // of their own while the last fill is deleted (a year's takes a second
+    // or two), or its rows are counted.
+    const int runs = std::min(1 + vel::rpt::kProfitTableParts, vel::db::ReaderCount(h));
+    std::array<bool, vel::rpt::kProfitTableParts> read{};
+    std::array<std::string, vel::rpt::kProfitTableParts> partFailed, partError;
+    tables.Start();
+    auto readParts = [&](int run, sqlite3* own) {
+        for (int part = run - 1; part < vel::rpt::kProfitTableParts; part += runs - 1)
+            read[part] = tables.ReadPart(part, own, fill, partFailed[part], partError[part]);
+    };
     vel::db::ReadInParallel(h, runs, [&](int run, sqlite3* own) {
-        if (run == 1) {
-            read = tables.Read(own, fill, copyFailed, copyError);
+        if (run > 0) {
+            readParts(run, own);
             return true;
         }
         try {
@@ -1575,17 +1608,28 @@ int CRptCenterBLL::FillSaleProfitData(const CString& strBegin, const CString& st
         } catch (...) {
             raised = std::current_exception();
         }
-        if (runs == 1 && !raised) read = tables.Read(own, fill, copyFailed, copyError);
+        if (runs == 1 && !raised)
+            for (int part = 0; part < vel::rpt::kProfitTableParts; ++part)
+                read[part] = tables.ReadPart(part, own, fill, partFailed[part], partError[part]);
         return true;
     });
     if (raised) std::rethrow_exception(raised);
     CString failed, error;
-    if (!read) {
-        LogFailure(CString(copyFailed), CString(copyError));
-        return 0;
-    }
+    for (int part = 0; part < vel::rpt::kProfitTableParts; ++part)
+        if (!read[part]) {
+            LogFailure(CString(partFailed[part]), CString(partError[part]));
+            return 0;
+        }
+    tables.Join();
+    // The days' digests are read by as many readers as the machine has
+    // processors, up to 8 (counted here: a transaction open keeps to one).
+    const int readers = vel::db::DayReaders(h, fill.begin, fill.end, 8);
     // Rows priced by the update afterwards have no digest of their cost.
-    const bool compared = haveDays && counted && priced && DigestDays(h, tables, fill, history, now) && now.keyed;
+    const bool compared =
+        haveDays && counted && priced &&
+        WithDigests(h, vel::db::SplitDays(fill.begin, fill.end, readers), tables, fill, history, now,
+                    [] { return true; }) &&
+        now.keyed;
     // A year's rows are a log far past its mark: its copy into the file is
     // left to the checkpointer's thread.
     vel::db::WalCheckpointer::LeaveCopyToThread copyLater;
@@ -1614,7 +1658,8 @@ int CRptCenterBLL::FillSaleProfitData(const CString& strBegin, const CString& st
                     return false;
                 }
             }
-            if (!range.from.empty() && !tables.Copy(h, fill, range, written, copyFailed, copyError)) {
+            if (!range.from.empty() &&
+                !CopyDays(h, tables, fill, range, priced ? readers : 1, history, written, copyFailed, copyError)) {
                 failed = CString(copyFailed);
                 error = CString(copyError);
                 return false;

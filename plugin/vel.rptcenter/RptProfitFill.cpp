@@ -79,6 +79,13 @@ public:
         }
     }
     void Clear() { m_bytes.clear(); }
+    // Another's values after these; where they start.
+    uint32_t Append(const Cells& other)
+    {
+        const auto at = static_cast<uint32_t>(m_bytes.size());
+        m_bytes += other.m_bytes;
+        return at;
+    }
     std::string_view BytesOf(const Cell& c) const { return std::string_view(m_bytes).substr(c.at, c.size); }
 
 private:
@@ -371,7 +378,11 @@ uint64_t DigestOf(const Cells& kept, std::initializer_list<const Cell*> cells, s
 // what a row would hold changes its day's digest.
 class Digester {
 public:
-    Digester(const Cells& kept, FillDays& out) : m_kept(kept), m_out(out), m_state(XXH3_createState()) {}
+    // Without `hash` only the days and their rows are told, not digested.
+    Digester(const Cells& kept, FillDays& out, bool hash = true)
+        : m_kept(kept), m_out(out), m_hash(hash), m_state(XXH3_createState())
+    {
+    }
     ~Digester() { XXH3_freeState(m_state); }
     Digester(const Digester&) = delete;
     Digester& operator=(const Digester&) = delete;
@@ -398,19 +409,25 @@ public:
                 XXH3_128bits_reset(m_state);
             }
             m_line.clear();
-            for (int c = 0; c < sqlite3_column_count(line); ++c) Put(m_line, sqlite3_column_value(line, c));
+            if (m_hash)
+                for (int c = 0; c < sqlite3_column_count(line); ++c) Put(m_line, sqlite3_column_value(line, c));
         }
+        ++m_day->rows;
+        if (!m_hash) return m_day;
         m_row.assign(m_line);
         Put(m_row, m_kept, rate);
         for (const uint64_t d : {p.digest, t.digest, ext}) m_row.append(reinterpret_cast<const char*>(&d), sizeof d);
         XXH3_128bits_update(m_state, m_row.data(), m_row.size());
-        ++m_day->rows;
         return m_day;
     }
     // The last day's digest.
     void Finish()
     {
         if (!m_day) return;
+        if (!m_hash) {
+            m_day = nullptr;
+            return;
+        }
         XXH128_canonical_t bytes;
         XXH128_canonicalFromHash(&bytes, XXH3_128bits_digest(m_state));
         static_assert(sizeof bytes.digest == std::tuple_size_v<decltype(m_day->digest)>);
@@ -423,6 +440,7 @@ private:
 
     const Cells& m_kept;
     FillDays& m_out;
+    bool m_hash;
     XXH3_state_t* m_state;
     FillDay* m_day = nullptr;
     std::string m_key, m_line, m_row;
@@ -438,7 +456,7 @@ struct Bill {
 
 // The four small tables, as the lines are joined to them.
 struct ProfitTables::Data {
-    Cells kept;
+    Cells kept; // every part's values, once joined
     std::vector<Bill> bills;
     Chains billsOf;
     std::vector<Type> types;
@@ -448,6 +466,7 @@ struct ProfitTables::Data {
     std::vector<Cell> exts;
     std::vector<uint64_t> extDigests; // by extension row
     Chains extsOf;
+    Cells partKept[kProfitTableParts]; // each part's values until joined
 };
 
 ProfitTables::ProfitTables() = default;
@@ -455,15 +474,26 @@ ProfitTables::~ProfitTables() = default;
 
 bool ProfitTables::Read(sqlite3* db, const ProfitFill& fill, std::string& failedSql, std::string& error)
 {
-    m = std::make_unique<Data>();
-    Failure fail{db, failedSql, error};
-    Cells& kept = m->kept;
-    KeyOf key;
+    Start();
+    for (int part = 0; part < kProfitTableParts; ++part)
+        if (!ReadPart(part, db, fill, failedSql, error)) return false;
+    Join();
+    return true;
+}
 
-    // Bills: the discount, and whether the salesperson asked for made it.
-    std::vector<Bill>& bills = m->bills;
-    Chains& billsOf = m->billsOf;
-    {
+void ProfitTables::Start() { m = std::make_unique<Data>(); }
+
+bool ProfitTables::ReadPart(int part, sqlite3* db, const ProfitFill& fill, std::string& failedSql,
+                            std::string& error)
+{
+    Failure fail{db, failedSql, error};
+    Cells& kept = m->partKept[part];
+    KeyOf key;
+    std::string buffer;
+    if (part == 0) {
+        // Bills: the discount, and whether the salesperson asked for made it.
+        std::vector<Bill>& bills = m->bills;
+        Chains& billsOf = m->billsOf;
         const std::string sql = std::string("SELECT BillCode,DiscountRate,") +
                                 (fill.byUser ? "C.UserID IN (SELECT ID FROM T_User WHERE UserName=?1)" : "1") +
                                 " FROM T_Sale AS C ORDER BY rowid";
@@ -475,26 +505,32 @@ bool ProfitTables::Read(sqlite3* db, const ProfitFill& fill, std::string& failed
             bills.push_back({kept.Keep(s.p, 1), sqlite3_column_int(s.p, 2) != 0});
             billsOf.Add(key.One(sqlite3_column_value(s.p, 0)));
         }
-        if (rc != SQLITE_DONE) return fail(sql);
+        return rc == SQLITE_DONE || fail(sql);
     }
-    // Categories, then the product view's rows, each with its category's.
-    std::vector<Type>& types = m->types;
-    Chains& typesOf = m->typesOf;
-    if (!Each(db, "SELECT ProdTypeID,ProdTypeName,Remark FROM T_ProdType ORDER BY rowid", fail, [&](sqlite3_stmt* s) {
-            types.push_back({kept.Keep(s, 1), kept.Keep(s, 2), 0});
-            typesOf.Add(key.One(sqlite3_column_value(s, 0)));
-        }))
-        return false;
-    std::vector<Product>& products = m->products;
-    Chains& productsOf = m->productsOf;
-    if (!Each(db, "SELECT ProdID,ProdItemID,ProdCode,SKUVal,UnitName,TypeID FROM V_PRODLISTEX", fail,
-              [&](sqlite3_stmt* s) {
-                  const uint32_t firstType = typesOf.First(key.One(sqlite3_column_value(s, 5)));
-                  products.push_back(
-                      {kept.Keep(s, 2), kept.Keep(s, 3), kept.Keep(s, 4), kept.Keep(s, 5), firstType, 0});
-                  productsOf.Add(key.Pair(sqlite3_column_value(s, 0), sqlite3_column_value(s, 1)));
-              }))
-        return false;
+    if (part == 1) {
+        // Categories, then the product view's rows, each with its category's.
+        std::vector<Type>& types = m->types;
+        Chains& typesOf = m->typesOf;
+        if (!Each(db, "SELECT ProdTypeID,ProdTypeName,Remark FROM T_ProdType ORDER BY rowid", fail,
+                  [&](sqlite3_stmt* s) {
+                      types.push_back({kept.Keep(s, 1), kept.Keep(s, 2), 0});
+                      typesOf.Add(key.One(sqlite3_column_value(s, 0)));
+                  }))
+            return false;
+        std::vector<Product>& products = m->products;
+        Chains& productsOf = m->productsOf;
+        if (!Each(db, "SELECT ProdID,ProdItemID,ProdCode,SKUVal,UnitName,TypeID FROM V_PRODLISTEX", fail,
+                  [&](sqlite3_stmt* s) {
+                      const uint32_t firstType = typesOf.First(key.One(sqlite3_column_value(s, 5)));
+                      products.push_back(
+                          {kept.Keep(s, 2), kept.Keep(s, 3), kept.Keep(s, 4), kept.Keep(s, 5), firstType, 0});
+                      productsOf.Add(key.Pair(sqlite3_column_value(s, 0), sqlite3_column_value(s, 1)));
+                  }))
+            return false;
+        for (Type& t : types) t.digest = DigestOf(kept, {&t.name, &t.fullName}, buffer);
+        for (Product& p : products) p.digest = DigestOf(kept, {&p.code, &p.sku, &p.unit, &p.type}, buffer);
+        return true;
+    }
     std::vector<Cell>& exts = m->exts;
     Chains& extsOf = m->extsOf;
     if (!Each(db, "SELECT BillID,CurName,ExRate,PaymentTime" + Numbered("Text") + Numbered("Num") +
@@ -504,9 +540,6 @@ bool ProfitTables::Read(sqlite3* db, const ProfitFill& fill, std::string& failed
                   extsOf.Add(key.One(sqlite3_column_value(s, 0)));
               }))
         return false;
-    std::string buffer;
-    for (Type& t : types) t.digest = DigestOf(kept, {&t.name, &t.fullName}, buffer);
-    for (Product& p : products) p.digest = DigestOf(kept, {&p.code, &p.sku, &p.unit, &p.type}, buffer);
     m->extDigests.resize(exts.size() / kExtCells);
     for (size_t e = 0; e < m->extDigests.size(); ++e) {
         buffer.clear();
@@ -514,6 +547,21 @@ bool ProfitTables::Read(sqlite3* db, const ProfitFill& fill, std::string& failed
         m->extDigests[e] = XXH3_64bits(buffer.data(), buffer.size()) | 1;
     }
     return true;
+}
+
+void ProfitTables::Join()
+{
+    // The parts' values one after another: each part's cells move by where
+    // its values now start.
+    m->kept = std::move(m->partKept[0]);
+    const uint32_t products = m->kept.Append(m->partKept[1]);
+    const uint32_t exts = m->kept.Append(m->partKept[2]);
+    for (Type& t : m->types)
+        for (Cell* c : {&t.name, &t.fullName}) c->at += products;
+    for (Product& p : m->products)
+        for (Cell* c : {&p.code, &p.sku, &p.unit, &p.type}) c->at += products;
+    for (Cell& c : m->exts) c.at += exts;
+    for (Cells& part : m->partKept) part = Cells();
 }
 
 namespace {
@@ -596,11 +644,11 @@ bool Walk(const ProfitTables::Data& m, sqlite3* db, const ProfitFill& fill, cons
 } // namespace
 
 bool ProfitTables::Copy(sqlite3* db, const ProfitFill& fill, const vel::db::DayRun& range, FillDays& days,
-                        std::string& failedSql, std::string& error) const
+                        std::string& failedSql, std::string& error, bool digests) const
 {
     Failure fail{db, failedSql, error};
     Writer out(db, m->kept, fail);
-    Digester digest(m->kept, days);
+    Digester digest(m->kept, days, digests);
     struct {
         Writer& out;
         Digester& digest;

@@ -38,6 +38,9 @@ struct FillDays {
     sqlite3_int64 tableRows = 0; // noted: the rows the table held
 };
 
+// The bills; the categories and product view rows; the extension rows.
+constexpr int kProfitTableParts = 3;
+
 // The bills (with the salesperson's), categories, product view rows and
 // extension rows that the lines are joined to, read once: a million lines
 // searched four indexes each in a joined statement.
@@ -51,6 +54,11 @@ public:
     // Reads them on db (any connection to the shop); false on a failure,
     // with the statement and the engine's message.
     bool Read(sqlite3* db, const ProfitFill& fill, std::string& failedSql, std::string& error);
+    // Read in parts, each on its own connection and thread at once: Start,
+    // ReadPart for each of the kProfitTableParts parts, then Join.
+    void Start();
+    bool ReadPart(int part, sqlite3* db, const ProfitFill& fill, std::string& failedSql, std::string& error);
+    void Join();
     // Appends the rows to T_SaleProfitData, in the caller's transaction on
     // db: a line once per row of its bill (T_Sale; none when the bill is
     // gone) and per row that its product view row (V_PRODLISTEX), category
@@ -58,9 +66,10 @@ public:
     // texts do, the lines in the order of their dates and ids. False on a
     // failure, with the statement and message.
     // Only the lines of `range` (dates compared as texts) are copied; each
-    // day's digest and ids are noted in `days`.
+    // day's rows, ids and (unless `digests` is false, for a caller that
+    // digests them meanwhile elsewhere) digest are noted in `days`.
     bool Copy(sqlite3* db, const ProfitFill& fill, const vel::db::DayRun& range, FillDays& days, std::string& failedSql,
-              std::string& error) const;
+              std::string& error, bool digests = true) const;
     // The digests Copy would note for `range`, nothing written: any
     // connection to the shop, as Read.
     bool Digest(sqlite3* db, const ProfitFill& fill, const vel::db::DayRun& range, FillDays& days,

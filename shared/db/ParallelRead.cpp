@@ -1,5 +1,7 @@
 #include "ParallelRead.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -61,7 +63,11 @@ int ReaderCount(sqlite3* db, int most)
 {
     const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
     if (!file || !*file || !sqlite3_get_autocommit(db)) return 1;
+    // The processors this program may run on, not all the machine's: more
+    // readers than those only wait for one another.
     int n = static_cast<int>(std::thread::hardware_concurrency());
+    cpu_set_t cpus;
+    if (sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) > 0) n = CPU_COUNT(&cpus);
     if (const char* set = std::getenv("VEL_REPORT_READERS"); set && *set) n = std::atoi(set);
     return std::clamp(n, 1, std::max(1, most));
 }

@@ -892,7 +892,7 @@ TEST_F(ProfitTableTest, AChangeRewritesTheDaysFromTheFirstOneItReaches)
     fill("1");
     int n = 0;
     for (const auto& c : cases) {
-        const char* readers = n++ % 2 ? "3" : "1";
+        const char* readers = n++ % 2 ? "4" : "1";
         const std::map<std::wstring, std::wstring> before = idsByDay();
         c.change();
         fill(readers);
@@ -905,6 +905,11 @@ TEST_F(ProfitTableTest, AChangeRewritesTheDaysFromTheFirstOneItReaches)
             else if (was != before.end())
                 EXPECT_NE(was->second, ids) << c.what << " " << CString(day.c_str());
         }
+        // The days it wrote are noted as they are: a change that reaches no
+        // row keeps them all.
+        Exec(L"UPDATE T_User SET UserName=UserName WHERE ID=12");
+        fill(readers);
+        EXPECT_EQ(after, idsByDay()) << c.what << " " << readers;
         // What a fill made anew writes, in the same order.
         Exec(L"DELETE FROM T_SaleProfitData");
         fill("1");
