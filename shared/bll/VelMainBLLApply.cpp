@@ -9,12 +9,11 @@
 #include "MainBLLSupport.h"
 #include "ProdSearchSchema.h"
 #include "SuperLog.h"
+#include "SyncPacketRead.h"
 #include "CodePage.h"
 #include "Util.h"
 #include "VelDataCommonPacket.h"
 #include "VelMainBLL.h"
-
-#include <cryptopp/sha.h>
 
 #include <functional>
 #include <new>
@@ -80,21 +79,6 @@ bool EnsurePartner(bool customer, const CString& name)
 }
 
 namespace {
-
-// SHA-256 in upper-case hexadecimal digits.
-std::string Digest(const std::string& utf8)
-{
-    CryptoPP::byte hash[CryptoPP::SHA256::DIGESTSIZE];
-    CryptoPP::SHA256().CalculateDigest(hash, reinterpret_cast<const CryptoPP::byte*>(utf8.data()), utf8.size());
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(2 * sizeof hash);
-    for (CryptoPP::byte b : hash) {
-        out += kHex[b >> 4];
-        out += kHex[b & 15];
-    }
-    return out;
-}
 
 // The packet's name without folder and ".json": machine, label, key and
 // sequence.
@@ -230,6 +214,18 @@ int CVelMainBLL::ApplySyncFile(CString strText, CString strFileName, bool& bData
 
 int CVelMainBLL::ApplySyncFileUtf8(const std::string& bytes, CString strFileName, bool& bDatabaseFailed)
 {
+    return ApplyPacketUtf8(bytes, nullptr, strFileName, bDatabaseFailed);
+}
+
+int vel::apply::ApplyReadPacket(ReadPacket packet, const CString& fileName, bool& databaseFailed)
+{
+    return ApplyPacketUtf8(packet.bytes, &packet, fileName, databaseFailed);
+}
+
+// `read`: the packet as read ahead of its turn, when it was.
+int vel::apply::ApplyPacketUtf8(const std::string& bytes, ReadPacket* read, const CString& strFileName, bool& bDatabaseFailed)
+{
+    if (read != nullptr && !read->read) read = nullptr;
     bDatabaseFailed = false;
     // Code under the steps catches its own exceptions and answers a plain
     // failure: the database's failures on this thread are counted instead.
@@ -238,15 +234,16 @@ int CVelMainBLL::ApplySyncFileUtf8(const std::string& bytes, CString strFileName
     // Text that is not UTF-8 reads (and is journalled) as it did through the
     // wide text: each bad sequence a replacement character.
     std::string mended;
-    if (!vel::IsValidUtf8(bytes)) mended = CString(bytes).ToUtf8();
-    const std::string& utf8 = mended.empty() ? bytes : mended;
+    if (read == nullptr && !vel::IsValidUtf8(bytes)) mended = CString(bytes).ToUtf8();
+    const std::string& utf8 = read != nullptr ? read->Utf8() : mended.empty() ? bytes : mended;
     CDBAdapter& db = *CDBAdapter::GetInstance();
 
     // Read and check everything before the database is touched.
     Envelope env;
     Step step;
     try {
-        env.root = vel::packet::ParsePacketText(utf8);
+        if (read != nullptr) env.root.swap(read->root);
+        else env.root = vel::packet::ParsePacketText(utf8);
         const Fields f(env.root, "packet");
         // A list or object moves out of the packet rather than being copied
         // (the sale bill's lines are most of its text); the rest stays.
@@ -278,7 +275,7 @@ int CVelMainBLL::ApplySyncFileUtf8(const std::string& bytes, CString strFileName
         return 0;
     }
 
-    const CString digest(Digest(utf8));
+    const CString digest(read != nullptr ? read->digest : PacketDigest(utf8));
     // Save operations write no packets of their own while received data is
     // applied: the steps pass the change on themselves.
     StoreValue applying(L"_CLIENT_UPDATE", L"1");
