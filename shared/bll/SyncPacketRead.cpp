@@ -5,6 +5,7 @@
 
 #include <cryptopp/sha.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace vel::apply {
@@ -61,17 +62,23 @@ PacketReadAhead::~PacketReadAhead()
 void PacketReadAhead::Run()
 {
     for (;;) {
+        std::vector<ReadPacket> spent;
         std::size_t index = 0;
+        bool reading = false;
         {
             std::unique_lock<std::mutex> g(m_lock);
-            if (m_slots.size() >= m_depth) {
-                m_readerWaits = true;
-                m_room.wait(g, [this] { return m_stop || m_slots.size() <= m_depth / 2; });
-                m_readerWaits = false;
+            m_readerWaits = true;
+            m_room.wait(g, [this] { return m_stop || !m_spent.empty() || (m_readNext < m_count && !m_full); });
+            m_readerWaits = false;
+            if (m_stop) return;
+            spent.swap(m_spent);
+            if (m_readNext < m_count && !m_full) {
+                index = m_readNext++;
+                reading = true;
             }
-            if (m_stop || m_readNext >= m_count) return;
-            index = m_readNext++;
         }
+        spent.clear();
+        if (!reading) continue;
         Slot slot;
         try {
             slot.packet = m_read(index);
@@ -82,6 +89,7 @@ void PacketReadAhead::Run()
         {
             std::lock_guard<std::mutex> g(m_lock);
             m_slots.push_back(std::move(slot));
+            if (m_slots.size() >= m_depth) m_full = true;
             wake = m_takerWaits;
         }
         // Waking a thread costs more than the reading of a small packet:
@@ -105,13 +113,23 @@ ReadPacket PacketReadAhead::Take(std::size_t index)
         slot = std::move(m_slots.front());
         m_slots.pop_front();
         ++m_taken;
-        // The reader, when it waits for room, is woken once half the packets
-        // read ahead are taken: it then reads the rest in one go instead of
-        // being woken for each packet.
-        if (m_readerWaits && m_slots.size() <= m_depth / 2) m_room.notify_one();
+        // A full queue is read on once half of it is taken, in one go,
+        // rather than a packet at each wake.
+        if (m_full && m_slots.size() <= m_depth / 2) {
+            m_full = false;
+            if (m_readerWaits) m_room.notify_one();
+        }
     }
     if (slot.failure) std::rethrow_exception(slot.failure);
     return std::move(slot.packet);
+}
+
+void PacketReadAhead::Free(ReadPacket&& packet)
+{
+    if (!m_thread.joinable()) return; // freed here, as the packet goes
+    std::lock_guard<std::mutex> g(m_lock);
+    m_spent.push_back(std::move(packet));
+    if (m_readerWaits && m_spent.size() >= std::max<std::size_t>(1, m_depth / 2)) m_room.notify_one();
 }
 
 } // namespace vel::apply

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace vel::apply {
 
@@ -31,6 +32,8 @@ struct ReadPacket {
     bool read = false;
     Json::Value root;
     std::string digest;
+    // After applying: the packet's Data member, taken out of the tree.
+    Json::Value data;
 
     const std::string& Utf8() const { return mended.empty() ? bytes : mended; }
 };
@@ -44,8 +47,9 @@ std::string PacketDigest(const std::string& utf8);
 ReadPacket ReadPacketText(std::string bytes);
 
 // Applies a packet read by ReadPacketText (or only holding its bytes) as
-// CVelMainBLL::ApplySyncFileUtf8 applies its bytes.
-int ApplyReadPacket(ReadPacket packet, const CString& fileName, bool& databaseFailed);
+// CVelMainBLL::ApplySyncFileUtf8 applies its bytes. Its tree is left in
+// `packet`, spent, to be freed where the caller likes (PacketReadAhead::Free).
+int ApplyReadPacket(ReadPacket& packet, const CString& fileName, bool& databaseFailed);
 
 // Reads packets 0..count-1 on a thread of its own, at most `depth` ahead of
 // the one taken. Take them in order; one taken out of order is read on the
@@ -60,6 +64,9 @@ public:
     PacketReadAhead& operator=(const PacketReadAhead&) = delete;
 
     ReadPacket Take(std::size_t index);
+    // A packet applied: its tree and text are freed on the reading thread
+    // (freeing a large tree costs about as much as a quick statement).
+    void Free(ReadPacket&& packet);
 
 private:
     struct Slot {
@@ -73,9 +80,11 @@ private:
     std::mutex m_lock;
     std::condition_variable m_ready, m_room;
     std::deque<Slot> m_slots;
+    std::vector<ReadPacket> m_spent;
     // The next packet Take expects; the next the thread reads.
     std::size_t m_taken = 0, m_readNext = 0;
-    bool m_stop = false, m_takerWaits = false, m_readerWaits = false;
+    // `m_full`: the queue was filled and is not yet half taken.
+    bool m_stop = false, m_full = false, m_takerWaits = false, m_readerWaits = false;
     std::thread m_thread;
 };
 

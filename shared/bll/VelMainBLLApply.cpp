@@ -217,7 +217,7 @@ int CVelMainBLL::ApplySyncFileUtf8(const std::string& bytes, CString strFileName
     return ApplyPacketUtf8(bytes, nullptr, strFileName, bDatabaseFailed);
 }
 
-int vel::apply::ApplyReadPacket(ReadPacket packet, const CString& fileName, bool& databaseFailed)
+int vel::apply::ApplyReadPacket(ReadPacket& packet, const CString& fileName, bool& databaseFailed)
 {
     return ApplyPacketUtf8(packet.bytes, &packet, fileName, databaseFailed);
 }
@@ -241,6 +241,18 @@ int vel::apply::ApplyPacketUtf8(const std::string& bytes, ReadPacket* read, cons
     // Read and check everything before the database is touched.
     Envelope env;
     Step step;
+    // A packet read ahead takes its tree back, spent, however this ends: the
+    // caller frees it elsewhere.
+    struct GiveBack {
+        ReadPacket* read;
+        Envelope& env;
+        ~GiveBack()
+        {
+            if (read == nullptr) return;
+            read->root.swap(env.root);
+            read->data.swap(env.data);
+        }
+    } giveBack{read, env};
     try {
         if (read != nullptr) env.root.swap(read->root);
         else env.root = vel::packet::ParsePacketText(utf8);

@@ -136,7 +136,9 @@ TEST_F(SyncApplyTest, PacketsReadAheadApplyAsTheirBytesAppliedAlone)
         ASSERT_TRUE(CVelMainBLL::BeginSyncApplyBatch());
         for (const std::size_t end = std::min(packets.size(), at + 7); at < end; ++at) {
             bool databaseFailed = true;
-            results.push_back(ApplyReadPacket(ahead.Take(at), CString(packets[at].name), databaseFailed));
+            ReadPacket read = ahead.Take(at);
+            results.push_back(ApplyReadPacket(read, CString(packets[at].name), databaseFailed));
+            ahead.Free(std::move(read));
             EXPECT_FALSE(databaseFailed) << packets[at].name;
         }
         ASSERT_TRUE(CVelMainBLL::EndSyncApplyBatch(TRUE));

@@ -253,7 +253,9 @@ Applied ApplyAll(const std::vector<Packet>& all, std::size_t batch, bool report)
             const Packet& p = all[at];
             const auto t = Clock::now();
             bool databaseFailed = false;
-            if (!vel::apply::ApplyReadPacket(ahead.Take(at), CString(p.name), databaseFailed)) ++failed;
+            vel::apply::ReadPacket read = ahead.Take(at);
+            if (!vel::apply::ApplyReadPacket(read, CString(p.name), databaseFailed)) ++failed;
+            ahead.Free(std::move(read));
             auto& k = perKind[p.kind];
             ++k.first;
             k.second += std::chrono::duration<double, std::milli>(Clock::now() - t).count();

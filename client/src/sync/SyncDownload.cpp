@@ -353,7 +353,8 @@ void CSyncRuns::DoWebUpdate()
                 const CString& name = packets[next];
                 vel::apply::ReadPacket packet = ahead.Take(next++);
                 if (packet.present) {
-                    const int result = m_pApplier ? m_pApplier->ApplyRead(std::move(packet), name) : 0;
+                    const int result = m_pApplier ? m_pApplier->ApplyRead(packet, name) : 0;
+                    ahead.Free(std::move(packet));
                     if (result <= 0) {
                         failed = name;
                         databaseFailed = result == ISyncApplier::kDatabaseFailed;
@@ -420,10 +421,10 @@ int CBllSyncApplier::ApplySyncBytes(const std::string& utf8, const CString& strF
 
 vel::apply::ReadPacket CBllSyncApplier::ReadAhead(std::string utf8) { return vel::apply::ReadPacketText(std::move(utf8)); }
 
-int CBllSyncApplier::ApplyRead(vel::apply::ReadPacket packet, const CString& strFileName)
+int CBllSyncApplier::ApplyRead(vel::apply::ReadPacket& packet, const CString& strFileName)
 {
     bool databaseFailed = false;
-    if (vel::apply::ApplyReadPacket(std::move(packet), strFileName, databaseFailed)) return 1;
+    if (vel::apply::ApplyReadPacket(packet, strFileName, databaseFailed)) return 1;
     return databaseFailed ? kDatabaseFailed : 0;
 }
 

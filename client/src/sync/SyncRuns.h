@@ -62,14 +62,15 @@ public:
     }
     // The run reads the next few packets on a thread of its own while one is
     // applied: ReadAhead there (what needs no database, safe on any
-    // thread), ApplyRead at the packet's turn, in order.
+    // thread), ApplyRead at the packet's turn, in order (what it leaves in
+    // the packet is freed on the reading thread).
     virtual vel::apply::ReadPacket ReadAhead(std::string utf8)
     {
         vel::apply::ReadPacket packet;
         packet.bytes = std::move(utf8);
         return packet;
     }
-    virtual int ApplyRead(vel::apply::ReadPacket packet, const CString& strFileName)
+    virtual int ApplyRead(vel::apply::ReadPacket& packet, const CString& strFileName)
     {
         return ApplySyncBytes(packet.bytes, strFileName);
     }
@@ -87,7 +88,7 @@ public:
     int ApplySyncFile(const CString& strText, const CString& strFileName) override;
     int ApplySyncBytes(const std::string& utf8, const CString& strFileName) override;
     vel::apply::ReadPacket ReadAhead(std::string utf8) override;
-    int ApplyRead(vel::apply::ReadPacket packet, const CString& strFileName) override;
+    int ApplyRead(vel::apply::ReadPacket& packet, const CString& strFileName) override;
     bool BeginBatch() override;
     bool EndBatch(bool bCommit) override;
 };
