@@ -39,7 +39,9 @@ ReadPacket ReadPacketText(std::string bytes)
         p.mended.clear();
         p.root = Json::Value();
         p.digest.clear();
+        return p;
     }
+    OpenAhead(p);
     return p;
 }
 

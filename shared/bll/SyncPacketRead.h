@@ -5,6 +5,7 @@
 // did when it was read there.
 #pragma once
 
+#include "VelMainBLLApply.h"
 #include "afx.h"
 
 #include <json/json.h>
@@ -14,6 +15,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -34,6 +36,12 @@ struct ReadPacket {
     std::string digest;
     // After applying: the packet's Data member, taken out of the tree.
     Json::Value data;
+    // Set by OpenAhead when a handler takes the packet: its envelope (the
+    // tree moved in), the handler, and for a kind whose reading needs
+    // nothing but the text, the step made from it.
+    std::unique_ptr<Envelope> env;
+    const Handler* handler = nullptr;
+    Step step;
 
     const std::string& Utf8() const { return mended.empty() ? bytes : mended; }
 };
@@ -41,10 +49,13 @@ struct ReadPacket {
 // SHA-256 of the text in upper-case hexadecimal digits: the journal's digest.
 std::string PacketDigest(const std::string& utf8);
 
-// Reads the bytes of one packet; safe on any thread (no database, no
-// program state). Never throws: a packet that cannot be read is left
-// unread (`read` false) and is read again, and refused, at its turn.
+// Reads the bytes of one packet and opens its envelope (OpenAhead); safe
+// on any thread (no database). Never throws: a packet that cannot be read
+// is left unread (`read` false) and is read again, and refused, at its turn.
 ReadPacket ReadPacketText(std::string bytes);
+
+// The envelope of a packet read, and its step where the kind allows.
+void OpenAhead(ReadPacket& packet);
 
 // Applies a packet read by ReadPacketText (or only holding its bytes) as
 // CVelMainBLL::ApplySyncFileUtf8 applies its bytes. Its tree is left in

@@ -16,6 +16,7 @@
 #include "VelMainBLL.h"
 
 #include <functional>
+#include <memory>
 #include <new>
 #include <string>
 #include <utility>
@@ -193,6 +194,36 @@ void HoldWordsForProducts(CDBAdapter& db, const Envelope& env)
         g_wordsHeld = vel::db::HoldWordIndex(db.m_db, BatchSql(db));
 }
 
+// The packet's members into the envelope, and the kind's handler; raises
+// Refusal for a packet no handler takes.
+const Handler& OpenEnvelope(Envelope& env)
+{
+    const Fields f(env.root, "packet");
+    // A list or object moves out of the packet rather than being copied
+    // (the sale bill's lines are most of its text); the rest stays.
+    if (const Json::Value& data = f.Value("Data"); data.isObject() || data.isArray())
+        env.data.swap(env.root["Data"]);
+    else
+        env.data = data;
+    env.dataType = f.Text("DataType");
+    env.aud = f.Text("AUD");
+    env.clientNo = f.Text("ClientNo");
+    env.dataKey = f.Text("DataKey");
+    const bool deletion = env.aud == L"D" && env.dataType != L"PROD";
+    const Handler* h = Find(deletion ? Handlers().deletes : Handlers().update, env.dataType);
+    if (h == nullptr)
+        throw Refusal(std::string(deletion ? "no delete branch for DataType " : "unknown DataType ") +
+                      env.dataType.ToUtf8());
+    return *h;
+}
+
+// Whose packet it is and whether this machine passes it on.
+void MachinePart(Envelope& env)
+{
+    env.own = env.dataKey == CUtil::GetDataKey(L"_DATAKEY_");
+    env.host = CUtil::GetMemoryValue(L"_ISCLIENT") != L"1";
+}
+
 } // namespace
 
 } // namespace vel::apply
@@ -210,6 +241,28 @@ int CVelMainBLL::ApplySyncFile(CString strText, CString strFileName)
 int CVelMainBLL::ApplySyncFile(CString strText, CString strFileName, bool& bDatabaseFailed)
 {
     return ApplySyncFileUtf8(strText.ToUtf8(), strFileName, bDatabaseFailed);
+}
+
+void vel::apply::OpenAhead(ReadPacket& packet)
+{
+    if (!packet.read) return;
+    auto env = std::make_unique<Envelope>();
+    env->root.swap(packet.root);
+    try {
+        const Handler& h = OpenEnvelope(*env);
+        MachinePart(*env);
+        // Only a kind whose reading needs nothing but the text has its step
+        // made here; the others are read at their turn.
+        Step step = h.readAhead ? h.parse(*env) : Step();
+        packet.handler = &h;
+        packet.step = std::move(step);
+        packet.env = std::move(env);
+    } catch (...) {
+        // Read again from its bytes at its turn, and refused there.
+        packet.read = false;
+        packet.digest.clear();
+        packet.mended.clear();
+    }
 }
 
 int CVelMainBLL::ApplySyncFileUtf8(const std::string& bytes, CString strFileName, bool& bDatabaseFailed)
@@ -239,7 +292,7 @@ int vel::apply::ApplyPacketUtf8(const std::string& bytes, ReadPacket* read, cons
     CDBAdapter& db = *CDBAdapter::GetInstance();
 
     // Read and check everything before the database is touched.
-    Envelope env;
+    Envelope ownEnv;
     Step step;
     // A packet read ahead takes its tree back, spent, however this ends: the
     // caller frees it elsewhere.
@@ -252,29 +305,25 @@ int vel::apply::ApplyPacketUtf8(const std::string& bytes, ReadPacket* read, cons
             read->root.swap(env.root);
             read->data.swap(env.data);
         }
-    } giveBack{read, env};
+    } giveBack{read != nullptr && read->env == nullptr ? read : nullptr, ownEnv};
+    // A packet whose envelope was opened ahead is applied in it: its step,
+    // when made then, holds it.
+    Envelope& env = read != nullptr && read->env != nullptr ? *read->env : ownEnv;
     try {
-        if (read != nullptr) env.root.swap(read->root);
-        else env.root = vel::packet::ParsePacketText(utf8);
-        const Fields f(env.root, "packet");
-        // A list or object moves out of the packet rather than being copied
-        // (the sale bill's lines are most of its text); the rest stays.
-        if (const Json::Value& data = f.Value("Data"); data.isObject() || data.isArray())
-            env.data.swap(env.root["Data"]);
-        else
-            env.data = data;
-        env.dataType = f.Text("DataType");
-        env.aud = f.Text("AUD");
-        env.clientNo = f.Text("ClientNo");
-        env.dataKey = f.Text("DataKey");
-        env.own = env.dataKey == CUtil::GetDataKey(L"_DATAKEY_");
-        env.host = CUtil::GetMemoryValue(L"_ISCLIENT") != L"1";
-        const bool deletion = env.aud == L"D" && env.dataType != L"PROD";
-        const Handler* h = Find(deletion ? Handlers().deletes : Handlers().update, env.dataType);
-        if (h == nullptr)
-            throw Refusal(std::string(deletion ? "no delete branch for DataType " : "unknown DataType ") +
-                          env.dataType.ToUtf8());
-        step = h->parse(env);
+        if (read != nullptr && read->env != nullptr) {
+            // The machine's part is taken now, as ever; a step made ahead
+            // for another part is made again.
+            const bool own = env.own, host = env.host;
+            MachinePart(env);
+            if (read->step && env.own == own && env.host == host) step = std::move(read->step);
+            else step = read->handler->parse(env);
+        } else {
+            if (read != nullptr) env.root.swap(read->root);
+            else env.root = vel::packet::ParsePacketText(utf8);
+            const Handler& h = OpenEnvelope(env);
+            MachinePart(env);
+            step = h.parse(env);
+        }
     } catch (const std::exception& e) {
         Log(L"ApplySyncFile refused" + Short(name) + L": " + CString(std::string(e.what())));
         return 0;

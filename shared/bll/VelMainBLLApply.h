@@ -45,6 +45,9 @@ int ApplyPacketUtf8(const std::string& bytes, ReadPacket* read, const CString& f
 struct Handler {
     const wchar_t* dataType;
     Parser parse;
+    // The parser reads nothing but the envelope (no database, no settings):
+    // it may run on the thread that reads packets ahead of their turn.
+    bool readAhead = false;
 };
 
 struct HandlerTable {

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <utility>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -101,7 +103,10 @@ TEST(PacketReadAheadTest, ReadingKeepsTheTextTheApplierWouldRead)
         const std::string wide = CString(c.bytes).ToUtf8();
         EXPECT_EQ(p.Utf8(), wide) << c.what;
         EXPECT_EQ(p.digest, PacketDigest(wide)) << c.what;
-        EXPECT_TRUE(vel::packet::SameTree(p.root, vel::packet::ParsePacketText(wide))) << c.what;
+        ASSERT_NE(p.env, nullptr) << c.what;
+        EXPECT_EQ(p.env->dataType, CString(L"CUST")) << c.what;
+        EXPECT_TRUE(vel::packet::SameTree(p.env->data, vel::packet::ParsePacketText(wide)["Data"])) << c.what;
+        EXPECT_FALSE(p.step) << c.what << ": a partner is read at its turn";
     }
 }
 
@@ -124,9 +129,17 @@ TEST_F(SyncApplyTest, PacketsReadAheadApplyAsTheirBytesAppliedAlone)
     packets.insert(packets.begin() + 6, {"M02_CUST_R3_903.json", "\xFF" + cust("R3", "x")});
     packets.insert(packets.begin() + 8, {"M02_NOSUCH_R4_904.json", R"({"DataType":"NOSUCH","AUD":"U","Data":{}})"});
     packets.push_back(packets[3]);
+    // A sale bill whose amount is not finite: refused when read ahead too,
+    // and at its turn.
+    const auto bill = std::find_if(packets.begin(), packets.end(),
+                                   [this](const CarriedPacket& p) { return Parse(p.text)["DataType"] == "SALEBILL"; });
+    ASSERT_NE(bill, packets.end());
+    Json::Value bad = Parse(bill->text);
+    bad["Data"]["BillAmount"] = "1e999";
+    packets.insert(packets.begin() + 10, {"M02_SALEBILL_R5_905.json", Json::writeString(Json::StreamWriterBuilder(), bad)});
     const std::vector<int> expected = [&] {
         std::vector<int> r(packets.size(), 1);
-        r[5] = r[6] = r[8] = 0;
+        r[5] = r[6] = r[8] = r[10] = 0;
         return r;
     }();
 
@@ -147,6 +160,10 @@ TEST_F(SyncApplyTest, PacketsReadAheadApplyAsTheirBytesAppliedAlone)
     EXPECT_EQ(LogLines(L"ApplySyncFile refused M02_CUST_R2_902: not JSON"), 1);
     EXPECT_EQ(LogLines(L"ApplySyncFile refused M02_CUST_R3_903: "), 1);
     EXPECT_EQ(LogLines(L"ApplySyncFile refused M02_NOSUCH_R4_904: unknown DataType NOSUCH"), 1);
+    const std::wstring log = LogText();
+    const size_t at = log.find(L"ApplySyncFile refused M02_SALEBILL_R5_905: ");
+    ASSERT_NE(at, std::wstring::npos) << CString(log.c_str()).ToUtf8();
+    const std::wstring billRefusal = log.substr(at, log.find(L'\n', at) - at);
     EXPECT_EQ(Scalar(L"SELECT CustName FROM T_Customer WHERE CustCode='R1'"), CString(L"a\uFFFD(b"));
 
     // Each journalled packet under the digest its bytes applied alone leave:
@@ -168,6 +185,41 @@ TEST_F(SyncApplyTest, PacketsReadAheadApplyAsTheirBytesAppliedAlone)
     }
     EXPECT_EQ(Dump(), dump);
     EXPECT_TRUE(TakePackets().empty()) << "a packet applied again passed on";
+    // Refused alone with the same words.
+    EXPECT_EQ(LogLines(billRefusal), 2) << CString(billRefusal.c_str()).ToUtf8();
+}
+
+// A bill read ahead as another machine's, and found this machine's own at
+// its turn (or the other way round): its step is made again at its turn, as
+// the packet applied alone would have it.
+TEST_F(SyncApplyTest, ABillReadAheadIsMadeAgainWhenWhoseItIsChangedMeanwhile)
+{
+    std::vector<CarriedPacket> packets = MakeClientDay(2, false);
+    std::vector<CarriedPacket> bills;
+    for (const CarriedPacket& p : packets)
+        if (Parse(p.text)["DataType"] == "SALEBILL" || Parse(p.text)["DataType"] == "RECBILL") bills.push_back(p);
+    ASSERT_GE(bills.size(), 2u);
+    for (const bool ownAtItsTurn : {true, false}) {
+        for (const CarriedPacket& p : bills) {
+            SetValue(L"_DATAKEY_", ownAtItsTurn ? L"HOSTKEY" : L"CLIENTKEY");
+            ReadPacket read = ReadPacketText(p.text);
+            ASSERT_TRUE(read.read && read.step) << p.name;
+            SetValue(L"_DATAKEY_", ownAtItsTurn ? L"CLIENTKEY" : L"HOSTKEY");
+            const auto outcome = [this](const std::function<int()>& apply) {
+                db().BeginTransaction();
+                const int result = apply();
+                const std::string rows = Rows(L"T_Sale", {L"SaleID", L"CompanyCode", L"LastUpdateDate"}) +
+                                         Rows(L"T_ReceiptsMain", {L"RecID", L"CompanyCode", L"LastUpdateDate"});
+                db().RollbackTransaction();
+                return std::make_pair(result, rows);
+            };
+            bool databaseFailed = false;
+            const auto alone = outcome([&] { return CVelMainBLL::ApplySyncFileUtf8(p.text, CString(p.name), databaseFailed); });
+            const auto ahead = outcome([&] { return ApplyReadPacket(read, CString(p.name), databaseFailed); });
+            EXPECT_EQ(ahead, alone) << p.name << (ownAtItsTurn ? " own at its turn" : " foreign at its turn");
+        }
+    }
+    SetValue(L"_DATAKEY_", L"HOSTKEY");
 }
 
 } // namespace
