@@ -106,7 +106,7 @@ TEST(PacketReadAheadTest, ReadingKeepsTheTextTheApplierWouldRead)
         ASSERT_NE(p.env, nullptr) << c.what;
         EXPECT_EQ(p.env->dataType, CString(L"CUST")) << c.what;
         EXPECT_TRUE(vel::packet::SameTree(p.env->data, vel::packet::ParsePacketText(wide)["Data"])) << c.what;
-        EXPECT_FALSE(p.step) << c.what << ": a partner is read at its turn";
+        EXPECT_TRUE(p.step) << c.what << ": a partner's reading needs nothing but its text";
     }
 }
 
@@ -189,16 +189,16 @@ TEST_F(SyncApplyTest, PacketsReadAheadApplyAsTheirBytesAppliedAlone)
     EXPECT_EQ(LogLines(billRefusal), 2) << CString(billRefusal.c_str()).ToUtf8();
 }
 
-// A bill read ahead as another machine's, and found this machine's own at
-// its turn (or the other way round): its step is made again at its turn, as
+// A bill, its money or a partner read ahead as another machine's, and found
+// this machine's own at its turn (or the other way round): its step is made again at its turn, as
 // the packet applied alone would have it.
 TEST_F(SyncApplyTest, ABillReadAheadIsMadeAgainWhenWhoseItIsChangedMeanwhile)
 {
     std::vector<CarriedPacket> packets = MakeClientDay(2, false);
     std::vector<CarriedPacket> bills;
     for (const CarriedPacket& p : packets)
-        if (Parse(p.text)["DataType"] == "SALEBILL" || Parse(p.text)["DataType"] == "RECBILL") bills.push_back(p);
-    ASSERT_GE(bills.size(), 2u);
+        if (Parse(p.text)["DataType"] != "PROD") bills.push_back(p);
+    ASSERT_GE(bills.size(), 4u);
     for (const bool ownAtItsTurn : {true, false}) {
         for (const CarriedPacket& p : bills) {
             SetValue(L"_DATAKEY_", ownAtItsTurn ? L"HOSTKEY" : L"CLIENTKEY");
@@ -208,8 +208,10 @@ TEST_F(SyncApplyTest, ABillReadAheadIsMadeAgainWhenWhoseItIsChangedMeanwhile)
             const auto outcome = [this](const std::function<int()>& apply) {
                 db().BeginTransaction();
                 const int result = apply();
-                const std::string rows = Rows(L"T_Sale", {L"SaleID", L"CompanyCode", L"LastUpdateDate"}) +
-                                         Rows(L"T_ReceiptsMain", {L"RecID", L"CompanyCode", L"LastUpdateDate"});
+                const std::string rows =
+                    Rows(L"T_Sale", {L"SaleID", L"CompanyCode", L"LastUpdateDate"}) +
+                    Rows(L"T_ReceiptsMain", {L"RecID", L"CompanyCode", L"LastUpdateDate"}) +
+                    Rows(L"T_Customer", {L"ID", L"CustCode", L"CreateDate", L"LastUpdateDate", L"UpdateDate"});
                 db().RollbackTransaction();
                 return std::make_pair(result, rows);
             };
