@@ -1,6 +1,6 @@
 // A received packet read as far as it goes without the database (its text
 // made UTF-8, parsed, digested for the journal), and a thread that reads the
-// next few packets so while one is applied. Applying stays on the caller's
+// next few packets while one is applied. Applying stays on the caller's
 // thread, in order; a packet that cannot be read fails at its turn, as it
 // did when it was read there.
 #pragma once
@@ -26,7 +26,7 @@ namespace vel::apply {
 struct ReadPacket {
     // False: the packet's file went before it was read (nothing to apply).
     bool present = true;
-    // The bytes as received; `utf8` holds them mended when they were not
+    // The bytes as received; `mended` holds them made valid when they were not
     // UTF-8 (each bad sequence a replacement character).
     std::string bytes;
     std::string mended;
