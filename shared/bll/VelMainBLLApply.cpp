@@ -9,14 +9,14 @@
 #include "MainBLLSupport.h"
 #include "ProdSearchSchema.h"
 #include "SuperLog.h"
+#include "SyncPacketRead.h"
 #include "CodePage.h"
 #include "Util.h"
 #include "VelDataCommonPacket.h"
 #include "VelMainBLL.h"
 
-#include <cryptopp/sha.h>
-
 #include <functional>
+#include <memory>
 #include <new>
 #include <string>
 #include <utility>
@@ -80,21 +80,6 @@ bool EnsurePartner(bool customer, const CString& name)
 }
 
 namespace {
-
-// SHA-256 in upper-case hexadecimal digits.
-std::string Digest(const std::string& utf8)
-{
-    CryptoPP::byte hash[CryptoPP::SHA256::DIGESTSIZE];
-    CryptoPP::SHA256().CalculateDigest(hash, reinterpret_cast<const CryptoPP::byte*>(utf8.data()), utf8.size());
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(2 * sizeof hash);
-    for (CryptoPP::byte b : hash) {
-        out += kHex[b >> 4];
-        out += kHex[b & 15];
-    }
-    return out;
-}
 
 // The packet's name without folder and ".json": machine, label, key and
 // sequence.
@@ -209,6 +194,36 @@ void HoldWordsForProducts(CDBAdapter& db, const Envelope& env)
         g_wordsHeld = vel::db::HoldWordIndex(db.m_db, BatchSql(db));
 }
 
+// The packet's members into the envelope, and the kind's handler; raises
+// Refusal for a packet no handler takes.
+const Handler& OpenEnvelope(Envelope& env)
+{
+    const Fields f(env.root, "packet");
+    // A list or object moves out of the packet rather than being copied
+    // (the sale bill's lines are most of its text); the rest stays.
+    if (const Json::Value& data = f.Value("Data"); data.isObject() || data.isArray())
+        env.data.swap(env.root["Data"]);
+    else
+        env.data = data;
+    env.dataType = f.Text("DataType");
+    env.aud = f.Text("AUD");
+    env.clientNo = f.Text("ClientNo");
+    env.dataKey = f.Text("DataKey");
+    const bool deletion = env.aud == L"D" && env.dataType != L"PROD";
+    const Handler* h = Find(deletion ? Handlers().deletes : Handlers().update, env.dataType);
+    if (h == nullptr)
+        throw Refusal(std::string(deletion ? "no delete branch for DataType " : "unknown DataType ") +
+                      env.dataType.ToUtf8());
+    return *h;
+}
+
+// Whose packet it is and whether this machine passes it on.
+void MachinePart(Envelope& env)
+{
+    env.own = env.dataKey == CUtil::GetDataKey(L"_DATAKEY_");
+    env.host = CUtil::GetMemoryValue(L"_ISCLIENT") != L"1";
+}
+
 } // namespace
 
 } // namespace vel::apply
@@ -228,8 +243,42 @@ int CVelMainBLL::ApplySyncFile(CString strText, CString strFileName, bool& bData
     return ApplySyncFileUtf8(strText.ToUtf8(), strFileName, bDatabaseFailed);
 }
 
+void vel::apply::OpenAhead(ReadPacket& packet)
+{
+    if (!packet.read) return;
+    auto env = std::make_unique<Envelope>();
+    env->root.swap(packet.root);
+    try {
+        const Handler& h = OpenEnvelope(*env);
+        MachinePart(*env);
+        // Only a kind whose reading needs nothing but the text has its step
+        // made here; the others are read at their turn.
+        Step step = h.readAhead ? h.parse(*env) : Step();
+        packet.handler = &h;
+        packet.step = std::move(step);
+        packet.env = std::move(env);
+    } catch (...) {
+        // Read again from its bytes at its turn, and refused there.
+        packet.read = false;
+        packet.digest.clear();
+        packet.mended.clear();
+    }
+}
+
 int CVelMainBLL::ApplySyncFileUtf8(const std::string& bytes, CString strFileName, bool& bDatabaseFailed)
 {
+    return ApplyPacketUtf8(bytes, nullptr, strFileName, bDatabaseFailed);
+}
+
+int vel::apply::ApplyReadPacket(ReadPacket& packet, const CString& fileName, bool& databaseFailed)
+{
+    return ApplyPacketUtf8(packet.bytes, &packet, fileName, databaseFailed);
+}
+
+// `read`: the packet as read ahead of its turn, when it was.
+int vel::apply::ApplyPacketUtf8(const std::string& bytes, ReadPacket* read, const CString& strFileName, bool& bDatabaseFailed)
+{
+    if (read != nullptr && !read->read) read = nullptr;
     bDatabaseFailed = false;
     // Code under the steps catches its own exceptions and answers a plain
     // failure: the database's failures on this thread are counted instead.
@@ -238,34 +287,43 @@ int CVelMainBLL::ApplySyncFileUtf8(const std::string& bytes, CString strFileName
     // Text that is not UTF-8 reads (and is journalled) as it did through the
     // wide text: each bad sequence a replacement character.
     std::string mended;
-    if (!vel::IsValidUtf8(bytes)) mended = CString(bytes).ToUtf8();
-    const std::string& utf8 = mended.empty() ? bytes : mended;
+    if (read == nullptr && !vel::IsValidUtf8(bytes)) mended = CString(bytes).ToUtf8();
+    const std::string& utf8 = read != nullptr ? read->Utf8() : mended.empty() ? bytes : mended;
     CDBAdapter& db = *CDBAdapter::GetInstance();
 
     // Read and check everything before the database is touched.
-    Envelope env;
+    Envelope ownEnv;
     Step step;
+    // A packet read ahead takes its tree back, spent, however this ends: the
+    // caller frees it elsewhere.
+    struct GiveBack {
+        ReadPacket* read;
+        Envelope& env;
+        ~GiveBack()
+        {
+            if (read == nullptr) return;
+            read->root.swap(env.root);
+            read->data.swap(env.data);
+        }
+    } giveBack{read != nullptr && read->env == nullptr ? read : nullptr, ownEnv};
+    // A packet whose envelope was opened ahead is applied in it: its step,
+    // when made then, holds it.
+    Envelope& env = read != nullptr && read->env != nullptr ? *read->env : ownEnv;
     try {
-        env.root = vel::packet::ParsePacketText(utf8);
-        const Fields f(env.root, "packet");
-        // A list or object moves out of the packet rather than being copied
-        // (the sale bill's lines are most of its text); the rest stays.
-        if (const Json::Value& data = f.Value("Data"); data.isObject() || data.isArray())
-            env.data.swap(env.root["Data"]);
-        else
-            env.data = data;
-        env.dataType = f.Text("DataType");
-        env.aud = f.Text("AUD");
-        env.clientNo = f.Text("ClientNo");
-        env.dataKey = f.Text("DataKey");
-        env.own = env.dataKey == CUtil::GetDataKey(L"_DATAKEY_");
-        env.host = CUtil::GetMemoryValue(L"_ISCLIENT") != L"1";
-        const bool deletion = env.aud == L"D" && env.dataType != L"PROD";
-        const Handler* h = Find(deletion ? Handlers().deletes : Handlers().update, env.dataType);
-        if (h == nullptr)
-            throw Refusal(std::string(deletion ? "no delete branch for DataType " : "unknown DataType ") +
-                          env.dataType.ToUtf8());
-        step = h->parse(env);
+        if (read != nullptr && read->env != nullptr) {
+            // The machine's part is taken now, as ever; a step made ahead
+            // for another part is made again.
+            const bool own = env.own, host = env.host;
+            MachinePart(env);
+            if (read->step && env.own == own && env.host == host) step = std::move(read->step);
+            else step = read->handler->parse(env);
+        } else {
+            if (read != nullptr) env.root.swap(read->root);
+            else env.root = vel::packet::ParsePacketText(utf8);
+            const Handler& h = OpenEnvelope(env);
+            MachinePart(env);
+            step = h.parse(env);
+        }
     } catch (const std::exception& e) {
         Log(L"ApplySyncFile refused" + Short(name) + L": " + CString(std::string(e.what())));
         return 0;
@@ -278,7 +336,7 @@ int CVelMainBLL::ApplySyncFileUtf8(const std::string& bytes, CString strFileName
         return 0;
     }
 
-    const CString digest(Digest(utf8));
+    const CString digest(read != nullptr ? read->digest : PacketDigest(utf8));
     // Save operations write no packets of their own while received data is
     // applied: the steps pass the change on themselves.
     StoreValue applying(L"_CLIENT_UPDATE", L"1");

@@ -11,6 +11,7 @@
 #include <json/json.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace vel::apply {
@@ -35,9 +36,18 @@ using Step = std::function<int()>;
 // Reads the packet; raises Refusal when it must not be applied.
 using Parser = Step (*)(const Envelope&);
 
+struct ReadPacket;
+
+// The frame of every packet: `bytes` applied, or `read` (its tree and
+// digest) when the packet was read ahead of its turn. The tree moves out.
+int ApplyPacketUtf8(const std::string& bytes, ReadPacket* read, const CString& fileName, bool& databaseFailed);
+
 struct Handler {
     const wchar_t* dataType;
     Parser parse;
+    // The parser reads nothing but the envelope (no database, no settings):
+    // it may run on the thread that reads packets ahead of their turn.
+    bool readAhead = false;
 };
 
 struct HandlerTable {

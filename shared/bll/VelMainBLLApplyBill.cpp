@@ -288,8 +288,8 @@ Step ParseBill(const Envelope& env)
 
 void AddBillHandlers(HandlerTable& t)
 {
-    t.update.push_back({L"SALEBILL", &ParseBill<kSale>});
-    t.update.push_back({L"PURBILL", &ParseBill<kPur>});
+    t.update.push_back({L"SALEBILL", &ParseBill<kSale>, true});
+    t.update.push_back({L"PURBILL", &ParseBill<kPur>, true});
 }
 
 } // namespace vel::apply

@@ -239,9 +239,9 @@ Step ParseClose(const Envelope& env)
 
 void AddOrderHandlers(HandlerTable& t)
 {
-    t.update.push_back({L"PURORDER", &ParseOrder<kPurOrderKind>});
-    t.update.push_back({L"SALEORDER", &ParseOrder<kSaleOrderKind>});
-    t.update.push_back({L"SALEOFFER", &ParseOrder<kOfferKind>});
+    t.update.push_back({L"PURORDER", &ParseOrder<kPurOrderKind>, true});
+    t.update.push_back({L"SALEORDER", &ParseOrder<kSaleOrderKind>, true});
+    t.update.push_back({L"SALEOFFER", &ParseOrder<kOfferKind>, true});
     t.update.push_back({L"PURORDERCLOSED", &ParseClose<kPurClose>});
     t.update.push_back({L"SALEORDERCLOSED", &ParseClose<kSaleClose>});
 }

@@ -144,6 +144,6 @@ Step ParsePartner(const Envelope& env)
 
 } // namespace
 
-void AddPartnerHandlers(HandlerTable& t) { t.update.push_back({L"CUST", &ParsePartner}); }
+void AddPartnerHandlers(HandlerTable& t) { t.update.push_back({L"CUST", &ParsePartner, true}); }
 
 } // namespace vel::apply

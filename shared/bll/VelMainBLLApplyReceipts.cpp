@@ -411,6 +411,6 @@ Step ParseReceipt(const Envelope& env)
 
 } // namespace
 
-void AddReceiptHandlers(HandlerTable& t) { t.update.push_back({L"RECBILL", &ParseReceipt}); }
+void AddReceiptHandlers(HandlerTable& t) { t.update.push_back({L"RECBILL", &ParseReceipt, true}); }
 
 } // namespace vel::apply

@@ -133,8 +133,8 @@ Step ParseServiceItemDelete(const Envelope& env)
 
 void AddServiceHandlers(HandlerTable& t)
 {
-    t.update.push_back({L"SERCARD", &ParseServiceCard});
-    t.update.push_back({L"SERRECORD", &ParseServiceRecord});
+    t.update.push_back({L"SERCARD", &ParseServiceCard, true});
+    t.update.push_back({L"SERRECORD", &ParseServiceRecord, true});
     t.deletes.push_back({L"SERITEM", &ParseServiceItemDelete});
 }
 

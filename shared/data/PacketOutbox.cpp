@@ -115,6 +115,9 @@ struct OutboxState {
     // The process whose threads write and sync (a child made by fork starts
     // its own).
     std::atomic<pid_t> owner{0};
+    // This process, kept: asked of the system at each row it cost a call
+    // into the kernel. Set anew in a child made by fork.
+    std::atomic<pid_t> self{::getpid()};
     std::thread* writer = nullptr;
     std::thread* syncer = nullptr;
 
@@ -141,7 +144,7 @@ OutboxState& State()
 bool Usable(OutboxState& s)
 {
     const pid_t owner = s.owner.load();
-    return owner == 0 || owner == ::getpid();
+    return owner == 0 || owner == s.self.load();
 }
 
 // A fork never finds the lock held by another thread: the child (a saver
@@ -166,6 +169,7 @@ void OutboxAfterForkChild()
     // they are (destroying a thread never joined ends the process).
     s.writer = s.syncer = nullptr;
     s.owner = 0;
+    s.self = ::getpid();
     s.pending.clear();
     s.written.clear();
     s.synced.clear();
@@ -323,7 +327,7 @@ void OutboxState::Stop()
     std::thread* y = nullptr;
     {
         std::lock_guard<std::mutex> g(lock);
-        if (writer == nullptr || owner.load() != ::getpid()) return;
+        if (writer == nullptr || owner.load() != self.load()) return;
         w = writer;
         y = syncer;
         writer = syncer = nullptr;
@@ -346,7 +350,7 @@ bool Committed(long long seq, const std::string& path, const std::string& bytes)
     if (!Usable(s)) return false;
     std::lock_guard<std::mutex> g(s.lock);
     if (s.writer == nullptr) {
-        s.owner = ::getpid();
+        s.owner = s.self.load();
         ++s.run;
         s.writer = new std::thread(OutboxWriter, &s, s.run);
         s.syncer = new std::thread(OutboxSyncer, &s, s.run);

@@ -5,6 +5,7 @@
 #include "DBAdapter.h"
 #include "JsonHelper.h"
 #include "SqlEscape.h"
+#include "SuperLog.h"
 #include "Util.h"
 #include "VelDataCommon.h"
 
@@ -247,6 +248,26 @@ CString VelDataCommonPacketMobMoney(double value) { return CUtil::GetFormatStrin
 // The contents of a file of one record ("" for none).
 std::string OneRecord(const std::string& rec) { return rec.empty() ? rec : "[" + rec + "]"; }
 
+// While the records of a collection are written, their lines reach the
+// log file together after the last (each written alone took a write and a
+// look at the file).
+thread_local int t_mobLogHeld = 0;
+
+class MobLogHeld {
+public:
+    MobLogHeld() { ++t_mobLogHeld; }
+    ~MobLogHeld()
+    {
+        if (--t_mobLogHeld != 0) return;
+        try {
+            CSuperLog::WriteLogToFile();
+        } catch (...) {
+        }
+    }
+    MobLogHeld(const MobLogHeld&) = delete;
+    MobLogHeld& operator=(const MobLogHeld&) = delete;
+};
+
 // Writes one change file under the version number given, its contents
 // written already: {"DBVer", "contents", "datatype"} in the suite's layout.
 int WriteMobContents(int iDataType, const std::string& contents, const CString& strKey, long long dbVer)
@@ -273,7 +294,7 @@ int WriteMobContents(int iDataType, const std::string& contents, const CString& 
         Log(L"MakeMobJsonData   ERR  " + path);
         return 0;
     }
-    Log(L"MakeMobJsonData   OK    " + path);
+    CSuperLog::WriteLog(L"MakeMobJsonData   OK    " + path, CSuperLog::enLogInfoNormal, t_mobLogHeld == 0);
     return 1;
 }
 
@@ -377,6 +398,7 @@ void WritePendingMob()
     // All read before any is written: a file written notes its name in the
     // database, which would end the pass's reads kept for the next file.
     for (auto& [key, request] : latest) BuildMobRequest(*key, *request);
+    const MobLogHeld logHeld;
     for (auto& [key, request] : latest)
         if (!request->contents.empty())
             WriteMobContents(request->type, request->contents, CString(key->c_str()), request->dbVer);

@@ -24,6 +24,7 @@
 #include "ProgramFolder.h"
 #include "SupplierBll.h"
 #include "SyncApplyBenchMoreKinds.h"
+#include "SyncPacketRead.h"
 #include "Util.h"
 #include "VelDataCommon.h"
 #include "VelMainBLL.h"
@@ -243,14 +244,18 @@ Applied ApplyAll(const std::vector<Packet>& all, std::size_t batch, bool report)
     if (trace) timer = std::make_unique<vel::bench::StatementTimer>(CDBAdapter::GetInstance()->m_db.getHandle(), true);
     const auto start = Clock::now();
     const std::clock_t cpuStart = std::clock();
+    // As the worker reads the packet files: their bytes, read and parsed a
+    // few packets ahead on a thread of their own.
+    vel::apply::PacketReadAhead ahead(all.size(), [&all](std::size_t i) { return vel::apply::ReadPacketText(all[i].text); });
     for (std::size_t at = 0; at < all.size();) {
         const bool batched = batch > 1 && CVelMainBLL::BeginSyncApplyBatch();
         for (const std::size_t end = std::min(all.size(), at + (batched ? batch : 1)); at < end; ++at) {
             const Packet& p = all[at];
             const auto t = Clock::now();
             bool databaseFailed = false;
-            // As the worker reads a packet file: its bytes.
-            if (!CVelMainBLL::ApplySyncFileUtf8(p.text, CString(p.name), databaseFailed)) ++failed;
+            vel::apply::ReadPacket read = ahead.Take(at);
+            if (!vel::apply::ApplyReadPacket(read, CString(p.name), databaseFailed)) ++failed;
+            ahead.Free(std::move(read));
             auto& k = perKind[p.kind];
             ++k.first;
             k.second += std::chrono::duration<double, std::milli>(Clock::now() - t).count();

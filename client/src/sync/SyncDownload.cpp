@@ -8,6 +8,7 @@
 #include "HttpHelper.h"
 #include "JsonHelper.h"
 #include "SuperLog.h"
+#include "SyncPacketRead.h"
 #include "SyncTransfers.h"
 #include "Util.h"
 #include "VelMainBLL.h"
@@ -20,6 +21,8 @@
 #include <cwchar>
 #include <cwctype>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -323,6 +326,19 @@ void CSyncRuns::DoWebUpdate()
     // Packets are applied in batches, each in one transaction; a file is
     // deleted only once its batch has committed, so after a crash every
     // packet is either in with its journal row or still in the folder.
+    // The next few files are read, and their texts parsed, on a thread of
+    // their own while a packet is applied; each is applied at its turn.
+    vel::apply::PacketReadAhead ahead(packets.size(), [this, &packets, &down](size_t i) {
+        vel::ExactNewNames programNames;
+        const CString path = down + L"\\" + packets[i];
+        // Read first: only an empty text needs a look whether the file went.
+        std::string text = CUtil::ReadUtf8FileBytes(path);
+        const bool present = !text.empty() || CUtil::FileIsExist(path);
+        vel::apply::ReadPacket packet;
+        if (present && m_pApplier) packet = m_pApplier->ReadAhead(std::move(text));
+        packet.present = present;
+        return packet;
+    });
     size_t next = 0;
     bool stop = false;
     while (!stop && next < packets.size() && m_flags.applyAllowed) {
@@ -334,12 +350,11 @@ void CSyncRuns::DoWebUpdate()
         bool databaseFailed = false;
         try {
             while (next < packets.size() && m_flags.applyAllowed) {
-                const CString& name = packets[next++];
-                const CString path = down + L"\\" + name;
-                // Read first: only an empty text needs a look whether the file went.
-                const std::string text = CUtil::ReadUtf8FileBytes(path);
-                if (!text.empty() || CUtil::FileIsExist(path)) {
-                    const int result = m_pApplier ? m_pApplier->ApplySyncBytes(text, name) : 0;
+                const CString& name = packets[next];
+                vel::apply::ReadPacket packet = ahead.Take(next++);
+                if (packet.present) {
+                    const int result = m_pApplier ? m_pApplier->ApplyRead(packet, name) : 0;
+                    ahead.Free(std::move(packet));
                     if (result <= 0) {
                         failed = name;
                         databaseFailed = result == ISyncApplier::kDatabaseFailed;
@@ -401,6 +416,15 @@ int CBllSyncApplier::ApplySyncBytes(const std::string& utf8, const CString& strF
 {
     bool databaseFailed = false;
     if (CVelMainBLL::ApplySyncFileUtf8(utf8, strFileName, databaseFailed)) return 1;
+    return databaseFailed ? kDatabaseFailed : 0;
+}
+
+vel::apply::ReadPacket CBllSyncApplier::ReadAhead(std::string utf8) { return vel::apply::ReadPacketText(std::move(utf8)); }
+
+int CBllSyncApplier::ApplyRead(vel::apply::ReadPacket& packet, const CString& strFileName)
+{
+    bool databaseFailed = false;
+    if (vel::apply::ApplyReadPacket(packet, strFileName, databaseFailed)) return 1;
     return databaseFailed ? kDatabaseFailed : 0;
 }
 

@@ -6,6 +6,7 @@
 // window's timers.
 #pragma once
 
+#include "SyncPacketRead.h"
 #include "afx.h"
 
 #include <atomic>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // The main window's timers as the runs arm them (any thread).
@@ -58,6 +60,20 @@ public:
     {
         return ApplySyncFile(CString(utf8), strFileName);
     }
+    // The run reads the next few packets on a thread of its own while one is
+    // applied: ReadAhead there (what needs no database, safe on any
+    // thread), ApplyRead at the packet's turn, in order (what it leaves in
+    // the packet is freed on the reading thread).
+    virtual vel::apply::ReadPacket ReadAhead(std::string utf8)
+    {
+        vel::apply::ReadPacket packet;
+        packet.bytes = std::move(utf8);
+        return packet;
+    }
+    virtual int ApplyRead(vel::apply::ReadPacket& packet, const CString& strFileName)
+    {
+        return ApplySyncBytes(packet.bytes, strFileName);
+    }
     // A run of packets in one transaction: BeginBatch before the first;
     // EndBatch(true) commits those applied since and is true only when they
     // are in for good (the run deletes their files only then). An applier
@@ -71,6 +87,8 @@ class CBllSyncApplier : public ISyncApplier {
 public:
     int ApplySyncFile(const CString& strText, const CString& strFileName) override;
     int ApplySyncBytes(const std::string& utf8, const CString& strFileName) override;
+    vel::apply::ReadPacket ReadAhead(std::string utf8) override;
+    int ApplyRead(vel::apply::ReadPacket& packet, const CString& strFileName) override;
     bool BeginBatch() override;
     bool EndBatch(bool bCommit) override;
 };
