@@ -1467,6 +1467,9 @@ void DeleteProfitRows(CDBAdapter* db, sqlite3_int64 from = 0)
         if (mode && mode.Step()) wiped = sqlite3_column_int(mode.p, 0);
     }
     if (wiped > 0) sqlite3_exec(h, "PRAGMA main.secure_delete=FAST", nullptr, nullptr, nullptr);
+    // Rows deleted one by one through a trigger each would be a year's
+    // work again.
+    vel::rpt::StopWatchingWorkTable(h);
     const absl::Cleanup restore = [&] {
         if (wiped > 0)
             sqlite3_exec(h, ("PRAGMA main.secure_delete=" + std::to_string(wiped)).c_str(), nullptr, nullptr, nullptr);
@@ -1571,7 +1574,8 @@ int CRptCenterBLL::FillSaleProfitData(const CString& strBegin, const CString& st
     // The same fill asked for again with nothing changed: its rows stand.
     if (vel::rpt::FillKept(h, fillKey)) return 1;
     // After a change the rows of the days before the first day it reached
-    // stand: the days' digests tell which day that is.
+    // stand: the connection's triggers or else the days' digests tell which
+    // day that is.
     const sqlite3_int64 version = DataVersion(h);
     vel::rpt::FillDays noted, now;
     const bool haveDays = vel::rpt::NotedDays(h, fillKey, noted);
@@ -1580,25 +1584,27 @@ int CRptCenterBLL::FillSaleProfitData(const CString& strBegin, const CString& st
     std::string copyFailed, copyError;
     bool priced = false, counted = false;
     std::exception_ptr raised;
+    // Only this connection wrote since the last fill: its triggers tell the
+    // first day it reached, and the rows need neither counting nor comparing.
+    const bool touched = haveDays && noted.touched;
     // The tables the lines are joined to are read in parts on connections
     // of their own while the last fill is deleted (a year's takes a second
     // or two), or its rows are counted.
-    const int runs = std::min(1 + vel::rpt::kProfitTableParts, vel::db::ReaderCount(h));
-    std::array<bool, vel::rpt::kProfitTableParts> read{};
-    std::array<std::string, vel::rpt::kProfitTableParts> partFailed, partError;
+    constexpr int jobs = vel::rpt::kProfitTableParts;
+    const int runs = std::min(1 + jobs, vel::db::ReaderCount(h));
+    std::array<bool, jobs> read{};
+    std::array<std::string, jobs> partFailed, partError;
     tables.Start();
-    auto readParts = [&](int run, sqlite3* own) {
-        for (int part = run - 1; part < vel::rpt::kProfitTableParts; part += runs - 1)
-            read[part] = tables.ReadPart(part, own, fill, partFailed[part], partError[part]);
-    };
+    tables.Split(h);
+    auto job = [&](int k, sqlite3* own) { read[k] = tables.ReadPart(k, own, fill, partFailed[k], partError[k]); };
     vel::db::ReadInParallel(h, runs, [&](int run, sqlite3* own) {
         if (run > 0) {
-            readParts(run, own);
+            for (int k = run - 1; k < jobs; k += runs - 1) job(k, own);
             return true;
         }
         try {
             if (!haveDays) DeleteProfitRows(db);
-            else counted = vel::rpt::TableRows(h) == noted.tableRows;
+            else if (!touched) counted = vel::rpt::TableRows(h) == noted.tableRows;
             // Each line is priced as it is copied; without the history in
             // memory the copy keeps the entered cost and one update prices
             // the table.
@@ -1609,8 +1615,7 @@ int CRptCenterBLL::FillSaleProfitData(const CString& strBegin, const CString& st
             raised = std::current_exception();
         }
         if (runs == 1 && !raised)
-            for (int part = 0; part < vel::rpt::kProfitTableParts; ++part)
-                read[part] = tables.ReadPart(part, own, fill, partFailed[part], partError[part]);
+            for (int k = 0; k < jobs; ++k) job(k, own);
         return true;
     });
     if (raised) std::rethrow_exception(raised);
@@ -1620,16 +1625,20 @@ int CRptCenterBLL::FillSaleProfitData(const CString& strBegin, const CString& st
             LogFailure(CString(partFailed[part]), CString(partError[part]));
             return 0;
         }
-    tables.Join();
+    if (!tables.Join() && !tables.Read(h, fill, copyFailed, copyError)) {
+        LogFailure(CString(copyFailed), CString(copyError));
+        return 0;
+    }
     // The days' digests are read by as many readers as the machine has
     // processors, up to 8 (counted here: a transaction open keeps to one).
     const int readers = vel::db::DayReaders(h, fill.begin, fill.end, 8);
     // Rows priced by the update afterwards have no digest of their cost.
     const bool compared =
-        haveDays && counted && priced &&
-        WithDigests(h, vel::db::SplitDays(fill.begin, fill.end, readers), tables, fill, history, now,
-                    [] { return true; }) &&
-        now.keyed;
+        haveDays && priced &&
+        (touched || (counted &&
+                     WithDigests(h, vel::db::SplitDays(fill.begin, fill.end, readers), tables, fill, history, now,
+                                 [] { return true; }) &&
+                     now.keyed));
     // A year's rows are a log far past its mark: its copy into the file is
     // left to the checkpointer's thread.
     vel::db::WalCheckpointer::LeaveCopyToThread copyLater;
@@ -1638,9 +1647,11 @@ int CRptCenterBLL::FillSaleProfitData(const CString& strBegin, const CString& st
         [&] {
             vel::db::DayRun range{fill.begin, fill.end, true};
             // Nothing committed by another since the days were compared.
+            // Its rows are written without a trigger firing for each.
+            vel::rpt::StopWatchingWorkTable(h);
             if (compared && DataVersion(h) == version) {
                 written = std::move(noted);
-                const std::string day = FirstChangedDay(written, now);
+                const std::string day = touched ? written.from : FirstChangedDay(written, now);
                 if (day.empty()) {
                     range.from.clear();
                 } else {

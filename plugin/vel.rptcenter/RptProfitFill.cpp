@@ -160,6 +160,20 @@ public:
         return it == m_ends.end() ? kNone : it->second.first;
     }
     uint32_t Next(uint32_t n) const { return m_next[n]; }
+    // Another's rows after these, as if added after them.
+    void Append(Chains&& other)
+    {
+        const auto offset = static_cast<uint32_t>(m_next.size());
+        for (const uint32_t n : other.m_next) m_next.push_back(n == kNone ? kNone : n + offset);
+        for (auto& [key, ends] : other.m_ends) {
+            const auto [it, added] = m_ends.try_emplace(key, ends.first + offset, ends.second + offset);
+            if (!added) {
+                m_next[it->second.second] = ends.first + offset;
+                it->second.second = ends.second + offset;
+            }
+        }
+        other = Chains();
+    }
 
 private:
     absl::flat_hash_map<std::string, std::pair<uint32_t, uint32_t>> m_ends; // first and last row
@@ -211,6 +225,12 @@ struct Product {
     uint64_t digest = 0;
 };
 
+// A line's values as the statement gives them, each read once.
+struct LineValues {
+    sqlite3_value* const* v;
+    int n;
+};
+
 // The rows to write, kept until a batch is full and then inserted.
 class Writer {
 public:
@@ -219,14 +239,14 @@ public:
     // A row of the line: its values, the bill's discount, the product and
     // category rows (or none) and the extension's values (or none).
     // `day` learns the row's id.
-    bool Add(sqlite3_stmt* line, const Cell& rate, const Product& p, const Type& t, const Cell* ext, FillDay* day)
+    bool Add(const LineValues& line, const Cell& rate, const Product& p, const Type& t, const Cell* ext, FillDay* day)
     {
         if (!m_rows.empty() && (ext != nullptr) != m_withExt && !Flush()) return false;
         m_withExt = ext != nullptr;
         Row& r = m_rows.emplace_back();
         if (!m_lineKept) {
             // The line's values once per line (and batch), shared by its rows.
-            for (int c = 0; c < kLineCells; ++c) m_lineCells[c] = m_own.Keep(line, c);
+            for (int c = 0; c < kLineCells; ++c) m_lineCells[c] = m_own.Keep(line.v[c]);
             m_lineKept = true;
         }
         for (int c = 0; c < kLineCells; ++c) r.line[c] = m_lineCells[c];
@@ -390,11 +410,11 @@ public:
     // A new line.
     void Line() { m_lineRead = false; }
     // A row of the line; its day. `ext`: the extension row's digest, 0 for none.
-    FillDay* Row(sqlite3_stmt* line, const Cell& rate, const Product& p, const Type& t, uint64_t ext)
+    FillDay* Row(const LineValues& line, const Cell& rate, const Product& p, const Type& t, uint64_t ext)
     {
         if (!m_lineRead) {
             m_lineRead = true;
-            sqlite3_value* date = sqlite3_column_value(line, 0);
+            sqlite3_value* date = line.v[0];
             const int type = sqlite3_value_type(date);
             const std::string_view text = type == SQLITE_TEXT ? Bytes(date, type) : std::string_view();
             if (text.size() < kDayBytes) m_out.keyed = false;
@@ -410,13 +430,14 @@ public:
             }
             m_line.clear();
             if (m_hash)
-                for (int c = 0; c < sqlite3_column_count(line); ++c) Put(m_line, sqlite3_column_value(line, c));
+                for (int c = 0; c < line.n; ++c) Put(m_line, line.v[c]);
         }
         ++m_day->rows;
         if (!m_hash) return m_day;
-        m_row.assign(m_line);
+        m_row.clear();
         Put(m_row, m_kept, rate);
         for (const uint64_t d : {p.digest, t.digest, ext}) m_row.append(reinterpret_cast<const char*>(&d), sizeof d);
+        XXH3_128bits_update(m_state, m_line.data(), m_line.size());
         XXH3_128bits_update(m_state, m_row.data(), m_row.size());
         return m_day;
     }
@@ -467,6 +488,13 @@ struct ProfitTables::Data {
     std::vector<uint64_t> extDigests; // by extension row
     Chains extsOf;
     Cells partKept[kProfitTableParts]; // each part's values until joined
+    // The product view is read in two halves, split at a product id: the
+    // second's rows until joined.
+    std::string splitAt;
+    bool split = false;
+    uint64_t typeIds[2] = {0, 0}; // the categories' ids, in order, as each half read them
+    std::vector<Product> laterProducts;
+    Chains laterProductsOf;
 };
 
 ProfitTables::ProfitTables() = default;
@@ -475,10 +503,10 @@ ProfitTables::~ProfitTables() = default;
 bool ProfitTables::Read(sqlite3* db, const ProfitFill& fill, std::string& failedSql, std::string& error)
 {
     Start();
+    Split(db);
     for (int part = 0; part < kProfitTableParts; ++part)
         if (!ReadPart(part, db, fill, failedSql, error)) return false;
-    Join();
-    return true;
+    return Join();
 }
 
 void ProfitTables::Start() { m = std::make_unique<Data>(); }
@@ -507,27 +535,52 @@ bool ProfitTables::ReadPart(int part, sqlite3* db, const ProfitFill& fill, std::
         }
         return rc == SQLITE_DONE || fail(sql);
     }
-    if (part == 1) {
+    if (part == 1 || part == 2) {
         // Categories, then the product view's rows, each with its category's.
-        std::vector<Type>& types = m->types;
-        Chains& typesOf = m->typesOf;
-        if (!Each(db, "SELECT ProdTypeID,ProdTypeName,Remark FROM T_ProdType ORDER BY rowid", fail,
-                  [&](sqlite3_stmt* s) {
-                      types.push_back({kept.Keep(s, 1), kept.Keep(s, 2), 0});
-                      typesOf.Add(key.One(sqlite3_column_value(s, 0)));
-                  }))
-            return false;
-        std::vector<Product>& products = m->products;
-        Chains& productsOf = m->productsOf;
-        if (!Each(db, "SELECT ProdID,ProdItemID,ProdCode,SKUVal,UnitName,TypeID FROM V_PRODLISTEX", fail,
-                  [&](sqlite3_stmt* s) {
-                      const uint32_t firstType = typesOf.First(key.One(sqlite3_column_value(s, 5)));
-                      products.push_back(
-                          {kept.Keep(s, 2), kept.Keep(s, 3), kept.Keep(s, 4), kept.Keep(s, 5), firstType, 0});
-                      productsOf.Add(key.Pair(sqlite3_column_value(s, 0), sqlite3_column_value(s, 1)));
-                  }))
-            return false;
-        for (Type& t : types) t.digest = DigestOf(kept, {&t.name, &t.fullName}, buffer);
+        // Both halves read the categories in one order, so a category's
+        // number is the same in each; the second keeps them only to look up.
+        std::vector<Type> ownTypes;
+        Chains ownTypesOf;
+        std::vector<Type>& types = part == 1 ? m->types : ownTypes;
+        Chains& typesOf = part == 1 ? m->typesOf : ownTypesOf;
+        XXH3_state_t* ids = XXH3_createState();
+        XXH3_64bits_reset(ids);
+        const bool typesRead =
+            Each(db, "SELECT ProdTypeID,ProdTypeName,Remark FROM T_ProdType ORDER BY rowid", fail, [&](sqlite3_stmt* s) {
+                types.push_back({kept.Keep(s, 1), kept.Keep(s, 2), 0});
+                const std::string* id = key.One(sqlite3_column_value(s, 0));
+                typesOf.Add(id);
+                const std::string one = id ? "+" + *id : "-";
+                XXH3_64bits_update(ids, one.data(), one.size());
+            });
+        m->typeIds[part - 1] = XXH3_64bits_digest(ids);
+        XXH3_freeState(ids);
+        if (!typesRead) return false;
+        if (part == 2) {
+            types.clear();
+            kept.Clear();
+        }
+        std::vector<Product>& products = part == 1 ? m->products : m->laterProducts;
+        Chains& productsOf = part == 1 ? m->productsOf : m->laterProductsOf;
+        // A product id is one product's (the ids are unique), so every row
+        // of a product, and so of its key, falls in one half and comes in
+        // the order the whole view gives; rows without id join no line.
+        std::string sql = "SELECT ProdID,ProdItemID,ProdCode,SKUVal,UnitName,TypeID FROM V_PRODLISTEX";
+        if (m->split) sql += part == 1 ? " WHERE ProdID<?1" : " WHERE ProdID>=?1";
+        else if (part == 2) return true;
+        Stmt s;
+        if (!Prepare(db, s, sql, fail)) return false;
+        if (m->split) sqlite3_bind_text(s.p, 1, m->splitAt.data(), static_cast<int>(m->splitAt.size()), SQLITE_STATIC);
+        int rc;
+        while ((rc = sqlite3_step(s.p)) == SQLITE_ROW) {
+            const uint32_t firstType = typesOf.First(key.One(sqlite3_column_value(s.p, 5)));
+            products.push_back(
+                {kept.Keep(s.p, 2), kept.Keep(s.p, 3), kept.Keep(s.p, 4), kept.Keep(s.p, 5), firstType, 0});
+            productsOf.Add(key.Pair(sqlite3_column_value(s.p, 0), sqlite3_column_value(s.p, 1)));
+        }
+        if (rc != SQLITE_DONE) return fail(sql);
+        if (part == 1)
+            for (Type& t : types) t.digest = DigestOf(kept, {&t.name, &t.fullName}, buffer);
         for (Product& p : products) p.digest = DigestOf(kept, {&p.code, &p.sku, &p.unit, &p.type}, buffer);
         return true;
     }
@@ -549,19 +602,46 @@ bool ProfitTables::ReadPart(int part, sqlite3* db, const ProfitFill& fill, std::
     return true;
 }
 
-void ProfitTables::Join()
+bool ProfitTables::Split(sqlite3* db)
 {
+    // The product id half the products are below.
+    Stmt s;
+    m->split = false;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT ProdID FROM T_Prod WHERE ProdID IS NOT NULL ORDER BY ProdID LIMIT 1 OFFSET "
+                           "(SELECT COUNT(*) FROM T_Prod)/2",
+                           -1, &s.p, nullptr) != SQLITE_OK)
+        return false;
+    if (sqlite3_step(s.p) != SQLITE_ROW || sqlite3_column_type(s.p, 0) != SQLITE_TEXT) return false;
+    m->splitAt.assign(Bytes(sqlite3_column_value(s.p, 0), SQLITE_TEXT));
+    m->split = true;
+    return true;
+}
+
+bool ProfitTables::Join()
+{
+    // A category added or removed between the halves' reads numbers them
+    // differently: the caller reads again on one connection.
+    if (m->split && m->typeIds[0] != m->typeIds[1]) return false;
     // The parts' values one after another: each part's cells move by where
     // its values now start.
     m->kept = std::move(m->partKept[0]);
     const uint32_t products = m->kept.Append(m->partKept[1]);
-    const uint32_t exts = m->kept.Append(m->partKept[2]);
+    const uint32_t later = m->kept.Append(m->partKept[2]);
+    const uint32_t exts = m->kept.Append(m->partKept[3]);
     for (Type& t : m->types)
         for (Cell* c : {&t.name, &t.fullName}) c->at += products;
     for (Product& p : m->products)
         for (Cell* c : {&p.code, &p.sku, &p.unit, &p.type}) c->at += products;
+    for (Product& p : m->laterProducts) {
+        for (Cell* c : {&p.code, &p.sku, &p.unit, &p.type}) c->at += later;
+        m->products.push_back(p);
+    }
+    m->productsOf.Append(std::move(m->laterProductsOf));
+    m->laterProducts = {};
     for (Cell& c : m->exts) c.at += exts;
     for (Cells& part : m->partKept) part = Cells();
+    return true;
 }
 
 namespace {
@@ -597,9 +677,13 @@ bool Walk(const ProfitTables::Data& m, sqlite3* db, const ProfitFill& fill, cons
     bool haveLast = false;
     uint32_t firstBill = kNone, firstExt = kNone;
     int rc;
+    const int columns = sqlite3_column_count(lines.p);
+    std::vector<sqlite3_value*> values(static_cast<size_t>(columns));
+    const LineValues line{values.data(), columns};
     while ((rc = sqlite3_step(lines.p)) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c) values[static_cast<size_t>(c)] = sqlite3_column_value(lines.p, c);
         sink.Line();
-        const std::string* billKey = key.One(sqlite3_column_value(lines.p, 1));
+        const std::string* billKey = key.One(values[1]);
         if (!billKey) {
             haveLast = false;
             firstBill = firstExt = kNone;
@@ -613,7 +697,7 @@ bool Walk(const ProfitTables::Data& m, sqlite3* db, const ProfitFill& fill, cons
         // would stand in the totals without its amount.
         if (firstBill == kNone) continue;
         const uint32_t firstProduct =
-            productsOf.First(key.Pair(sqlite3_column_value(lines.p, 3), sqlite3_column_value(lines.p, 4)));
+            productsOf.First(key.Pair(values[3], values[4]));
         // Nested as the joins are: bill, product row, category row, extension row.
         for (uint32_t b = firstBill; b != kNone; b = billsOf.Next(b)) {
             const Bill& bill = bills[b];
@@ -624,10 +708,10 @@ bool Walk(const ProfitTables::Data& m, sqlite3* db, const ProfitFill& fill, cons
                     for (uint32_t t = product.firstType;; t = typesOf.Next(t)) {
                         const Type& type = t == kNone ? kNoType : types[t];
                         if (firstExt == kNone) {
-                            if (!sink.Row(lines.p, rate, product, type, nullptr, 0)) return false;
+                            if (!sink.Row(line, rate, product, type, nullptr, 0)) return false;
                         } else {
                             for (uint32_t e = firstExt; e != kNone; e = extsOf.Next(e))
-                                if (!sink.Row(lines.p, rate, product, type, &exts[size_t{e} * kExtCells],
+                                if (!sink.Row(line, rate, product, type, &exts[size_t{e} * kExtCells],
                                               m.extDigests[e]))
                                     return false;
                         }
@@ -657,7 +741,7 @@ bool ProfitTables::Copy(sqlite3* db, const ProfitFill& fill, const vel::db::DayR
             out.NextLine();
             digest.Line();
         }
-        bool Row(sqlite3_stmt* line, const Cell& rate, const Product& p, const Type& t, const Cell* ext,
+        bool Row(const LineValues& line, const Cell& rate, const Product& p, const Type& t, const Cell* ext,
                  uint64_t extDigest)
         {
             return out.Add(line, rate, p, t, ext, digest.Row(line, rate, p, t, extDigest));
@@ -678,7 +762,7 @@ bool ProfitTables::Digest(sqlite3* db, const ProfitFill& fill, const vel::db::Da
     struct {
         Digester& digest;
         void Line() { digest.Line(); }
-        bool Row(sqlite3_stmt* line, const Cell& rate, const Product& p, const Type& t, const Cell*,
+        bool Row(const LineValues& line, const Cell& rate, const Product& p, const Type& t, const Cell*,
                  uint64_t extDigest)
         {
             digest.Row(line, rate, p, t, extDigest);
@@ -780,6 +864,132 @@ bool ReadTable(sqlite3* db, TableState& state)
 
 } // namespace
 
+namespace {
+
+constexpr const char* kTouchTable = "T_SaleProfitFillTouch";
+
+// The first day (its first ten bytes, as a blob) a line with this date
+// falls on; an empty blob, every day, for a date of another shape; no value
+// for none.
+std::string DayOf(const std::string& date)
+{
+    return "(CASE WHEN " + date + " IS NULL THEN NULL WHEN typeof(" + date + ")='text' AND length(CAST(" + date +
+           " AS BLOB))>=10 THEN substr(CAST(" + date + " AS BLOB),1,10) ELSE X'' END)";
+}
+
+// The touch noted goes back to the day `day` (an expression).
+std::string TouchFrom(const std::string& day)
+{
+    return "UPDATE " + std::string(kTouchTable) + " SET Day=" + day + " WHERE " + day + " IS NOT NULL AND (Day IS NULL OR " +
+           day + "<Day);";
+}
+
+// The first day of a bill's lines.
+std::string BillDays(const std::string& code)
+{
+    return "(SELECT min(" + DayOf("SaleDate") + ") FROM T_SaleList WHERE SaleBillCode=" + code + ")";
+}
+
+struct Watch {
+    std::string name;
+    std::string when; // "INSERT", "DELETE", "UPDATE" or "UPDATE OF ..."
+    std::string table;
+    std::string body;
+};
+
+// The connection's own writes to what a fill is made of, as temporary
+// triggers: a line's day, a bill's lines' first day, and anything else
+// (products, categories, costs, salespeople, the work table itself) every
+// day. Writes by other connections move the data version instead.
+std::vector<Watch> MakeWatches()
+{
+    const std::string all = TouchFrom("X''");
+    const std::string oldLine = TouchFrom(DayOf("OLD.SaleDate")), newLine = TouchFrom(DayOf("NEW.SaleDate"));
+    std::vector<Watch> w = {
+        {"vel_profit_line_i", "INSERT", "T_SaleList", newLine},
+        {"vel_profit_line_d", "DELETE", "T_SaleList", oldLine},
+        {"vel_profit_line_u", "UPDATE", "T_SaleList", oldLine + newLine},
+        {"vel_profit_bill_i", "INSERT", "T_Sale", TouchFrom(BillDays("NEW.BillCode"))},
+        {"vel_profit_bill_d", "DELETE", "T_Sale", TouchFrom(BillDays("OLD.BillCode"))},
+        {"vel_profit_bill_u", "UPDATE OF BillCode,DiscountRate,UserID", "T_Sale",
+         TouchFrom(BillDays("OLD.BillCode")) + TouchFrom(BillDays("NEW.BillCode"))},
+        {"vel_profit_ext_i", "INSERT", "T_BillExtend", TouchFrom(BillDays("NEW.BillID"))},
+        {"vel_profit_ext_d", "DELETE", "T_BillExtend", TouchFrom(BillDays("OLD.BillID"))},
+        {"vel_profit_ext_u", "UPDATE", "T_BillExtend",
+         TouchFrom(BillDays("OLD.BillID")) + TouchFrom(BillDays("NEW.BillID"))},
+    };
+    const struct {
+        const char* table;
+        const char* columns;
+    } wholes[] = {{"T_User", "ID,UserName"},
+                  {"T_Prod", "ProdID,SKUID,ProdCode,UnitID,TypeID"},
+                  {"T_ProdItem", "ProdID,ProdItemID,ProdItemCode,SKUVal"},
+                  {"T_SKU", "SKUID,Type"},
+                  {"T_Unit", "UnitID,UnitName"},
+                  {"T_ProdType", "ProdTypeID,ProdTypeName,Remark"},
+                  {"T_ProdCost", nullptr},
+                  {"T_SaleProfitData", nullptr}};
+    for (const auto& t : wholes) {
+        const std::string name = std::string("vel_profit_") + t.table + "_";
+        w.push_back({name + "i", "INSERT", t.table, all});
+        w.push_back({name + "d", "DELETE", t.table, all});
+        w.push_back({name + "u", t.columns ? std::string("UPDATE OF ") + t.columns : "UPDATE", t.table, all});
+    }
+    return w;
+}
+
+const std::vector<Watch>& Watches()
+{
+    static const std::vector<Watch> watches = MakeWatches();
+    return watches;
+}
+
+bool IsWorkTable(const Watch& w) { return w.table == "T_SaleProfitData"; }
+
+} // namespace
+
+bool WatchChanges(sqlite3* db)
+{
+    const std::string setup = "CREATE TEMP TABLE IF NOT EXISTS " + std::string(kTouchTable) +
+                              "(Day BLOB);DELETE FROM temp." + kTouchTable + ";INSERT INTO temp." + kTouchTable +
+                              " VALUES(NULL)";
+    if (sqlite3_exec(db, setup.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+    for (const Watch& w : Watches()) {
+        const std::string sql =
+            "CREATE TEMP TRIGGER IF NOT EXISTS " + w.name + " AFTER " + w.when + " ON main." + w.table + " BEGIN " + w.body + " END";
+        // A table the shop lacks is never written: nothing to watch there.
+        if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK &&
+            sqlite3_table_column_metadata(db, "main", w.table.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr,
+                                          nullptr) == SQLITE_OK) {
+            // Not watched whole: no touch can be trusted.
+            sqlite3_exec(db, ("UPDATE temp." + std::string(kTouchTable) + " SET Day=X''").c_str(), nullptr, nullptr,
+                         nullptr);
+            return false;
+        }
+    }
+    return true;
+}
+
+void StopWatchingWorkTable(sqlite3* db)
+{
+    for (const Watch& w : Watches())
+        if (IsWorkTable(w))
+            sqlite3_exec(db, ("DROP TRIGGER IF EXISTS temp." + w.name).c_str(), nullptr, nullptr, nullptr);
+}
+
+bool Touched(sqlite3* db, std::string& from)
+{
+    from.clear();
+    Stmt s;
+    const std::string sql = "SELECT Day FROM temp." + std::string(kTouchTable);
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s.p, nullptr) != SQLITE_OK || sqlite3_step(s.p) != SQLITE_ROW)
+        return false;
+    if (sqlite3_column_type(s.p, 0) == SQLITE_NULL) return true;
+    if (sqlite3_column_bytes(s.p, 0) == 0) return false;
+    from.assign(static_cast<const char*>(sqlite3_column_blob(s.p, 0)), static_cast<size_t>(sqlite3_column_bytes(s.p, 0)));
+    return true;
+}
+
 sqlite3_int64 TableRows(sqlite3* db)
 {
     sqlite3_int64 rows = -1;
@@ -803,7 +1013,9 @@ bool NoteDays(sqlite3* db, const std::string& key, const FillDays& days)
     const std::string setup = "CREATE TABLE IF NOT EXISTS " + std::string(kDaysTable) +
                               "(Day TEXT,Digest BLOB,Rows INTEGER,FirstID INTEGER,LastID INTEGER);"
                               "CREATE TABLE IF NOT EXISTS " +
-                              kTableNote + "(FillKey TEXT,Seq INTEGER,MaxID INTEGER,Rows INTEGER);DELETE FROM " +
+                              kTableNote +
+                              "(FillKey TEXT,Seq INTEGER,MaxID INTEGER,Rows INTEGER,DataVersion INTEGER,"
+                              "SchemaVersion INTEGER);DELETE FROM " +
                               kDaysTable;
     if (sqlite3_exec(db, setup.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return false;
     Stmt day;
@@ -819,12 +1031,16 @@ bool NoteDays(sqlite3* db, const std::string& key, const FillDays& days)
         sqlite3_reset(day.p);
     }
     Stmt table;
-    const std::string tableSql = "INSERT INTO " + std::string(kTableNote) + " VALUES(?1,?2,?3,?4)";
+    DbState versions;
+    if (!ReadState(db, versions) || !WatchChanges(db)) return false;
+    const std::string tableSql = "INSERT INTO " + std::string(kTableNote) + " VALUES(?1,?2,?3,?4,?5,?6)";
     if (sqlite3_prepare_v2(db, tableSql.c_str(), -1, &table.p, nullptr) != SQLITE_OK) return false;
     sqlite3_bind_text(table.p, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     sqlite3_bind_int64(table.p, 2, state.seq);
     sqlite3_bind_int64(table.p, 3, state.maxId);
     sqlite3_bind_int64(table.p, 4, state.rows);
+    sqlite3_bind_int64(table.p, 5, versions.dataVersion);
+    sqlite3_bind_int64(table.p, 6, versions.schemaVersion);
     return sqlite3_step(table.p) == SQLITE_DONE;
 }
 
@@ -834,12 +1050,19 @@ bool NotedDays(sqlite3* db, const std::string& key, FillDays& days)
     TableState noted;
     {
         Stmt s;
-        const std::string sql = "SELECT Seq,MaxID,Rows FROM " + std::string(kTableNote) + " WHERE FillKey=?1";
+        const std::string sql =
+            "SELECT Seq,MaxID,Rows,DataVersion,SchemaVersion FROM " + std::string(kTableNote) + " WHERE FillKey=?1";
         // Nothing noted yet on this connection: the statement does not prepare.
         if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s.p, nullptr) != SQLITE_OK) return false;
         sqlite3_bind_text(s.p, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
         if (sqlite3_step(s.p) != SQLITE_ROW) return false;
         noted = {sqlite3_column_int64(s.p, 0), sqlite3_column_int64(s.p, 1), sqlite3_column_int64(s.p, 2)};
+        DbState versions;
+        // Only this connection wrote since, and the tables are as they were:
+        // its own triggers tell the first day its writes reached.
+        if (ReadState(db, versions) && versions.dataVersion == sqlite3_column_int64(s.p, 3) &&
+            versions.schemaVersion == sqlite3_column_int64(s.p, 4))
+            days.touched = Touched(db, days.from);
     }
     TableState now;
     if (!ReadTable(db, now) || now.seq != noted.seq || now.maxId != noted.maxId) return false;

@@ -36,10 +36,15 @@ struct FillDays {
     std::map<std::string, FillDay> days;
     bool keyed = true;
     sqlite3_int64 tableRows = 0; // noted: the rows the table held
+    // Noted: only this connection wrote since, and its triggers tell the
+    // first day it reached (`from`; empty when none).
+    bool touched = false;
+    std::string from;
 };
 
-// The bills; the categories and product view rows; the extension rows.
-constexpr int kProfitTableParts = 3;
+// The bills; the categories and the product view's rows in two halves;
+// the extension rows.
+constexpr int kProfitTableParts = 4;
 
 // The bills (with the salesperson's), categories, product view rows and
 // extension rows that the lines are joined to, read once: a million lines
@@ -55,10 +60,15 @@ public:
     // with the statement and the engine's message.
     bool Read(sqlite3* db, const ProfitFill& fill, std::string& failedSql, std::string& error);
     // Read in parts, each on its own connection and thread at once: Start,
-    // ReadPart for each of the kProfitTableParts parts, then Join.
+    // Split (on any connection; without it the product view is read whole
+    // by part 1), ReadPart for each of the kProfitTableParts parts, then
+    // Join.
     void Start();
+    bool Split(sqlite3* db);
     bool ReadPart(int part, sqlite3* db, const ProfitFill& fill, std::string& failedSql, std::string& error);
-    void Join();
+    // False when the parts were read at moments too far apart to be joined
+    // (the categories changed between them): Read them again.
+    bool Join();
     // Appends the rows to T_SaleProfitData, in the caller's transaction on
     // db: a line once per row of its bill (T_Sale; none when the bill is
     // gone) and per row that its product view row (V_PRODLISTEX), category
@@ -109,5 +119,16 @@ bool NotedDays(sqlite3* db, const std::string& key, FillDays& days);
 sqlite3_int64 TableRows(sqlite3* db);
 // Forgets the days: the next fill is made whole.
 void ForgetDays(sqlite3* db);
+
+// Temporary triggers on what a fill is made of note the first day the
+// connection's own writes reach (NoteDays sets them and starts anew). False
+// when they could not all be set: nothing they note is then trusted.
+bool WatchChanges(sqlite3* db);
+// The triggers on the work table itself go before the fill writes it (they
+// fire for each row); NoteDays sets them again.
+void StopWatchingWorkTable(sqlite3* db);
+// The first day noted since (`from`, empty for none); false when the
+// writes noted reach every day or nothing was noted.
+bool Touched(sqlite3* db, std::string& from);
 
 } // namespace vel::rpt

@@ -885,6 +885,8 @@ TEST_F(ProfitTableTest, AChangeRewritesTheDaysFromTheFirstOneItReaches)
         {"a cost change", [&] { AddCost(db(), L"P1", L"", L"2024-07-01", 9); }, L"2024-12-01"},
         {"a category's name", [&] { Exec(L"UPDATE T_ProdType SET ProdTypeName='茶' WHERE ProdTypeID='T1'"); },
          L"2024-01-10"},
+        {"a line moved to an earlier day",
+         [&] { Exec(L"UPDATE T_SaleList SET SaleDate='2024-02-01 09:00:00' WHERE SaleBillCode='K5'"); }, L"2024-02-01"},
         {"a line gone", [&] { Exec(L"DELETE FROM T_SaleList WHERE SaleBillCode='K4'"); }, L"2024-09-20"},
         {"a bill gone", [&] { Exec(L"DELETE FROM T_Sale WHERE BillCode='K3'"); }, L"2024-06-15"},
         {"the work table's rows", [&] { Exec(L"DELETE FROM T_SaleProfitData WHERE BillCode='K5'"); }, L""},
