@@ -132,7 +132,7 @@ TEST_F(SyncApplyTest, PacketsReadAheadApplyAsTheirBytesAppliedAlone)
     // A sale bill whose amount is not finite: refused when read ahead too,
     // and at its turn.
     const auto bill = std::find_if(packets.begin(), packets.end(),
-                                   [this](const CarriedPacket& p) { return Parse(p.text)["DataType"] == "SALEBILL"; });
+                                   [](const CarriedPacket& p) { return Parse(p.text)["DataType"] == "SALEBILL"; });
     ASSERT_NE(bill, packets.end());
     Json::Value bad = Parse(bill->text);
     bad["Data"]["BillAmount"] = "1e999";

@@ -841,7 +841,8 @@ TEST_F(ProfitTableTest, SeveralReadersGiveTheRowsOfOne)
 
 // After a change the fill writes what a fill made anew writes, in the same
 // order, and keeps the rows (and ids) of the days before the first day the
-// change reached: the days' digests are read by one reader or by several.
+// change reached, whether the connection's own triggers tell that day or
+// the days' digests are compared (read by one reader or by several).
 TEST_F(ProfitTableTest, AChangeRewritesTheDaysFromTheFirstOneItReaches)
 {
     AddCost(db(), L"P1", L"", L"2024-01-01", 6);
