@@ -1480,12 +1480,6 @@ void DeleteProfitRows(CDBAdapter* db, sqlite3_int64 from = 0)
         db->ExecDML(L"DELETE FROM T_SaleProfitData;");
 }
 
-sqlite3_int64 DataVersion(sqlite3* db)
-{
-    vel::rpt::Stmt s(db, "PRAGMA main.data_version");
-    return s && s.Step() ? sqlite3_column_int64(s.p, 0) : -1;
-}
-
 // `work` on the calling thread with db and, beside it, the digests of the
 // days of `runs` as the shop stands, each run on a reader of its own, into
 // `out`; false when either failed. A reader here keeps no lines, only their
@@ -1524,11 +1518,13 @@ bool CopyDays(sqlite3* db, const vel::rpt::ProfitTables& tables, const vel::rpt:
     if (runs.size() <= 1 || vel::db::SplitDays(range.from, range.to, kMonth + 1).size() <= kMonth)
         return tables.Copy(db, fill, range, written, failed, error);
     vel::rpt::FillDays copied, digested;
-    if (!WithDigests(db, runs, tables, fill, history, digested,
-                     [&] { return tables.Copy(db, fill, range, copied, failed, error, false); })) {
+    bool copiedWhole = false;
+    if (!WithDigests(db, runs, tables, fill, history, digested, [&] {
+            return copiedWhole = tables.Copy(db, fill, range, copied, failed, error, false);
+        })) {
         // Rows copied without digests are never noted.
-        if (failed.empty()) written.keyed = false;
-        return failed.empty();
+        written.keyed = false;
+        return copiedWhole;
     }
     written.keyed = written.keyed && copied.keyed && digested.keyed && copied.days.size() == digested.days.size();
     for (auto& [day, rows] : copied.days) {
@@ -1576,7 +1572,7 @@ int CRptCenterBLL::FillSaleProfitData(const CString& strBegin, const CString& st
     // After a change the rows of the days before the first day it reached
     // stand: the connection's triggers or else the days' digests tell which
     // day that is.
-    const sqlite3_int64 version = DataVersion(h);
+    const sqlite3_int64 version = vel::rpt::DataVersion(h);
     vel::rpt::FillDays noted, now;
     const bool haveDays = vel::rpt::NotedDays(h, fillKey, noted);
     vel::rpt::ProfitTables tables;
@@ -1646,10 +1642,10 @@ int CRptCenterBLL::FillSaleProfitData(const CString& strBegin, const CString& st
     const bool ok = vel::db::InTransaction(
         [&] {
             vel::db::DayRun range{fill.begin, fill.end, true};
-            // Nothing committed by another since the days were compared.
-            // Its rows are written without a trigger firing for each.
+            // The table's rows are written without a trigger firing for each.
             vel::rpt::StopWatchingWorkTable(h);
-            if (compared && DataVersion(h) == version) {
+            // Nothing committed by another since the days were compared.
+            if (compared && vel::rpt::DataVersion(h) == version) {
                 written = std::move(noted);
                 const std::string day = touched ? written.from : FirstChangedDay(written, now);
                 if (day.empty()) {

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
-#include <tuple>
 #include <map>
 #include <memory>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -260,7 +260,7 @@ public:
     // A new line: its values are kept on its first row.
     void NextLine() { m_lineKept = false; }
     // Some day's rows did not take one run of ids.
-    bool Split() const { return m_split; }
+    bool IdsScattered() const { return m_scattered; }
     bool Flush()
     {
         if (m_rows.empty()) return true;
@@ -291,7 +291,7 @@ public:
             FillDay* day = m_rows[k].day;
             if (!day) continue;
             const sqlite3_int64 id = first + k;
-            if (day->first != 0 && id != day->last + 1) m_split = true;
+            if (day->first != 0 && id != day->last + 1) m_scattered = true;
             if (day->first == 0) day->first = id;
             day->last = id;
         }
@@ -355,7 +355,7 @@ private:
     bool m_withExt = false;
     Cell m_lineCells[kLineCells];
     bool m_lineKept = false;
-    bool m_split = false;
+    bool m_scattered = false;
     std::map<int, Stmt> m_plain, m_ext; // by rows
 };
 
@@ -750,7 +750,7 @@ bool ProfitTables::Copy(sqlite3* db, const ProfitFill& fill, const vel::db::DayR
     if (!Walk(*m, db, fill, range, both, fail)) return false;
     digest.Finish();
     if (!out.Flush()) return false;
-    if (out.Split()) days.keyed = false;
+    if (out.IdsScattered()) days.keyed = false;
     return true;
 }
 
@@ -774,6 +774,15 @@ bool ProfitTables::Digest(sqlite3* db, const ProfitFill& fill, const vel::db::Da
     return true;
 }
 
+sqlite3_int64 DataVersion(sqlite3* db)
+{
+    Stmt s;
+    if (sqlite3_prepare_v2(db, "PRAGMA main.data_version", -1, &s.p, nullptr) != SQLITE_OK ||
+        sqlite3_step(s.p) != SQLITE_ROW)
+        return -1;
+    return sqlite3_column_int64(s.p, 0);
+}
+
 namespace {
 
 // What tells that the database changed: this connection's changes, the
@@ -782,17 +791,19 @@ struct DbState {
     sqlite3_int64 changes = -1, dataVersion = -1, schemaVersion = -1;
 };
 
+sqlite3_int64 Pragma(sqlite3* db, const char* sql)
+{
+    Stmt s;
+    if (sqlite3_prepare_v2(db, sql, -1, &s.p, nullptr) != SQLITE_OK || sqlite3_step(s.p) != SQLITE_ROW) return -1;
+    return sqlite3_column_int64(s.p, 0);
+}
+
 bool ReadState(sqlite3* db, DbState& state)
 {
-    for (auto [sql, out] : {std::pair{"PRAGMA main.data_version", &state.dataVersion},
-                            std::pair{"PRAGMA main.schema_version", &state.schemaVersion}}) {
-        Stmt s;
-        if (sqlite3_prepare_v2(db, sql, -1, &s.p, nullptr) != SQLITE_OK || sqlite3_step(s.p) != SQLITE_ROW)
-            return false;
-        *out = sqlite3_column_int64(s.p, 0);
-    }
+    state.dataVersion = DataVersion(db);
+    state.schemaVersion = Pragma(db, "PRAGMA main.schema_version");
     state.changes = sqlite3_total_changes64(db);
-    return true;
+    return state.dataVersion >= 0 && state.schemaVersion >= 0;
 }
 
 constexpr const char* kNoteTable = "temp.T_SaleProfitFillNote";
@@ -861,10 +872,6 @@ bool ReadTable(sqlite3* db, TableState& state)
     return Int64(db, "SELECT seq FROM main.sqlite_sequence WHERE name='T_SaleProfitData'", state.seq) &&
            Int64(db, "SELECT IFNULL(MAX(ID),0) FROM main.T_SaleProfitData", state.maxId);
 }
-
-} // namespace
-
-namespace {
 
 constexpr const char* kTouchTable = "T_SaleProfitFillTouch";
 

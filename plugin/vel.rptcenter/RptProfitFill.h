@@ -115,6 +115,9 @@ bool NoteDays(sqlite3* db, const std::string& key, const FillDays& days);
 // as noted; false otherwise. The caller also checks that its rows are
 // still days.tableRows (TableRows), which for a year takes a while.
 bool NotedDays(sqlite3* db, const std::string& key, FillDays& days);
+// The database's data version as the connection sees it (another
+// connection's commit moves it); -1 when it cannot be read.
+sqlite3_int64 DataVersion(sqlite3* db);
 // The work table's rows; -1 when they cannot be counted.
 sqlite3_int64 TableRows(sqlite3* db);
 // Forgets the days: the next fill is made whole.
