@@ -208,9 +208,11 @@ TEST_F(SyncApplyTest, ABillReadAheadIsMadeAgainWhenWhoseItIsChangedMeanwhile)
             const auto outcome = [this](const std::function<int()>& apply) {
                 db().BeginTransaction();
                 const int result = apply();
+                // The times a row is stamped with are the clock's, which
+                // may turn a second between the two applyings.
                 const std::string rows =
-                    Rows(L"T_Sale", {L"SaleID", L"CompanyCode", L"LastUpdateDate"}) +
-                    Rows(L"T_ReceiptsMain", {L"RecID", L"CompanyCode", L"LastUpdateDate"}) +
+                    Rows(L"T_Sale", {L"SaleID", L"CompanyCode", L"CreateDate", L"LastUpdateDate"}) +
+                    Rows(L"T_ReceiptsMain", {L"RecID", L"CompanyCode", L"CreateDate", L"LastUpdateDate"}) +
                     Rows(L"T_Customer", {L"ID", L"CustCode", L"CreateDate", L"LastUpdateDate", L"UpdateDate"});
                 db().RollbackTransaction();
                 return std::make_pair(result, rows);
