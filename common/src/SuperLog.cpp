@@ -363,6 +363,9 @@ unsigned int CSuperLog::LogProcStart(void* /*pParam*/)
     LogState& s = S();
     {
         std::lock_guard lock(s.lock);
+        // Follow a moved program folder before the line is kept, or the line
+        // would be written to the file of the folder left behind.
+        if (s.status != enLogClosing) FollowProgramFolder(s);
         AppendLine(s, L"日志线程启动.", enLogInfoNormal);
         WriteLogToFile();
     }
