@@ -18,7 +18,9 @@
 #include <mutex>
 #include <new>
 #include <set>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -343,8 +345,9 @@ void OutboxState::Stop()
 
 // The thread is woken once the last row of a transaction is handed over,
 // not for each: the files of one transaction are written as one batch and
-// share one sync.
-bool Committed(long long seq, const std::string& path, const std::string& bytes)
+// share one sync. The text is moved into the thread's list when handed
+// over (true), left as it is otherwise.
+bool Committed(long long seq, const std::string& path, std::string& bytes)
 {
     OutboxState& s = State();
     if (!Usable(s)) return false;
@@ -355,7 +358,7 @@ bool Committed(long long seq, const std::string& path, const std::string& bytes)
         s.writer = new std::thread(OutboxWriter, &s, s.run);
         s.syncer = new std::thread(OutboxSyncer, &s, s.run);
     }
-    s.pending.push_back({seq, path, bytes});
+    s.pending.push_back({seq, path, std::move(bytes)});
     return true;
 }
 
@@ -488,6 +491,30 @@ bool Settle(CDBAdapter& db, bool forget)
 
 namespace {
 
+// Rows whose files are synced, removed. Their texts are whole on the disk:
+// the pages they free go to the free list as they are instead of being
+// written over with zeros first (the engine's secure deletion, where the
+// library is built with it on), which sent each text through the log a
+// second time. Everything else the connection deletes is wiped as before.
+void RemoveSynced(CDBAdapter& db, const std::vector<OutboxMark>& done, const std::string& folder)
+{
+    using V = CppSQLite3Value;
+    const CDBAdapter::ConnectionHold hold = db.Lock();
+    sqlite3* h = db.m_db.getHandle();
+    struct Wiping {
+        sqlite3* h;
+        int was;
+        ~Wiping()
+        {
+            if (was == 1) sqlite3_exec(h, "PRAGMA main.secure_delete=1", nullptr, nullptr, nullptr);
+        }
+    } wiping{h, db.m_db.execScalar(L"PRAGMA main.secure_delete")};
+    if (wiping.was == 1) sqlite3_exec(h, "PRAGMA main.secure_delete=FAST", nullptr, nullptr, nullptr);
+    for (const OutboxMark& gone : done)
+        db.ExecBound(L"DELETE FROM T_PacketOutbox WHERE Seq=?1 AND Path=?2 AND length(CAST(Body AS BLOB))=?3",
+                     {gone.seq, V::Utf8(StoredPath(gone.path, folder)), static_cast<long long>(gone.size)});
+}
+
 // The program folder and the database file's identity as one transaction
 // sees them: neither changes while it holds the connection, and a long
 // transaction (an import) adds thousands of rows.
@@ -571,10 +598,7 @@ bool AddToOutbox(CDBAdapter& db, const std::string& path, const std::string& byt
             std::lock_guard<std::mutex> g(s.lock);
             done.swap(s.synced);
         }
-        for (const OutboxMark& gone : done)
-            db.ExecBound(L"DELETE FROM T_PacketOutbox WHERE Seq=?1 AND Path=?2 AND length(CAST(Body AS BLOB))=?3",
-                         {gone.seq, V::Utf8(StoredPath(gone.path, place.folder)),
-                          static_cast<long long>(gone.size)});
+        if (!done.empty()) RemoveSynced(db, done, place.folder);
     } catch (CppSQLite3Exception&) {
         if (!done.empty() && Usable(s)) {
             std::lock_guard<std::mutex> g(s.lock);
@@ -582,7 +606,7 @@ bool AddToOutbox(CDBAdapter& db, const std::string& path, const std::string& byt
         }
         return false;
     }
-    db.AtTransactionEnd([seq, path, bytes, notify, done, batch](bool committed) {
+    db.AtTransactionEnd([seq, path, text = bytes, notify, done = std::move(done), batch](bool committed) mutable {
         OutboxState& s = State();
         if (!committed) {
             if (!done.empty() && Usable(s)) {
@@ -594,7 +618,7 @@ bool AddToOutbox(CDBAdapter& db, const std::string& path, const std::string& byt
         // The row is durable with the commit; its file follows. A process
         // started by fork whose parent's thread holds the outbox writes
         // its files here, as it cannot hand them over.
-        if (!Committed(seq, path, bytes) && !WriteNamed(path, bytes, false)) {
+        if (!Committed(seq, path, text) && !WriteNamed(path, text, false)) {
             vel::db::WriteDBLog(L"Written later from the outbox: " + CString(path));
             return;
         }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -97,6 +98,31 @@ TEST_F(PacketOutboxTest, RowsGoWithTheCommitAndALaterTransactionRemovesThoseSync
     OutboxPublish(db(), next, next + 1);
     ++next;
     EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM T_PacketOutbox"), L"1") << "rows of synced files stay";
+    EXPECT_EQ(Files("MobData").size(), static_cast<size_t>(next));
+}
+
+// The rows of synced files go without their freed pages being wiped (their
+// texts are on the disk anyway); every other delete of the transaction is
+// wiped or not as the connection was set before.
+TEST_F(PacketOutboxTest, RemovingSyncedRowsLeavesTheConnectionsWipingAsItWas)
+{
+    std::filesystem::create_directories(Path("MobData"));
+    int next = 0;
+    // As set, and as the engine then tells it.
+    for (const auto& [setting, told] : {std::pair{L"1", L"1"}, std::pair{L"0", L"0"}, std::pair{L"FAST", L"2"}}) {
+        SCOPED_TRACE(CString(setting).ToUtf8());
+        Exec(CString(L"PRAGMA main.secure_delete=") + setting);
+        ASSERT_EQ(Scalar(L"PRAGMA main.secure_delete"), CString(told));
+        OutboxPublish(db(), next, next + 3);
+        next += 3;
+        ASSERT_TRUE(vel::packet::AwaitSyncThreadQuiet(std::chrono::seconds(60)));
+        db().BeginTransaction();
+        ASSERT_TRUE(vel::packet::PublishFile(OutboxFile(next), OutboxText(next), false));
+        EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM T_PacketOutbox"), L"1") << "the synced rows go with this transaction";
+        EXPECT_EQ(Scalar(L"PRAGMA main.secure_delete"), CString(told));
+        db().CommitTransaction();
+        ++next;
+    }
     EXPECT_EQ(Files("MobData").size(), static_cast<size_t>(next));
 }
 
