@@ -71,7 +71,8 @@ PartnerPacket VelMainBLLApplyPartnerRead(const Envelope& env)
     return p;
 }
 
-int SavePartner(PartnerPacket p, const Envelope& env)
+// Works on the packet read for its one step, as it is applied once.
+int SavePartner(PartnerPacket& p, const Envelope& env)
 {
     CDBAdapter& db = *CDBAdapter::GetInstance();
     CCustomerBLL cust;

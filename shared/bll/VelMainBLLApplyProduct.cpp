@@ -25,10 +25,10 @@ Step ParseProd(const Envelope& env)
     if (!env.data.isArray()) Log(L"ApplySyncFile PROD without a product list");
     if (env.own) return Nothing();
     const bool del = env.aud == L"D";
-    // Checked whole now; the product applier reads the same values again.
-    vel::prodsync::ParseProdData(del ? 1 : 0, env.data);
-    return [&env, del] {
-        if (!CVelDataCommon::UpdateProdByJson(del ? 1 : 0, env.dataKey, env.data)) return 0;
+    // Checked whole now, and applied from what was read.
+    auto prods = std::make_shared<const vel::prodsync::ProdData>(vel::prodsync::ParseProdData(del ? 1 : 0, env.data));
+    return [&env, prods] {
+        if (!vel::prodsync::ApplyProdData(*prods, env.dataKey)) return 0;
         CVelGetSelData::ClearProdList();
         CVelGetSelData::ClearPurProdList();
         return 1;

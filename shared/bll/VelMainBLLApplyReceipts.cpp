@@ -240,7 +240,8 @@ std::vector<long long> TakeDepositBack(CDBAdapter& db, int headID, int kind)
     return uses;
 }
 
-int SaveForeignReceipt(ReceiptPacket r, const Envelope& env)
+// Works on the packet read for its one step, as it is applied once.
+int SaveForeignReceipt(ReceiptPacket& r, const Envelope& env)
 {
     CDBAdapter& db = *CDBAdapter::GetInstance();
     CCustomerBLL cust;

@@ -14,6 +14,7 @@
 #include <cwctype>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -643,7 +644,13 @@ CString ToText(const Json::Value& v, const char* name)
 {
     switch (v.type()) {
     case Json::nullValue: return CString();
-    case Json::stringValue: return CString(v.asString());
+    case Json::stringValue: {
+        // Its bytes read in place, not copied out first.
+        const char* begin = nullptr;
+        const char* end = nullptr;
+        if (!v.getString(&begin, &end)) return CString();
+        return CString(vel::Utf8ToWide(std::string_view(begin, static_cast<size_t>(end - begin))));
+    }
     case Json::booleanValue: return v.asBool() ? L"true" : L"false";
     case Json::intValue:
     case Json::uintValue:
@@ -701,8 +708,9 @@ CString Fields::Text(const char* name, LPCTSTR def) const
 
 double Fields::Number(const char* name, double def) const
 {
-    if (!Has(name)) return def;
-    return ToNumber(Text(name), name);
+    // The member found once: every price and amount of a packet comes here.
+    const Json::Value* v = Find(name);
+    return v ? ToNumber(ToText(*v, name), name) : def;
 }
 
 int Fields::Int(const char* name, int def) const { return ToInt(Text(name), def, name); }

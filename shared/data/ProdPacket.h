@@ -42,4 +42,8 @@ struct ProdData {
 // Refusal when a member cannot be read.
 ProdData ParseProdData(int iDelete, const Json::Value& data);
 
+// Applies what ParseProdData read, as CVelDataCommon::UpdateProdByJson does
+// with the packet's Data: 1 done (or nothing to do), 0 failed (logged).
+int ApplyProdData(const ProdData& d, const CString& dataKey);
+
 } // namespace vel::prodsync

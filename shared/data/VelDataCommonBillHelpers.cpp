@@ -6,15 +6,43 @@
 #include "Util.h"
 
 #include <cstring>
+#include <ctime>
 #include <cwchar>
 
 #include <langinfo.h>
 
 namespace vel::billdata {
 
-CString Now() { return CUtil::GetCurDateTimeString(1); }
+namespace {
 
-CString Today() { return CUtil::COleDateTime2CString(COleDateTime::GetCurrentTime(), 0); }
+// A text of the clock's second, made once a second: every row a bill, a
+// receipt or a points movement writes asks for one. A second that ended
+// while the text was being made is not kept.
+template <class Make> const CString& OfThisSecond(std::time_t& at, CString& text, Make make)
+{
+    const std::time_t now = std::time(nullptr);
+    if (now != at) {
+        text = make();
+        at = std::time(nullptr) == now ? now : -1;
+    }
+    return text;
+}
+
+} // namespace
+
+CString Now()
+{
+    thread_local std::time_t at = -1;
+    thread_local CString text;
+    return OfThisSecond(at, text, [] { return CUtil::GetCurDateTimeString(1); });
+}
+
+CString Today()
+{
+    thread_local std::time_t at = -1;
+    thread_local CString text;
+    return OfThisSecond(at, text, [] { return CUtil::COleDateTime2CString(COleDateTime::GetCurrentTime(), 0); });
+}
 
 CString TodayPlusDays(int nDays)
 {

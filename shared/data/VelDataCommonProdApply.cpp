@@ -9,6 +9,8 @@
 #include "VelDataCommon.h"
 
 #include <cmath>
+#include <exception>
+#include <string>
 #include <utility>
 
 namespace vel::prodsync {
@@ -284,6 +286,12 @@ struct Run {
         if (exists && !same)
             db.ExecBound(L"UPDATE T_Prod SET ProdCode=?,ProdName=?,SearchCode=?,Status=? WHERE ProdID=?",
                          {r.prodCode, r.prodName, r.searchCode, r.status, r.prodID});
+        // Items added to a product held here keep its name: no look-up of
+        // another product by that name.
+        if (exists && !r.skuID.IsEmpty()) {
+            ExistingWithItems(r);
+            return;
+        }
         CString name = r.prodName;
         if (Count(L"SELECT COUNT(*) AS Count FROM T_Prod WHERE ProdName=? AND ProdID<>?", {r.prodName, r.prodID}) > 0)
             name = r.prodName + L"-" + r.clientNo;
@@ -293,10 +301,7 @@ struct Run {
             else
                 NewPlain(r, name);
         } else {
-            if (exists)
-                ExistingWithItems(r);
-            else
-                NewWithItems(r, name);
+            NewWithItems(r, name);
         }
     }
 };
@@ -305,24 +310,21 @@ struct Run {
 
 } // namespace vel::prodsync
 
-using namespace vel::prodsync;
-
-int CVelDataCommon::UpdateProdByJson(int iDelete, CString strDataKey, Json::Value data)
+int vel::prodsync::ApplyProdData(const ProdData& d, const CString& dataKey)
 {
     try {
         const bool host = CUtil::GetMemoryValue(L"_ISCLIENT") != L"1";
-        if (!data.isArray()) return 1;
-        if (strDataKey == CUtil::GetDataKey(L"_DATAKEY_")) return 1;
-        const ProdData d = ParseProdData(iDelete, data);
+        if (!d.isArray) return 1;
+        if (dataKey == CUtil::GetDataKey(L"_DATAKEY_")) return 1;
         Run run{*CDBAdapter::GetInstance(), host, CUtil::GetCurDateTimeString(), CString(),
-                CUtil::GetMemoryValue(L"_CURUSERNAME"), strDataKey};
+                CUtil::GetMemoryValue(L"_CURUSERNAME"), dataKey};
         run.today = run.now.Left(10);
         if (d.del) {
             for (const DeleteEntry& e : d.deletes) {
                 // The removal itself announces it on the host, under the
                 // received key: one delete packet per entry.
-                const int ok = e.prodItemID.IsEmpty() ? DeleteProd(e.prodID, strDataKey)
-                                                      : DeleteProdItem(e.prodID, e.prodItemID, strDataKey);
+                const int ok = e.prodItemID.IsEmpty() ? CVelDataCommon::DeleteProd(e.prodID, dataKey)
+                                                      : CVelDataCommon::DeleteProdItem(e.prodID, e.prodItemID, dataKey);
                 if (!ok) {
                     CSuperLog::WriteLog(L"UpdateProdByJson-->" + e.prodID + L" " + e.prodItemID, 1, true);
                     return 0;
@@ -338,4 +340,18 @@ int CVelDataCommon::UpdateProdByJson(int iDelete, CString strDataKey, Json::Valu
         CSuperLog::WriteLog(CString(L"UPDATEPRODJSON ERROR!----->") + CString(std::string(e.what())), 1, true);
     }
     return 0;
+}
+
+int CVelDataCommon::UpdateProdByJson(int iDelete, CString strDataKey, Json::Value data)
+{
+    vel::prodsync::ProdData d;
+    try {
+        if (!data.isArray()) return 1;
+        if (strDataKey == CUtil::GetDataKey(L"_DATAKEY_")) return 1;
+        d = vel::prodsync::ParseProdData(iDelete, data);
+    } catch (std::exception& e) {
+        CSuperLog::WriteLog(CString(L"UPDATEPRODJSON ERROR!----->") + CString(std::string(e.what())), 1, true);
+        return 0;
+    }
+    return vel::prodsync::ApplyProdData(d, strDataKey);
 }

@@ -76,6 +76,28 @@ Series SeriesOf(int nBillType, LPCTSTR szDate, int nForceClient, bool numbered =
     return s;
 }
 
+// Prefix, year and month, the number in at least four digits, suffix: the
+// text "%s%s%04d%s" gives, put together without the formatter, as every
+// received bill asks for two of them.
+CString BillCodeText(const CString& pre, const Series& s, int no)
+{
+    if (no < 0) {
+        CString code;
+        code.Format(L"%s%s%04d%s", pre, s.yearMonth, no, s.suffix);
+        return code;
+    }
+    wchar_t digits[16];
+    int n = 0;
+    for (unsigned v = static_cast<unsigned>(no); v != 0 || n < 4; v /= 10) digits[n++] = static_cast<wchar_t>(L'0' + v % 10);
+    CString code;
+    code.str().reserve(static_cast<size_t>(pre.GetLength() + s.yearMonth.GetLength() + n + s.suffix.GetLength()));
+    code += pre;
+    code += s.yearMonth;
+    while (n > 0) code += digits[--n];
+    code += s.suffix;
+    return code;
+}
+
 } // namespace
 
 // The next number of the series without the taken-number check; empty when
@@ -119,9 +141,7 @@ static CString PeekBillCode(CDBAdapter& db, const Series& s)
         vel::db::WriteDBLog(e.errorMessage());
         return CString();
     }
-    CString strCode;
-    strCode.Format(L"%s%s%04d%s", strPre, s.yearMonth, nNo, s.suffix);
-    return strCode;
+    return BillCodeText(strPre, s, nNo);
 }
 
 static bool IsTaken(CDBAdapter& db, LPCTSTR table, LPCTSTR column, const CString& code)

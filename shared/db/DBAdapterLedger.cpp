@@ -10,7 +10,6 @@
 #include <sqlite3.h>
 
 #include <cmath>
-#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -254,19 +253,8 @@ BOOL CDBAdapter::SetProdCostPriceOnPath(LPCTSTR szMainProdID, LPCTSTR szMainProd
 }
 
 // The journal row's creation time, formatted once a second: a bill's rows
-// are written within one or two. A second that ended while it was being
-// formatted is not kept.
-static const CString& StockRowStamp()
-{
-    thread_local std::time_t at = -1;
-    thread_local CString text;
-    const std::time_t now = std::time(nullptr);
-    if (now != at) {
-        text = CUtil::GetCurDateTimeString(TRUE);
-        at = std::time(nullptr) == now ? now : -1;
-    }
-    return text;
-}
+// are written within one or two.
+static CString StockRowStamp() { return vel::billdata::Now(); }
 
 // One row of the stock journal; the file key column only when one is given.
 static BOOL InsertStockRow(CDBAdapter& db, LPCTSTR szFileKey, LPCTSTR szProdID, LPCTSTR szProdItemID,

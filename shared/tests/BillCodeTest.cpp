@@ -73,6 +73,11 @@ TEST_F(BillCodeTest, AMonthOfSeveralRowsGoesOnFromItsHighest)
         {L"('BB',2),('AA',NULL)", L"BB2014090003"},
         {L"('CC',NULL)", L"CC2014090001"},
         {L"('AA',0),('BB',0)", L"AA2014090001"},
+        // Numbers are written as "%04d" writes them, below 0 and past four digits too.
+        {L"('AA',-6)", L"AA201409-005"},
+        {L"('AA',-1)", L"AA2014090000"},
+        {L"('AA',123455)", L"AA201409123456"},
+        {L"('AA',2147483646)", L"AA2014092147483647"},
     };
     for (const auto& c : cases) {
         Exec(L"DELETE FROM T_BillCode");

@@ -7,12 +7,15 @@
 #include "CompactJson.h"
 #include "JsonHelper.h"
 #include "VelDataCommon.h"
+#include "Util.h"
 #include "VelDataCommonBillHelpers.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <thread>
 
 namespace vel::testing {
 namespace {
@@ -423,6 +426,26 @@ TEST(BillDataText, MembersReadAsTextAndNumbers)
     // Not an object: the default.
     EXPECT_EQ(vel::billdata::JsonText(Json::Value("s"), "s", L"-"), L"-");
     EXPECT_EQ(vel::billdata::JsonNumber(Json::Value(Json::arrayValue), "s", -1), -1);
+}
+
+// The clock's texts rows are stamped with are made once a second: each reads
+// as the clock read just before or just after it, also once the second has
+// turned.
+TEST(BillDataText, ClockTextsFollowTheClockAcrossASecond)
+{
+    const CString first = CUtil::GetCurDateTimeString(1);
+    bool turned = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!turned && std::chrono::steady_clock::now() < until) {
+        const CString before = CUtil::GetCurDateTimeString(1);
+        const CString now = vel::billdata::Now(), today = vel::billdata::Today();
+        const CString after = CUtil::GetCurDateTimeString(1);
+        ASSERT_TRUE(now == before || now == after) << now.ToUtf8() << " " << before.ToUtf8();
+        ASSERT_TRUE(today == before.Left(10) || today == after.Left(10)) << today.ToUtf8();
+        turned = before != first;
+        std::this_thread::yield();
+    }
+    EXPECT_TRUE(turned);
 }
 
 } // namespace

@@ -284,4 +284,41 @@ TEST(PacketTextTest, ManyDistinctNames)
     ExpectSameAsJsoncpp(R"({"b":1,"AfterAll":2,"b":3})", false);
 }
 
+// A member read as text keeps all its bytes (a nul too); as a number it is
+// that text read by wcstod; a missing member gives the default, and what is
+// no text, no integer and no null is refused.
+TEST(PacketTextTest, MembersReadAsTextAndNumbers)
+{
+    Json::Value obj(Json::objectValue);
+    obj["nul"] = std::string("a\0b", 3);
+    obj["cn"] = "红色";
+    obj["empty"] = "";
+    obj["bare"] = Json::Value(Json::stringValue);
+    obj["price"] = "2.50";
+    obj["int"] = -7;
+    obj["null"] = Json::Value();
+    obj["real"] = 2.5;
+    obj["inf"] = "inf";
+    const vel::packet::Fields f(obj, "test");
+    const struct {
+        const char* name;
+        std::wstring text;
+        double number;
+    } cases[] = {{"nul", std::wstring(L"a\0b", 3), 0},
+                 {"cn", L"红色", 0},
+                 {"empty", L"", 0},
+                 {"bare", L"", 0},
+                 {"price", L"2.50", 2.5},
+                 {"int", L"-7", -7},
+                 {"null", L"", 0},
+                 {"missing", L"-", -1}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(f.Text(c.name, L"-").str(), c.text) << c.name;
+        EXPECT_EQ(f.Number(c.name, -1), c.number) << c.name;
+    }
+    EXPECT_THROW(f.Text("real"), Refusal);
+    EXPECT_THROW(f.Number("real"), Refusal);
+    EXPECT_THROW(f.Number("inf"), Refusal);
+}
+
 } // namespace
