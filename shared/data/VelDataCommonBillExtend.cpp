@@ -145,28 +145,104 @@ Json::Value BillExtendItems(LPCTSTR szBillNo, LPCTSTR szBillType, int nPageType)
 // change). These fields are seldom shown, and a packet carries only the
 // shown ones: those that hold a value travel too, as no fee, so that the
 // receiver stores them without booking an expense.
-void AppendCashierNumbers(LPCTSTR szBillNo, Json::Value& fees)
+// The cashier numbers of the row the query stands on, from its column first.
+void AppendCashierNumbersOf(CppSQLite3Query& row, int first, Json::Value& fees)
 {
     static const wchar_t* const kCaptions[] = {L"收款", L"刷卡", L"充值卡", L"扣积分", L"积分抵扣", L"优惠券", L"找零"};
+    for (int i = 0; i < 7; ++i) {
+        // Mostly all zero: the field's key is made only for a value.
+        const CString value = row.getStringField(first + i, L"");
+        if (TextToNumber(value) == 0) continue;
+        CString key;
+        key.Format(L"Num%d", 14 + i);
+        bool shown = false;
+        for (const Json::Value& item : fees) shown = shown || JsonText(item, "FieldKey") == key;
+        if (!shown) fees.append(Item(key, kCaptions[i], L"小数", L"2", L"0", value, L""));
+    }
+}
+
+void AppendCashierNumbers(LPCTSTR szBillNo, Json::Value& fees)
+{
     const CString strBillNo = szBillNo ? szBillNo : L"";
     if (strBillNo.IsEmpty()) return;
     try {
         CppSQLite3Query row = CDBAdapter::GetInstance()->QueryBound(
             L"select Num14,Num15,Num16,Num17,Num18,Num19,Num20 from T_BillExtend where BillID = ? limit 1;", {strBillNo});
         if (row.eof()) return;
-        for (int i = 0; i < 7; ++i) {
-            // Mostly all zero: the field's key is made only for a value.
-            const CString value = row.getStringField(i, L"");
-            if (TextToNumber(value) == 0) continue;
-            CString key;
-            key.Format(L"Num%d", 14 + i);
-            bool shown = false;
-            for (const Json::Value& item : fees) shown = shown || JsonText(item, "FieldKey") == key;
-            if (!shown) fees.append(Item(key, kCaptions[i], L"小数", L"2", L"0", value, L""));
-        }
+        AppendCashierNumbersOf(row, 0, fees);
     } catch (CppSQLite3Exception&) {
         Log(L"CVelDataCommon::GetBillExtendText");
     }
+}
+
+// Which of the three pages show a field for the bill kind, as each page's
+// own read would find its rows: a packet is written for every bill, and
+// most kinds show none, so one look spares the pages' reads. All pages are
+// read where the look fails.
+void ShownPages(LPCTSTR szBillType, bool (&shown)[3])
+{
+    for (bool& page : shown) page = true;
+    try {
+        CppSQLite3Query q = CDBAdapter::GetInstance()->QueryBound(
+            L"select max(PageType = 1),max(PageType = 2),max(PageType = 3) from T_BillExtendSet "
+            L"where BillType =? And IsShow = 1;",
+            {szBillType});
+        if (q.eof()) return;
+        for (int i = 0; i < 3; ++i) shown[i] = q.getIntField(i, 0) != 0;
+    } catch (CppSQLite3Exception&) {
+    }
+}
+
+// A sale bill's cashier numbers and currency from one read of its extension
+// row; false (nothing added) where that read fails, to be read apart.
+bool ReadSaleExtendRow(LPCTSTR szBillNo, Json::Value& fees, CString& strCurID, CString& strCurName,
+                       CString& strExRate)
+{
+    const CString strBillNo = szBillNo ? szBillNo : L"";
+    if (strBillNo.IsEmpty()) return false;
+    try {
+        // The same first row each of the two reads would take.
+        CppSQLite3Query row = CDBAdapter::GetInstance()->QueryBound(
+            L"select CurID,CurName,ExRate,Num14,Num15,Num16,Num17,Num18,Num19,Num20 from T_BillExtend "
+            L"where BillID = ? limit 1;",
+            {strBillNo});
+        if (row.eof()) return true;
+        Json::Value added = fees;
+        AppendCashierNumbersOf(row, 3, added);
+        strCurID = row.getStringField(0, L"");
+        strCurName = row.getStringField(1, L"");
+        strExRate = row.getStringField(2, L"");
+        fees = std::move(added);
+        return true;
+    } catch (CppSQLite3Exception&) {
+        return false;
+    }
+}
+
+// The three pages of a bill's extension (each an array, empty where the
+// page shows nothing), a sale bill's cashier numbers among its fees; true
+// with its currency where the kind has one.
+bool ReadPages(LPCTSTR szBillNo, LPCTSTR szBillType, Json::Value (&pages)[3], CString& strCurID,
+               CString& strCurName, CString& strExRate)
+{
+    const CString type = szBillType ? szBillType : L"";
+    const bool sale = szBillType && type == L"销售单";
+    bool shown[3];
+    ShownPages(szBillType, shown);
+    for (int i = 0; i < 3; ++i)
+        pages[i] = shown[i] ? BillExtendItems(szBillNo, szBillType, i + 1) : Json::Value(Json::arrayValue);
+    if (!HasCurrency(type)) {
+        if (sale) AppendCashierNumbers(szBillNo, pages[2]);
+        return false;
+    }
+    strCurID = kVelDataCommonBillExtendBaseCurID;
+    strCurName = kVelDataCommonBillExtendBaseCurName;
+    strExRate = kBaseExRate;
+    // A sale bill's cashier numbers and currency are of the same row.
+    if (sale && ReadSaleExtendRow(szBillNo, pages[2], strCurID, strCurName, strExRate)) return true;
+    if (sale) AppendCashierNumbers(szBillNo, pages[2]);
+    CVelDataCommon::GetExtendOtherInfo(szBillNo, strCurID, strCurName, strExRate);
+    return true;
 }
 
 } // namespace
@@ -210,15 +286,12 @@ Json::Value CVelDataCommon::GetBillExtendJson(LPCTSTR szBillNo, LPCTSTR szBillTy
     // without its text written and read again: every packet of a bill
     // carries them.
     Json::Value pages[3];
-    for (int i = 0; i < 3; ++i) {
-        Json::Value items = BillExtendItems(szBillNo, szBillType, i + 1);
-        if (i == 2 && szBillType && CString(szBillType) == L"销售单") AppendCashierNumbers(szBillNo, items);
-        if (items.size() > 0) pages[i] = std::move(items);
-    }
+    CString strCurID, strCurName, strExRate;
+    const bool currency = ReadPages(szBillNo, szBillType, pages, strCurID, strCurName, strExRate);
+    for (Json::Value& page : pages)
+        if (page.size() == 0) page = Json::Value();
 
-    if (HasCurrency(szBillType ? szBillType : L"")) {
-        CString strCurID, strCurName, strExRate;
-        GetExtendOtherInfo(szBillNo, strCurID, strCurName, strExRate);
+    if (currency) {
         if (!pages[0].isArray()) pages[0] = Json::Value(Json::arrayValue);
         pages[0].append(Item(L"CurID", L"ID", L"文本", L"0", L"0", strCurID, L""));
         pages[0].append(Item(L"CurName", L"ID", L"文本", L"0", L"0", strCurName, L""));
@@ -236,14 +309,11 @@ std::string CVelDataCommon::GetBillExtendText(LPCTSTR szBillNo, LPCTSTR szBillTy
     // Every bill packet carries it, mostly the currency items alone: those
     // are written straight, in the members' order (as the tree orders them).
     std::string pages[3];
-    for (int i = 0; i < 3; ++i) {
-        Json::Value items = BillExtendItems(szBillNo, szBillType, i + 1);
-        if (i == 2 && szBillType && CString(szBillType) == L"销售单") AppendCashierNumbers(szBillNo, items);
-        pages[i] = items.size() > 0 ? vel::packet::CompactJson(items) : std::string();
-    }
-    if (HasCurrency(szBillType ? szBillType : L"")) {
-        CString strCurID, strCurName, strExRate;
-        GetExtendOtherInfo(szBillNo, strCurID, strCurName, strExRate);
+    Json::Value items[3];
+    CString strCurID, strCurName, strExRate;
+    const bool currency = ReadPages(szBillNo, szBillType, items, strCurID, strCurName, strExRate);
+    for (int i = 0; i < 3; ++i) pages[i] = items[i].size() > 0 ? vel::packet::CompactJson(items[i]) : std::string();
+    if (currency) {
         std::string& text = pages[0];
         if (text.empty()) text += '[';
         else text.back() = ',';
