@@ -993,12 +993,12 @@ std::string RecPayContentsText(const CString& strRecCode, int isDelete)
     return contents.Take();
 }
 
-// The queries take the bill's number as their one parameter; the keys are
-// formats of it.
+// The queries take the bill's number as their one parameter (both, the
+// receipt's number and the partner, twice); the keys are formats of it.
 struct BillQueries {
-    LPCTSTR recCode;
+    LPCTSTR both;
     std::string (*products)(const CString&); // the records of the lines' products
-    LPCTSTR prodKey, partner, billKey;
+    LPCTSTR prodKey, billKey;
     int type;
     std::string (*record)(const CString&, int); // the bill's record, "" for none
 };
@@ -1016,14 +1016,22 @@ int WriteBillFiles(const BillQueries& b, const CString& code, int isDelete)
         products = [text = products()]() mutable { return std::move(text); };
         record = [text = record()]() mutable { return std::move(text); };
     }
-    const CString recCode = db->ScalarBound(b.recCode, {code});
+    // The receipt and the partner in one statement: the receipt's record
+    // written between them changes no bill.
+    CString recCode, partner;
+    {
+        CppSQLite3Query q = db->QueryBound(b.both, {code, code});
+        if (!q.eof()) {
+            recCode = q.getStringField(0, L"");
+            partner = q.getStringField(1, L"");
+        }
+    }
     if (!recCode.IsEmpty()) CVelDataCommon::MakeMobRecFile(recCode, isDelete);
 
     CString key;
     key.Format(b.prodKey, code.GetString());
     EmitMob(3, key, std::move(products));
 
-    const CString partner = db->ScalarBound(b.partner, {code});
     if (!partner.IsEmpty()) CVelDataCommon::MakeMobCustFile(partner, 0);
 
     key.Format(b.billKey, code.GetString());
@@ -1228,10 +1236,10 @@ int CVelDataCommon::MakeMobSaleBillFile(CString strBillCode, int isDelete)
 {
     if (DeferSaleMob(strBillCode, isDelete)) return 1;
     static const BillQueries kSale = {
-        L"SELECT RecCode  FROM T_ReceiptsMain WHERE BillCode=?",
+        L"SELECT (SELECT RecCode FROM T_ReceiptsMain WHERE BillCode=?),"
+        L"(SELECT CompanyCode FROM T_Sale WHERE BillCode=?)",
         [](const CString& code) { return SaleLines(code).products; },
         L"PROD_SALEBILL_%s",
-        L"SELECT CompanyCode  FROM T_Sale WHERE BillCode=?",
         L"SALE_%s",
         1,
         &SaleBillRecordText};
@@ -1242,7 +1250,8 @@ int CVelDataCommon::MakeMobPurBillFile(CString strBillCode, int isDelete)
 {
     if (strBillCode.IsEmpty()) return 0;
     static const BillQueries kPurchase = {
-        L"SELECT RecCode FROM T_ReceiptsMain WHERE BillCode=? ",
+        L"SELECT (SELECT RecCode FROM T_ReceiptsMain WHERE BillCode=?),"
+        L"(SELECT CompanyCode FROM T_Purchase WHERE BillCode=?)",
         [](const CString& code) {
             static const CString kProds = MobBillProdQuery(
                 L"SELECT ID AS LineNo,IFNULL(ProdCode,'') AS LineProdID,IFNULL(ProdItemID,'') AS LineItemID"
@@ -1250,7 +1259,6 @@ int CVelDataCommon::MakeMobPurBillFile(CString strBillCode, int isDelete)
             return ActiveProducts(CDBAdapter::GetInstance()->QueryBound(kProds, {code}));
         },
         L"PROD_PURBILL_%s",
-        L"SELECT CompanyCode  FROM T_Purchase WHERE BillCode=?",
         L"PUR_%s",
         2,
         &PurBillRecordText};
