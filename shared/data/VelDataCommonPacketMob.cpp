@@ -474,8 +474,17 @@ const LPCTSTR kMobProdJoins = L" LEFT JOIN T_ProdItem B ON A.ProdID = B.ProdID"
                               L" LEFT JOIN T_Unit D ON A.UnitID = D.UnitID"
                               L" LEFT JOIN T_ProdType E ON A.TypeID = E.ProdTypeID";
 
-// The text of a product's SKU values in its column at.
-std::string MobExtProp(CppSQLite3Query& q, int at) { return U8(CUtil::GetProdSKUValSpeed(q.getStringField(at, L""))); }
+// The text of a product's SKU values in its column at. Most products have
+// none: a text without a value's opening (':' and a quote) gives none,
+// without the trip through wide text.
+std::string MobExtProp(CppSQLite3Query& q, int at)
+{
+    int len = 0;
+    const unsigned char* bytes = q.getBlobField(at, len);
+    const std::string_view text(bytes ? reinterpret_cast<const char*>(bytes) : "", bytes ? static_cast<size_t>(len) : 0);
+    if (text.find(":\"") == std::string_view::npos) return std::string();
+    return U8(CUtil::GetProdSKUValSpeed(q.getStringField(at, L"")));
+}
 
 // The record of the product row the query stands on; its columns are found
 // once per statement text.
