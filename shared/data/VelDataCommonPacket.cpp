@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cerrno>
 #include <condition_variable>
 #include <chrono>
@@ -898,6 +899,10 @@ CString CVelDataCommon::GetSyncFileName(CString strLabel, CString strKey)
     path += L'_';
     path += SafeFileKey(strKey);
     path += L'_';
-    path += std::to_wstring(seq).c_str();
+    // The number's digits without the wide formatter, which took longer
+    // than the rest of the name.
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, seq).ptr;
+    for (const char* d = digits; d != end; ++d) path += static_cast<wchar_t>(*d);
     return path;
 }
