@@ -573,29 +573,71 @@ public:
     const std::string& Of(CppSQLite3Query& q, int at)
     {
         static const std::string kNone;
-        int len = 0;
-        const unsigned char* bytes = q.getBlobField(at, len);
-        if (bytes == nullptr && q.fieldIsNull(at)) return kNone;
-        const std::string_view key(bytes ? reinterpret_cast<const char*>(bytes) : "", static_cast<size_t>(len));
-        for (const auto& [k, text] : m_found)
-            if (k == key) return text;
+        std::string key;
+        if (!Key(q, at, key)) return kNone;
+        if (const std::string* known = Found(key)) return *known;
         std::string text;
         {
             CppSQLite3Query r = CDBAdapter::GetInstance()->QueryBound(m_query, {q.getStringField(at, L"")});
-            if (!r.eof()) {
-                int n = 0;
-                const unsigned char* t = r.getBlobField(0, n);
-                if (t) text.assign(reinterpret_cast<const char*>(t), static_cast<size_t>(n));
-            }
+            if (!r.eof()) text = FirstText(r, 0);
         }
-        m_found.emplace_back(std::string(key), std::move(text));
+        m_found.emplace_back(std::move(key), std::move(text));
         return m_found.back().second;
+    }
+    // Whether Of gives the text for the key in column at without a read.
+    bool Knows(CppSQLite3Query& q, int at)
+    {
+        std::string key;
+        return !Key(q, at, key) || Found(key) != nullptr;
+    }
+    // Takes the text read for the key in column at.
+    void Learn(CppSQLite3Query& q, int at, std::string text)
+    {
+        std::string key;
+        if (Key(q, at, key) && Found(key) == nullptr) m_found.emplace_back(std::move(key), std::move(text));
+    }
+    // The text of a read's column, its bytes as the engine gives them ("" for NULL).
+    static std::string FirstText(CppSQLite3Query& r, int column)
+    {
+        int n = 0;
+        const unsigned char* t = r.getBlobField(column, n);
+        return t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(n)) : std::string();
     }
 
 private:
+    // The key's bytes; false for NULL.
+    static bool Key(CppSQLite3Query& q, int at, std::string& key)
+    {
+        int len = 0;
+        const unsigned char* bytes = q.getBlobField(at, len);
+        if (bytes == nullptr && q.fieldIsNull(at)) return false;
+        key.assign(bytes ? reinterpret_cast<const char*>(bytes) : "", bytes ? static_cast<size_t>(len) : 0);
+        return true;
+    }
+    const std::string* Found(const std::string& key) const
+    {
+        for (const auto& [k, text] : m_found)
+            if (k == key) return &text;
+        return nullptr;
+    }
+
     LPCTSTR m_query;
     std::vector<std::pair<std::string, std::string>> m_found;
 };
+
+// A bill's first product line needs its unit's name and its type's full
+// name both: read in one statement, each as its own lookup reads it.
+void LookUpUnitAndType(MobLookup& units, int unitAt, MobLookup& types, int typeAt, CppSQLite3Query& q)
+{
+    if (units.Knows(q, unitAt) || types.Knows(q, typeAt)) return;
+    CppSQLite3Query r = CDBAdapter::GetInstance()->QueryBound(
+        L"SELECT (SELECT UnitName FROM T_Unit WHERE UnitID=? ORDER BY rowid LIMIT 1),"
+        L"(SELECT Remark FROM T_ProdType WHERE ProdTypeID=? ORDER BY rowid LIMIT 1)",
+        {q.getStringField(unitAt, L""), q.getStringField(typeAt, L"")});
+    if (r.eof()) return;
+    units.Learn(q, unitAt, MobLookup::FirstText(r, 0));
+    types.Learn(q, typeAt, MobLookup::FirstText(r, 1));
+}
 
 // A sale line's record from the row's values.
 void AddSaleLine(MobArray& items, MobRecord& item, const RowValues& row, const MobColumns& columns,
@@ -742,6 +784,7 @@ SaleLinesText ReadSaleLines(const CString& strBillCode)
             rec.Clear();
             const std::string prodID = KeyText(q, kSaleCode), itemID = KeyText(q, kSaleItem);
             FillMobProd(rec, row, kProdColumns, extProp, prodID, itemID);
+            LookUpUnitAndType(units, kUnitID, types, kTypeID, q);
             rec.Text("UnitName", units.Of(q, kUnitID));
             rec.Text("ProdTypeName", types.Of(q, kTypeID));
             products.Add(rec);
