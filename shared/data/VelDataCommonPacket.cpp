@@ -217,6 +217,14 @@ std::string RowObjectText(CppSQLite3Query q, const std::map<std::string, std::st
     return out;
 }
 
+int WrittenColumn(CppSQLite3Query& q, const std::string& name)
+{
+    const RowLayout& layout = LayoutOf(q);
+    const auto at = std::lower_bound(layout.members.begin(), layout.members.end(), name);
+    if (at == layout.members.end() || *at != name) return -1;
+    return layout.columns[static_cast<size_t>(at - layout.members.begin())];
+}
+
 CString Column(CppSQLite3Query& q, LPCTSTR name)
 {
     for (int i = 0; i < q.numFields(); ++i)
