@@ -145,13 +145,12 @@ Json::Value BillExtendItems(LPCTSTR szBillNo, LPCTSTR szBillType, int nPageType)
 // change). These fields are seldom shown, and a packet carries only the
 // shown ones: those that hold a value travel too, as no fee, so that the
 // receiver stores them without booking an expense.
-// The cashier numbers of the row the query stands on, from its column first.
-void AppendCashierNumbersOf(CppSQLite3Query& row, int first, Json::Value& fees)
+void AppendCashierNumbersOf(const CString (&values)[7], Json::Value& fees)
 {
     static const wchar_t* const kCaptions[] = {L"收款", L"刷卡", L"充值卡", L"扣积分", L"积分抵扣", L"优惠券", L"找零"};
     for (int i = 0; i < 7; ++i) {
         // Mostly all zero: the field's key is made only for a value.
-        const CString value = row.getStringField(first + i, L"");
+        const CString& value = values[i];
         if (TextToNumber(value) == 0) continue;
         CString key;
         key.Format(L"Num%d", 14 + i);
@@ -169,52 +168,53 @@ void AppendCashierNumbers(LPCTSTR szBillNo, Json::Value& fees)
         CppSQLite3Query row = CDBAdapter::GetInstance()->QueryBound(
             L"select Num14,Num15,Num16,Num17,Num18,Num19,Num20 from T_BillExtend where BillID = ? limit 1;", {strBillNo});
         if (row.eof()) return;
-        AppendCashierNumbersOf(row, 0, fees);
+        CString values[7];
+        for (int i = 0; i < 7; ++i) values[i] = row.getStringField(i, L"");
+        AppendCashierNumbersOf(values, fees);
     } catch (CppSQLite3Exception&) {
         Log(L"CVelDataCommon::GetBillExtendText");
     }
 }
 
-// Which of the three pages show a field for the bill kind, as each page's
-// own read would find its rows: a packet is written for every bill, and
-// most kinds show none, so one look spares the pages' reads. All pages are
-// read where the look fails.
-void ShownPages(LPCTSTR szBillType, bool (&shown)[3])
-{
-    for (bool& page : shown) page = true;
-    try {
-        CppSQLite3Query q = CDBAdapter::GetInstance()->QueryBound(
-            L"select max(PageType = 1),max(PageType = 2),max(PageType = 3) from T_BillExtendSet "
-            L"where BillType =? And IsShow = 1;",
-            {szBillType});
-        if (q.eof()) return;
-        for (int i = 0; i < 3; ++i) shown[i] = q.getIntField(i, 0) != 0;
-    } catch (CppSQLite3Exception&) {
-    }
-}
+// What one look at a bill's extension finds: the pages its kind shows and,
+// for a kind with a currency, the values of the bill's extension row that
+// the packet takes.
+struct ExtendLook {
+    bool shown[3] = {true, true, true};
+    bool row = false;    // the bill has an extension row
+    CString currency[3]; // CurID, CurName, ExRate
+    CString cashier[7];  // Num14 to Num20
+};
 
-// A sale bill's cashier numbers and currency from one read of its extension
-// row; false (nothing added) where that read fails, to be read apart.
-bool ReadSaleExtendRow(LPCTSTR szBillNo, Json::Value& fees, CString& strCurID, CString& strCurName,
-                       CString& strExRate)
+// The look in one statement, as each page's and each value's own read would
+// find them: a packet is written for every bill, and most kinds show no
+// page, so the pages' reads are mostly spared. False where it fails: then
+// everything is read apart.
+bool LookAtExtend(LPCTSTR szBillType, const CString& strBillNo, bool bCurrency, ExtendLook& look)
 {
-    const CString strBillNo = szBillNo ? szBillNo : L"";
-    if (strBillNo.IsEmpty()) return false;
     try {
-        // The same first row each of the two reads would take.
-        CppSQLite3Query row = CDBAdapter::GetInstance()->QueryBound(
-            L"select CurID,CurName,ExRate,Num14,Num15,Num16,Num17,Num18,Num19,Num20 from T_BillExtend "
-            L"where BillID = ? limit 1;",
-            {strBillNo});
-        if (row.eof()) return true;
-        Json::Value added = fees;
-        AppendCashierNumbersOf(row, 3, added);
-        strCurID = row.getStringField(0, L"");
-        strCurName = row.getStringField(1, L"");
-        strExRate = row.getStringField(2, L"");
-        fees = std::move(added);
+        CDBAdapter* db = CDBAdapter::GetInstance();
+        CppSQLite3Query q =
+            bCurrency
+                ? db->QueryBound(
+                      L"select S.*,E.* from (select max(PageType = 1),max(PageType = 2),max(PageType = 3) "
+                      L"from T_BillExtendSet where BillType =? And IsShow = 1) S left join (select 1,CurID,CurName,"
+                      L"ExRate,Num14,Num15,Num16,Num17,Num18,Num19,Num20 from T_BillExtend where BillID = ? limit 1) E "
+                      L"on 1",
+                      {szBillType, strBillNo})
+                : db->QueryBound(L"select max(PageType = 1),max(PageType = 2),max(PageType = 3) from T_BillExtendSet "
+                                 L"where BillType =? And IsShow = 1;",
+                                 {szBillType});
+        if (q.eof()) return false;
+        for (int i = 0; i < 3; ++i) look.shown[i] = q.getIntField(i, 0) != 0;
+        if (bCurrency && !q.fieldIsNull(3)) {
+            look.row = true;
+            for (int i = 0; i < 3; ++i) look.currency[i] = q.getStringField(4 + i, L"");
+            for (int i = 0; i < 7; ++i) look.cashier[i] = q.getStringField(7 + i, L"");
+        }
         return true;
     } catch (CppSQLite3Exception&) {
+        look = ExtendLook();
         return false;
     }
 }
@@ -226,22 +226,23 @@ bool ReadPages(LPCTSTR szBillNo, LPCTSTR szBillType, Json::Value (&pages)[3], CS
                CString& strCurName, CString& strExRate)
 {
     const CString type = szBillType ? szBillType : L"";
+    const CString billNo = szBillNo ? szBillNo : L"";
     const bool sale = szBillType && type == L"销售单";
-    bool shown[3];
-    ShownPages(szBillType, shown);
+    const bool currency = HasCurrency(type);
+    ExtendLook look;
+    const bool looked = LookAtExtend(szBillType, billNo, currency, look);
     for (int i = 0; i < 3; ++i)
-        pages[i] = shown[i] ? BillExtendItems(szBillNo, szBillType, i + 1) : Json::Value(Json::arrayValue);
-    if (!HasCurrency(type)) {
+        pages[i] = look.shown[i] ? BillExtendItems(szBillNo, szBillType, i + 1) : Json::Value(Json::arrayValue);
+    if (!looked) {
         if (sale) AppendCashierNumbers(szBillNo, pages[2]);
-        return false;
+        if (currency) CVelDataCommon::GetExtendOtherInfo(szBillNo, strCurID, strCurName, strExRate);
+        return currency;
     }
-    strCurID = kVelDataCommonBillExtendBaseCurID;
-    strCurName = kVelDataCommonBillExtendBaseCurName;
-    strExRate = kBaseExRate;
-    // A sale bill's cashier numbers and currency are of the same row.
-    if (sale && ReadSaleExtendRow(szBillNo, pages[2], strCurID, strCurName, strExRate)) return true;
-    if (sale) AppendCashierNumbers(szBillNo, pages[2]);
-    CVelDataCommon::GetExtendOtherInfo(szBillNo, strCurID, strCurName, strExRate);
+    if (sale && !billNo.IsEmpty() && look.row) AppendCashierNumbersOf(look.cashier, pages[2]);
+    if (!currency) return false;
+    strCurID = look.row ? look.currency[0] : CString(kVelDataCommonBillExtendBaseCurID);
+    strCurName = look.row ? look.currency[1] : CString(kVelDataCommonBillExtendBaseCurName);
+    strExRate = look.row ? look.currency[2] : CString(kBaseExRate);
     return true;
 }
 
