@@ -194,23 +194,31 @@ bool LookAtExtend(LPCTSTR szBillType, const CString& strBillNo, bool bCurrency, 
 {
     try {
         CDBAdapter* db = CDBAdapter::GetInstance();
-        CppSQLite3Query q =
-            bCurrency
-                ? db->QueryBound(
-                      L"select S.*,E.* from (select max(PageType = 1),max(PageType = 2),max(PageType = 3) "
-                      L"from T_BillExtendSet where BillType =? And IsShow = 1) S left join (select 1,CurID,CurName,"
-                      L"ExRate,Num14,Num15,Num16,Num17,Num18,Num19,Num20 from T_BillExtend where BillID = ? limit 1) E "
-                      L"on 1",
-                      {szBillType, strBillNo})
-                : db->QueryBound(L"select max(PageType = 1),max(PageType = 2),max(PageType = 3) from T_BillExtendSet "
-                                 L"where BillType =? And IsShow = 1;",
-                                 {szBillType});
+        if (!bCurrency) {
+            CppSQLite3Query q = db->QueryBound(
+                L"select max(PageType = 1),max(PageType = 2),max(PageType = 3) from T_BillExtendSet "
+                L"where BillType =? And IsShow = 1;",
+                {szBillType});
+            if (q.eof()) return false;
+            for (int i = 0; i < 3; ++i) look.shown[i] = q.getIntField(i, 0) != 0;
+            return true;
+        }
+        // The pages as bits of one number; the row joined to a constant one
+        // (a join to a read of the row would build a table of it at every
+        // run), the first of the bill's as its own read takes it.
+        CppSQLite3Query q = db->QueryBound(
+            L"select (select ifnull(max(PageType = 1),0)+2*ifnull(max(PageType = 2),0)+4*ifnull(max(PageType = 3),0) "
+            L"from T_BillExtendSet where BillType =? And IsShow = 1),E.ID is not null,E.CurID,E.CurName,E.ExRate,"
+            L"E.Num14,E.Num15,E.Num16,E.Num17,E.Num18,E.Num19,E.Num20 from (select 1) left join T_BillExtend E "
+            L"on E.BillID = ? limit 1",
+            {szBillType, strBillNo});
         if (q.eof()) return false;
-        for (int i = 0; i < 3; ++i) look.shown[i] = q.getIntField(i, 0) != 0;
-        if (bCurrency && !q.fieldIsNull(3)) {
+        const int pages = q.getIntField(0, 0);
+        for (int i = 0; i < 3; ++i) look.shown[i] = (pages >> i & 1) != 0;
+        if (q.getIntField(1, 0) != 0) {
             look.row = true;
-            for (int i = 0; i < 3; ++i) look.currency[i] = q.getStringField(4 + i, L"");
-            for (int i = 0; i < 7; ++i) look.cashier[i] = q.getStringField(7 + i, L"");
+            for (int i = 0; i < 3; ++i) look.currency[i] = q.getStringField(2 + i, L"");
+            for (int i = 0; i < 7; ++i) look.cashier[i] = q.getStringField(5 + i, L"");
         }
         return true;
     } catch (CppSQLite3Exception&) {
