@@ -145,28 +145,113 @@ Json::Value BillExtendItems(LPCTSTR szBillNo, LPCTSTR szBillType, int nPageType)
 // change). These fields are seldom shown, and a packet carries only the
 // shown ones: those that hold a value travel too, as no fee, so that the
 // receiver stores them without booking an expense.
-void AppendCashierNumbers(LPCTSTR szBillNo, Json::Value& fees)
+void AppendCashierNumbersOf(const CString (&values)[7], Json::Value& fees)
 {
     static const wchar_t* const kCaptions[] = {L"收款", L"刷卡", L"充值卡", L"扣积分", L"积分抵扣", L"优惠券", L"找零"};
+    for (int i = 0; i < 7; ++i) {
+        // Mostly all zero: the field's key is made only for a value.
+        const CString& value = values[i];
+        if (TextToNumber(value) == 0) continue;
+        CString key;
+        key.Format(L"Num%d", 14 + i);
+        bool shown = false;
+        for (const Json::Value& item : fees) shown = shown || JsonText(item, "FieldKey") == key;
+        if (!shown) fees.append(Item(key, kCaptions[i], L"小数", L"2", L"0", value, L""));
+    }
+}
+
+void AppendCashierNumbers(LPCTSTR szBillNo, Json::Value& fees)
+{
     const CString strBillNo = szBillNo ? szBillNo : L"";
     if (strBillNo.IsEmpty()) return;
     try {
         CppSQLite3Query row = CDBAdapter::GetInstance()->QueryBound(
             L"select Num14,Num15,Num16,Num17,Num18,Num19,Num20 from T_BillExtend where BillID = ? limit 1;", {strBillNo});
         if (row.eof()) return;
-        for (int i = 0; i < 7; ++i) {
-            // Mostly all zero: the field's key is made only for a value.
-            const CString value = row.getStringField(i, L"");
-            if (TextToNumber(value) == 0) continue;
-            CString key;
-            key.Format(L"Num%d", 14 + i);
-            bool shown = false;
-            for (const Json::Value& item : fees) shown = shown || JsonText(item, "FieldKey") == key;
-            if (!shown) fees.append(Item(key, kCaptions[i], L"小数", L"2", L"0", value, L""));
-        }
+        CString values[7];
+        for (int i = 0; i < 7; ++i) values[i] = row.getStringField(i, L"");
+        AppendCashierNumbersOf(values, fees);
     } catch (CppSQLite3Exception&) {
         Log(L"CVelDataCommon::GetBillExtendText");
     }
+}
+
+// What one look at a bill's extension finds: the pages its kind shows and,
+// for a kind with a currency, the values of the bill's extension row that
+// the packet takes.
+struct ExtendLook {
+    bool shown[3] = {true, true, true};
+    bool row = false;    // the bill has an extension row
+    CString currency[3]; // CurID, CurName, ExRate
+    CString cashier[7];  // Num14 to Num20
+};
+
+// The look in one statement, as each page's and each value's own read would
+// find them: a packet is written for every bill, and most kinds show no
+// page, so the pages' reads are mostly spared. False where it fails: then
+// everything is read apart.
+bool LookAtExtend(LPCTSTR szBillType, const CString& strBillNo, bool bCurrency, ExtendLook& look)
+{
+    try {
+        CDBAdapter* db = CDBAdapter::GetInstance();
+        if (!bCurrency) {
+            CppSQLite3Query q = db->QueryBound(
+                L"select max(PageType = 1),max(PageType = 2),max(PageType = 3) from T_BillExtendSet "
+                L"where BillType =? And IsShow = 1;",
+                {szBillType});
+            if (q.eof()) return false;
+            for (int i = 0; i < 3; ++i) look.shown[i] = q.getIntField(i, 0) != 0;
+            return true;
+        }
+        // The pages as bits of one number; the row joined to a constant one
+        // (a join to a read of the row would build a table of it at every
+        // run), the first of the bill's as its own read takes it.
+        CppSQLite3Query q = db->QueryBound(
+            L"select (select ifnull(max(PageType = 1),0)+2*ifnull(max(PageType = 2),0)+4*ifnull(max(PageType = 3),0) "
+            L"from T_BillExtendSet where BillType =? And IsShow = 1),E.ID is not null,E.CurID,E.CurName,E.ExRate,"
+            L"E.Num14,E.Num15,E.Num16,E.Num17,E.Num18,E.Num19,E.Num20 from (select 1) left join T_BillExtend E "
+            L"on E.BillID = ? limit 1",
+            {szBillType, strBillNo});
+        if (q.eof()) return false;
+        const int pages = q.getIntField(0, 0);
+        for (int i = 0; i < 3; ++i) look.shown[i] = (pages >> i & 1) != 0;
+        if (q.getIntField(1, 0) != 0) {
+            look.row = true;
+            for (int i = 0; i < 3; ++i) look.currency[i] = q.getStringField(2 + i, L"");
+            for (int i = 0; i < 7; ++i) look.cashier[i] = q.getStringField(5 + i, L"");
+        }
+        return true;
+    } catch (CppSQLite3Exception&) {
+        look = ExtendLook();
+        return false;
+    }
+}
+
+// The three pages of a bill's extension (each an array, empty where the
+// page shows nothing), a sale bill's cashier numbers among its fees; true
+// with its currency where the kind has one.
+bool ReadPages(LPCTSTR szBillNo, LPCTSTR szBillType, Json::Value (&pages)[3], CString& strCurID,
+               CString& strCurName, CString& strExRate)
+{
+    const CString type = szBillType ? szBillType : L"";
+    const CString billNo = szBillNo ? szBillNo : L"";
+    const bool sale = szBillType && type == L"销售单";
+    const bool currency = HasCurrency(type);
+    ExtendLook look;
+    const bool looked = LookAtExtend(szBillType, billNo, currency, look);
+    for (int i = 0; i < 3; ++i)
+        pages[i] = look.shown[i] ? BillExtendItems(szBillNo, szBillType, i + 1) : Json::Value(Json::arrayValue);
+    if (!looked) {
+        if (sale) AppendCashierNumbers(szBillNo, pages[2]);
+        if (currency) CVelDataCommon::GetExtendOtherInfo(szBillNo, strCurID, strCurName, strExRate);
+        return currency;
+    }
+    if (sale && !billNo.IsEmpty() && look.row) AppendCashierNumbersOf(look.cashier, pages[2]);
+    if (!currency) return false;
+    strCurID = look.row ? look.currency[0] : CString(kVelDataCommonBillExtendBaseCurID);
+    strCurName = look.row ? look.currency[1] : CString(kVelDataCommonBillExtendBaseCurName);
+    strExRate = look.row ? look.currency[2] : CString(kBaseExRate);
+    return true;
 }
 
 } // namespace
@@ -210,15 +295,12 @@ Json::Value CVelDataCommon::GetBillExtendJson(LPCTSTR szBillNo, LPCTSTR szBillTy
     // without its text written and read again: every packet of a bill
     // carries them.
     Json::Value pages[3];
-    for (int i = 0; i < 3; ++i) {
-        Json::Value items = BillExtendItems(szBillNo, szBillType, i + 1);
-        if (i == 2 && szBillType && CString(szBillType) == L"销售单") AppendCashierNumbers(szBillNo, items);
-        if (items.size() > 0) pages[i] = std::move(items);
-    }
+    CString strCurID, strCurName, strExRate;
+    const bool currency = ReadPages(szBillNo, szBillType, pages, strCurID, strCurName, strExRate);
+    for (Json::Value& page : pages)
+        if (page.size() == 0) page = Json::Value();
 
-    if (HasCurrency(szBillType ? szBillType : L"")) {
-        CString strCurID, strCurName, strExRate;
-        GetExtendOtherInfo(szBillNo, strCurID, strCurName, strExRate);
+    if (currency) {
         if (!pages[0].isArray()) pages[0] = Json::Value(Json::arrayValue);
         pages[0].append(Item(L"CurID", L"ID", L"文本", L"0", L"0", strCurID, L""));
         pages[0].append(Item(L"CurName", L"ID", L"文本", L"0", L"0", strCurName, L""));
@@ -236,14 +318,11 @@ std::string CVelDataCommon::GetBillExtendText(LPCTSTR szBillNo, LPCTSTR szBillTy
     // Every bill packet carries it, mostly the currency items alone: those
     // are written straight, in the members' order (as the tree orders them).
     std::string pages[3];
-    for (int i = 0; i < 3; ++i) {
-        Json::Value items = BillExtendItems(szBillNo, szBillType, i + 1);
-        if (i == 2 && szBillType && CString(szBillType) == L"销售单") AppendCashierNumbers(szBillNo, items);
-        pages[i] = items.size() > 0 ? vel::packet::CompactJson(items) : std::string();
-    }
-    if (HasCurrency(szBillType ? szBillType : L"")) {
-        CString strCurID, strCurName, strExRate;
-        GetExtendOtherInfo(szBillNo, strCurID, strCurName, strExRate);
+    Json::Value items[3];
+    CString strCurID, strCurName, strExRate;
+    const bool currency = ReadPages(szBillNo, szBillType, items, strCurID, strCurName, strExRate);
+    for (int i = 0; i < 3; ++i) pages[i] = items[i].size() > 0 ? vel::packet::CompactJson(items[i]) : std::string();
+    if (currency) {
         std::string& text = pages[0];
         if (text.empty()) text += '[';
         else text.back() = ',';

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cerrno>
 #include <condition_variable>
 #include <chrono>
@@ -214,6 +215,14 @@ std::string RowObjectText(CppSQLite3Query q, const std::map<std::string, std::st
     q.finalize();
     out += '}';
     return out;
+}
+
+int WrittenColumn(CppSQLite3Query& q, const std::string& name)
+{
+    const RowLayout& layout = LayoutOf(q);
+    const auto at = std::lower_bound(layout.members.begin(), layout.members.end(), name);
+    if (at == layout.members.end() || *at != name) return -1;
+    return layout.columns[static_cast<size_t>(at - layout.members.begin())];
 }
 
 CString Column(CppSQLite3Query& q, LPCTSTR name)
@@ -898,6 +907,10 @@ CString CVelDataCommon::GetSyncFileName(CString strLabel, CString strKey)
     path += L'_';
     path += SafeFileKey(strKey);
     path += L'_';
-    path += std::to_wstring(seq).c_str();
+    // The number's digits without the wide formatter, which took longer
+    // than the rest of the name.
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, seq).ptr;
+    for (const char* d = digits; d != end; ++d) path += static_cast<wchar_t>(*d);
     return path;
 }

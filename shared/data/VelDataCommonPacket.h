@@ -42,6 +42,9 @@ std::string RowArrayText(CppSQLite3Query q);
 std::string RowObjectText(CppSQLite3Query q, const std::map<std::string, std::string>& more);
 // The named column of the current row, or "" when the query has none.
 CString Column(CppSQLite3Query& q, LPCTSTR name);
+// The index of the column RowObjectText writes under the name (spelled as
+// the query names it), or -1 when it writes none.
+int WrittenColumn(CppSQLite3Query& q, const std::string& name);
 
 // The key as part of a file name: characters that would leave the folder or
 // that a file name cannot hold become "_". Keys may come from another machine.
@@ -139,6 +142,9 @@ struct BillKind {
     LPCTSTR money;    // RecData, or nullptr
     LPCTSTR receipt;  // the receipt bill that follows the packet, or nullptr
     LPCTSTR extendType = nullptr; // the bill type whose extension goes as BillExtend, or nullptr
+    // The head of the receipt found by the bill as receipt finds it, or
+    // nullptr: read once for the receipt's number and its packet.
+    LPCTSTR receiptHead = nullptr;
 };
 // The bill writer frame: header, lines and the kind's lists, then what
 // addMembers (may be empty) puts into the empty object it is given, over the

@@ -13,10 +13,17 @@
 
 using namespace vel::packet;
 
-namespace vel::packet {
+namespace {
 
-int WriteBill(const BillKind& kind, const CString& code, CString& path, int notify, const CString& dataKey,
-              const std::function<void(Json::Value&)>& addMembers)
+const BillKind kRecBill = {L"RECBILL", L"ZRECBILL", L"SELECT * FROM T_ReceiptsMain WHERE RecCode=? ",
+                           L"SELECT * FROM T_Receipts WHERE RecCode=?", false, nullptr, nullptr};
+
+const BillKind kSaleOffer = {L"SALEOFFER", L"SALEOFFER", L"SELECT * FROM T_SaleOfferMain WHERE BillCode=? ",
+                             L"SELECT * FROM T_SaleOfferItem WHERE BillCode=?", false, nullptr, nullptr};
+
+// WriteBill, the head read already when head is given (standing on its row).
+int WriteBillRows(const BillKind& kind, const CString& code, CString& path, int notify, const CString& dataKey,
+                  const std::function<void(Json::Value&)>& addMembers, CppSQLite3Query* head)
 {
     path.Empty();
     CDBAdapter* db = CDBAdapter::GetInstance();
@@ -27,6 +34,7 @@ int WriteBill(const BillKind& kind, const CString& code, CString& path, int noti
         Log(ran + L"找不到单据！");
         return 0;
     };
+    const auto headRows = [&] { return head != nullptr ? std::move(*head) : db->QueryBound(kind.header, {code}); };
     // The lists and the head go into the text as they are read, without a
     // tree of them.
     std::vector<std::pair<const char*, std::string>> lists;
@@ -46,13 +54,13 @@ int WriteBill(const BillKind& kind, const CString& code, CString& path, int noti
         allText = CompactJsonSpliced(more[it.name()], *it, {});
     if (allText) {
         for (auto& [member, text] : lists) more[member] = std::move(text);
-        const std::string data = RowObjectText(db->QueryBound(kind.header, {code}), more);
+        const std::string data = RowObjectText(headRows(), more);
         if (data.empty()) return notFound();
         path = WritePacketText(kind.dataType, L"U", kind.label, code, data, dataKey, false);
     } else {
         // A floating-point number among the added members, which only
         // jsoncpp writes: the whole packet through the tree.
-        Json::Value data = FirstRow(db->QueryBound(kind.header, {code}));
+        Json::Value data = FirstRow(headRows());
         if (data.isNull()) return notFound();
         for (auto it = added.begin(); it != added.end(); ++it) data[it.name()] = *it;
         path = WritePacket(kind.dataType, L"U", kind.label, code, std::move(data), lists, dataKey, false);
@@ -62,10 +70,25 @@ int WriteBill(const BillKind& kind, const CString& code, CString& path, int noti
         return 0;
     }
     if (kind.receipt != nullptr) {
-        const CString recCode = db->ScalarBound(kind.receipt, {code});
         // The money travels under the bill's key: a relayed bill's receipt
         // comes back to its origin as its own, which takes the number over.
-        if (!recCode.IsEmpty()) CVelDataCommon::MakeRecBillFile(recCode, 1, dataKey);
+        CppSQLite3Query recHead;
+        int at = -1;
+        if (kind.receiptHead != nullptr) {
+            recHead = db->QueryBound(kind.receiptHead, {code});
+            // No head: the bill has no receipt (its number is unique).
+            at = recHead.eof() ? -2 : WrittenColumn(recHead, "RecCode");
+        }
+        if (at >= 0) {
+            // The head found through the bill is the one its number finds.
+            const CString recCode = recHead.getStringField(at, L"");
+            CString recPath;
+            if (!recCode.IsEmpty()) WriteBillRows(kRecBill, recCode, recPath, 1, dataKey, nullptr, &recHead);
+        } else if (at == -1) {
+            recHead.finalize();
+            const CString recCode = db->ScalarBound(kind.receipt, {code});
+            if (!recCode.IsEmpty()) CVelDataCommon::MakeRecBillFile(recCode, 1, dataKey);
+        }
     }
     if (notify) {
         // After the packets of this bill have their names.
@@ -76,17 +99,17 @@ int WriteBill(const BillKind& kind, const CString& code, CString& path, int noti
     return 1;
 }
 
-} // namespace vel::packet
-
-namespace {
-
-const BillKind kRecBill = {L"RECBILL", L"ZRECBILL", L"SELECT * FROM T_ReceiptsMain WHERE RecCode=? ",
-                           L"SELECT * FROM T_Receipts WHERE RecCode=?", false, nullptr, nullptr};
-
-const BillKind kSaleOffer = {L"SALEOFFER", L"SALEOFFER", L"SELECT * FROM T_SaleOfferMain WHERE BillCode=? ",
-                             L"SELECT * FROM T_SaleOfferItem WHERE BillCode=?", false, nullptr, nullptr};
-
 } // namespace
+
+namespace vel::packet {
+
+int WriteBill(const BillKind& kind, const CString& code, CString& path, int notify, const CString& dataKey,
+              const std::function<void(Json::Value&)>& addMembers)
+{
+    return WriteBillRows(kind, code, path, notify, dataKey, addMembers, nullptr);
+}
+
+} // namespace vel::packet
 
 int CVelDataCommon::MakeRecBillFile(CString strRecCode, CString& strPath, int iNotify, CString strDataKey)
 {

@@ -13,13 +13,15 @@ const BillKind kVelDataCommonPacketBillExtSaleBill = {
     L"SELECT a.*,b.UnitName as ShowUnitName FROM T_SaleList a left join T_Unit b on a.SaleShowUnitCode=b.UnitID "
     L"WHERE SaleBillCode=?",
     true, L"SELECT AccountName,RecAmount,AccountID,BalanceAmount FROM T_Receipts WHERE BillCode=? AND BillType=1",
-    L"SELECT RecCode FROM T_ReceiptsMain WHERE BillCode=? AND BillType=1", L"销售单"};
+    L"SELECT RecCode FROM T_ReceiptsMain WHERE BillCode=? AND BillType=1", L"销售单",
+    L"SELECT * FROM T_ReceiptsMain WHERE RecCode=(SELECT RecCode FROM T_ReceiptsMain WHERE BillCode=? AND BillType=1)"};
 
 const BillKind kVelDataCommonPacketBillExtPurBill = {
     L"PURBILL", L"PURBILL", L"SELECT * FROM T_Purchase WHERE BillCode=? ",
     L"SELECT * FROM T_PurchaseList WHERE PurBillCode=?", false,
     L"SELECT AccountName,RecAmount,AccountID FROM T_Receipts WHERE BillCode=? AND BillType=2",
-    L"SELECT RecCode FROM T_ReceiptsMain WHERE BillCode=? AND BillType=2", L"进货单"};
+    L"SELECT RecCode FROM T_ReceiptsMain WHERE BillCode=? AND BillType=2", L"进货单",
+    L"SELECT * FROM T_ReceiptsMain WHERE RecCode=(SELECT RecCode FROM T_ReceiptsMain WHERE BillCode=? AND BillType=2)"};
 
 const BillKind kSaleOrder = {
     L"SALEORDER", L"SALEORDER", L"SELECT * FROM T_SaleOrderMain WHERE BillCode=? ",

@@ -474,8 +474,17 @@ const LPCTSTR kMobProdJoins = L" LEFT JOIN T_ProdItem B ON A.ProdID = B.ProdID"
                               L" LEFT JOIN T_Unit D ON A.UnitID = D.UnitID"
                               L" LEFT JOIN T_ProdType E ON A.TypeID = E.ProdTypeID";
 
-// The text of a product's SKU values in its column at.
-std::string MobExtProp(CppSQLite3Query& q, int at) { return U8(CUtil::GetProdSKUValSpeed(q.getStringField(at, L""))); }
+// The text of a product's SKU values in its column at. Most products have
+// none: a text without a value's opening (':' and a quote) gives none,
+// without the trip through wide text.
+std::string MobExtProp(CppSQLite3Query& q, int at)
+{
+    int len = 0;
+    const unsigned char* bytes = q.getBlobField(at, len);
+    const std::string_view text(bytes ? reinterpret_cast<const char*>(bytes) : "", bytes ? static_cast<size_t>(len) : 0);
+    if (text.find(":\"") == std::string_view::npos) return std::string();
+    return U8(CUtil::GetProdSKUValSpeed(q.getStringField(at, L"")));
+}
 
 // The record of the product row the query stands on; its columns are found
 // once per statement text.
@@ -564,29 +573,71 @@ public:
     const std::string& Of(CppSQLite3Query& q, int at)
     {
         static const std::string kNone;
-        int len = 0;
-        const unsigned char* bytes = q.getBlobField(at, len);
-        if (bytes == nullptr && q.fieldIsNull(at)) return kNone;
-        const std::string_view key(bytes ? reinterpret_cast<const char*>(bytes) : "", static_cast<size_t>(len));
-        for (const auto& [k, text] : m_found)
-            if (k == key) return text;
+        std::string key;
+        if (!Key(q, at, key)) return kNone;
+        if (const std::string* known = Found(key)) return *known;
         std::string text;
         {
             CppSQLite3Query r = CDBAdapter::GetInstance()->QueryBound(m_query, {q.getStringField(at, L"")});
-            if (!r.eof()) {
-                int n = 0;
-                const unsigned char* t = r.getBlobField(0, n);
-                if (t) text.assign(reinterpret_cast<const char*>(t), static_cast<size_t>(n));
-            }
+            if (!r.eof()) text = FirstText(r, 0);
         }
-        m_found.emplace_back(std::string(key), std::move(text));
+        m_found.emplace_back(std::move(key), std::move(text));
         return m_found.back().second;
+    }
+    // Whether Of gives the text for the key in column at without a read.
+    bool Knows(CppSQLite3Query& q, int at)
+    {
+        std::string key;
+        return !Key(q, at, key) || Found(key) != nullptr;
+    }
+    // Takes the text read for the key in column at.
+    void Learn(CppSQLite3Query& q, int at, std::string text)
+    {
+        std::string key;
+        if (Key(q, at, key) && Found(key) == nullptr) m_found.emplace_back(std::move(key), std::move(text));
+    }
+    // The text of a read's column, its bytes as the engine gives them ("" for NULL).
+    static std::string FirstText(CppSQLite3Query& r, int column)
+    {
+        int n = 0;
+        const unsigned char* t = r.getBlobField(column, n);
+        return t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(n)) : std::string();
     }
 
 private:
+    // The key's bytes; false for NULL.
+    static bool Key(CppSQLite3Query& q, int at, std::string& key)
+    {
+        int len = 0;
+        const unsigned char* bytes = q.getBlobField(at, len);
+        if (bytes == nullptr && q.fieldIsNull(at)) return false;
+        key.assign(bytes ? reinterpret_cast<const char*>(bytes) : "", bytes ? static_cast<size_t>(len) : 0);
+        return true;
+    }
+    const std::string* Found(const std::string& key) const
+    {
+        for (const auto& [k, text] : m_found)
+            if (k == key) return &text;
+        return nullptr;
+    }
+
     LPCTSTR m_query;
     std::vector<std::pair<std::string, std::string>> m_found;
 };
+
+// A bill's first product line needs its unit's name and its type's full
+// name both: read in one statement, each as its own lookup reads it.
+void LookUpUnitAndType(MobLookup& units, int unitAt, MobLookup& types, int typeAt, CppSQLite3Query& q)
+{
+    if (units.Knows(q, unitAt) || types.Knows(q, typeAt)) return;
+    CppSQLite3Query r = CDBAdapter::GetInstance()->QueryBound(
+        L"SELECT (SELECT UnitName FROM T_Unit WHERE UnitID=? ORDER BY rowid LIMIT 1),"
+        L"(SELECT Remark FROM T_ProdType WHERE ProdTypeID=? ORDER BY rowid LIMIT 1)",
+        {q.getStringField(unitAt, L""), q.getStringField(typeAt, L"")});
+    if (r.eof()) return;
+    units.Learn(q, unitAt, MobLookup::FirstText(r, 0));
+    types.Learn(q, typeAt, MobLookup::FirstText(r, 1));
+}
 
 // A sale line's record from the row's values.
 void AddSaleLine(MobArray& items, MobRecord& item, const RowValues& row, const MobColumns& columns,
@@ -733,6 +784,7 @@ SaleLinesText ReadSaleLines(const CString& strBillCode)
             rec.Clear();
             const std::string prodID = KeyText(q, kSaleCode), itemID = KeyText(q, kSaleItem);
             FillMobProd(rec, row, kProdColumns, extProp, prodID, itemID);
+            LookUpUnitAndType(units, kUnitID, types, kTypeID, q);
             rec.Text("UnitName", units.Of(q, kUnitID));
             rec.Text("ProdTypeName", types.Of(q, kTypeID));
             products.Add(rec);
@@ -993,12 +1045,12 @@ std::string RecPayContentsText(const CString& strRecCode, int isDelete)
     return contents.Take();
 }
 
-// The queries take the bill's number as their one parameter; the keys are
-// formats of it.
+// The queries take the bill's number as their one parameter (both, the
+// receipt's number and the partner, twice); the keys are formats of it.
 struct BillQueries {
-    LPCTSTR recCode;
+    LPCTSTR both;
     std::string (*products)(const CString&); // the records of the lines' products
-    LPCTSTR prodKey, partner, billKey;
+    LPCTSTR prodKey, billKey;
     int type;
     std::string (*record)(const CString&, int); // the bill's record, "" for none
 };
@@ -1016,14 +1068,22 @@ int WriteBillFiles(const BillQueries& b, const CString& code, int isDelete)
         products = [text = products()]() mutable { return std::move(text); };
         record = [text = record()]() mutable { return std::move(text); };
     }
-    const CString recCode = db->ScalarBound(b.recCode, {code});
+    // The receipt and the partner in one statement: the receipt's record
+    // written between them changes no bill.
+    CString recCode, partner;
+    {
+        CppSQLite3Query q = db->QueryBound(b.both, {code, code});
+        if (!q.eof()) {
+            recCode = q.getStringField(0, L"");
+            partner = q.getStringField(1, L"");
+        }
+    }
     if (!recCode.IsEmpty()) CVelDataCommon::MakeMobRecFile(recCode, isDelete);
 
     CString key;
     key.Format(b.prodKey, code.GetString());
     EmitMob(3, key, std::move(products));
 
-    const CString partner = db->ScalarBound(b.partner, {code});
     if (!partner.IsEmpty()) CVelDataCommon::MakeMobCustFile(partner, 0);
 
     key.Format(b.billKey, code.GetString());
@@ -1228,10 +1288,10 @@ int CVelDataCommon::MakeMobSaleBillFile(CString strBillCode, int isDelete)
 {
     if (DeferSaleMob(strBillCode, isDelete)) return 1;
     static const BillQueries kSale = {
-        L"SELECT RecCode  FROM T_ReceiptsMain WHERE BillCode=?",
+        L"SELECT (SELECT RecCode FROM T_ReceiptsMain WHERE BillCode=?),"
+        L"(SELECT CompanyCode FROM T_Sale WHERE BillCode=?)",
         [](const CString& code) { return SaleLines(code).products; },
         L"PROD_SALEBILL_%s",
-        L"SELECT CompanyCode  FROM T_Sale WHERE BillCode=?",
         L"SALE_%s",
         1,
         &SaleBillRecordText};
@@ -1242,7 +1302,8 @@ int CVelDataCommon::MakeMobPurBillFile(CString strBillCode, int isDelete)
 {
     if (strBillCode.IsEmpty()) return 0;
     static const BillQueries kPurchase = {
-        L"SELECT RecCode FROM T_ReceiptsMain WHERE BillCode=? ",
+        L"SELECT (SELECT RecCode FROM T_ReceiptsMain WHERE BillCode=?),"
+        L"(SELECT CompanyCode FROM T_Purchase WHERE BillCode=?)",
         [](const CString& code) {
             static const CString kProds = MobBillProdQuery(
                 L"SELECT ID AS LineNo,IFNULL(ProdCode,'') AS LineProdID,IFNULL(ProdItemID,'') AS LineItemID"
@@ -1250,7 +1311,6 @@ int CVelDataCommon::MakeMobPurBillFile(CString strBillCode, int isDelete)
             return ActiveProducts(CDBAdapter::GetInstance()->QueryBound(kProds, {code}));
         },
         L"PROD_PURBILL_%s",
-        L"SELECT CompanyCode  FROM T_Purchase WHERE BillCode=?",
         L"PUR_%s",
         2,
         &PurBillRecordText};

@@ -318,6 +318,42 @@ TEST_F(BillExtendTest, PacketObjectCarriesTheCurrency)
     EXPECT_EQ(rate["IsFee"].asString(), "0");
 }
 
+TEST_F(BillExtendTest, PacketPagesAreThoseTheKindShowsWithTheBillsValues)
+{
+    // Kinds that show some pages only; a sale bill's cashier numbers apart
+    // from one another.
+    Exec(L"INSERT INTO T_BillExtendSet(BillType,PageType,Caption,FieldKey,DataType,DecimalDot,IsFee,IsShow) VALUES "
+         L"('销售订单',2,'交货日期','Text11','文本',0,0,1),('进货单',3,'运费','Num1','小数',2,1,1),"
+         L"('进货单',1,'隐藏','Text2','文本',0,0,0)");
+    Exec(L"INSERT INTO T_BillExtend(BillID,CurID,Text11,Num14) VALUES ('DD9','C3','2024-06-01',7)");
+    Exec(L"INSERT INTO T_BillExtend(BillID,CurName,Text2,Num1) VALUES ('JH9','港币','h',4.5)");
+    Exec(L"INSERT INTO T_BillExtend(BillID,ExRate,Text1,Num1,Num14,Num16,Num20) "
+         L"VALUES ('XS9',6.5,'A1',8.5,100,30,-2.5)");
+    struct Case {
+        const wchar_t* bill;
+        const wchar_t* kind;
+        std::string text, date, fee; // key=value of each item, "null" for none
+    } cases[] = {
+        {L"DD9", L"销售订单", "CurID=C3,CurName=,ExRate=1,", "Text11=2024-06-01,", "null"},
+        {L"JH9", L"进货单", "CurID=,CurName=港币,ExRate=1,", "null", "Num1=4.5,"},
+        {L"XS9", L"销售单", "Text1=A1,PaymentTime=0,CurID=,CurName=,ExRate=6.5,", "Text11=,",
+         "Num1=8.5,Num2=0,Num14=100,Num16=30,Num20=-2.5,"},
+    };
+    const auto items = [](const Json::Value& page) {
+        if (page.isNull()) return std::string("null");
+        std::string text;
+        for (const Json::Value& v : page) text += v["FieldKey"].asString() + "=" + v["Value"].asString() + ",";
+        return text;
+    };
+    for (const Case& c : cases) {
+        const Json::Value ext = CVelDataCommon::GetBillExtendJson(c.bill, c.kind);
+        EXPECT_EQ(items(ext["Text"]), c.text) << CString(c.bill);
+        EXPECT_EQ(items(ext["Date"]), c.date) << CString(c.bill);
+        EXPECT_EQ(items(ext["Fee"]), c.fee) << CString(c.bill);
+        EXPECT_EQ(CVelDataCommon::GetBillExtendText(c.bill, c.kind), vel::packet::CompactJson(ext)) << CString(c.bill);
+    }
+}
+
 TEST_F(BillExtendTest, LineExtensionsFillTheirDefaults)
 {
     const CString id = CVelDataCommon::SaveBillListEx(L"XSD10", 41, Json::Value(Json::objectValue));

@@ -241,6 +241,48 @@ TEST_F(PacketMobileTest, ProductRecordsCarryTheProductViewsValues)
     EXPECT_EQ(found, 6);  // S0, S1, S2/J1, S2/J2, S3/J4 (active item), P1/I1
 }
 
+TEST_F(PacketMobileTest, SkuValuesOfAnItemReachItsLineAndProductRecords)
+{
+    // The values of an item's SKU text (what stands in quotes after a
+    // colon), joined; none from a text without such a value.
+    const struct {
+        const wchar_t* item;
+        const wchar_t* sku; // NULL for none
+        const char* shown;
+    } cases[] = {
+        {L"K1", L"'{\"颜色\":\"红\",\"尺码\":\"XL\"}'", "红;XL"},
+        {L"K2", L"'{\"颜色\":\"\",\"尺码\":\"M\"}'", "M"},
+        {L"K3", L"'红,L'", ""},
+        {L"K4", L"NULL", ""},
+        {L"K5", L"'{\"颜色\":\"蓝'", ""},
+        {L"K6", L"'a:\"b\" c:\"d\"'", "b;d"},
+    };
+    Seed({L"INSERT INTO T_Prod(ProdID,ProdCode,ProdName,SKUID,Status) VALUES ('Q1','Q001','裙','K1','1')",
+          L"INSERT INTO T_Sale(SaleID,BillCode,CompanyCode,CompanyName,IsSystem) VALUES (7,'XS7','C1','张三',0)"});
+    int line = 40;
+    for (const auto& c : cases) {
+        Exec(CString(L"INSERT INTO T_ProdItem(ProdID,ProdItemID,ProdItemCode,SKUVal,Status) VALUES ('Q1','") + c.item +
+             L"','Q-" + c.item + L"'," + c.sku + L",'1')");
+        CString sql;
+        sql.Format(L"INSERT INTO T_SaleList(ID,SaleBillCode,CompanyCode,SaleCode,SaleItemID,SaleContent,IsSystem) "
+                   L"VALUES (%d,'XS7','C1','Q1','%s','裙',0)",
+                   line++, c.item);
+        Exec(sql);
+    }
+    const Json::Value bill = CVelDataCommon::MakeMobSaleBillData(L"XS7", 0);
+    ASSERT_EQ(bill["items"].size(), std::size(cases));
+    ASSERT_EQ(CVelDataCommon::MakeMobSaleBillFile(L"XS7", 0), 1);
+    const Json::Value products = Mob("PROD_SALEBILL_XS7")["contents"];
+    ASSERT_EQ(products.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(CString(cases[i].item));
+        const auto at = static_cast<Json::ArrayIndex>(i);
+        EXPECT_EQ(bill["items"][at]["ProdExtProp"].asString(), cases[i].shown);
+        EXPECT_EQ(products[at]["ProdExtProp"].asString(), cases[i].shown);
+        EXPECT_EQ(CVelDataCommon::MakeMobProdData(L"Q1", cases[i].item, 0)["ProdExtProp"].asString(), cases[i].shown);
+    }
+}
+
 TEST_F(PacketMobileTest, BillRecordIsTheSameInAShopFileWithoutTheProductKeyIndexes)
 {
     const Json::Value indexed = CVelDataCommon::MakeMobSaleBillData(L"XS1", 0);
