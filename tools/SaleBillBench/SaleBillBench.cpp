@@ -287,7 +287,7 @@ int main(int argc, char** argv)
     }
     SaveFileWatch watch(folder, {"CSDataUp", "MobData"});
     PlainFiles plainFiles;
-    std::vector<double> saves, plain, savesCpu, plainCpu, withFiles, fileCount, fileBytes;
+    std::vector<double> saves, plain, savesCpu, plainCpu, withFiles, withFilesCpu, fileCount, fileBytes;
     for (int r = 0; r < kRuns; ++r) {
         const std::vector<BenchLine> lines = PickLines(rnd);
         const SaleInput input = MakeSaleInput(lines, L"客户1");
@@ -310,11 +310,13 @@ int main(int argc, char** argv)
         plain.push_back(Ms(Clock::now() - s0));
         plainCpu.push_back(SaleBillBenchCpuMs() - c0);
         s0 = Clock::now();
+        c0 = SaleBillBenchCpuMs();
         if (!WritePlain(db, lines, 5000 + r, &plainFiles, left)) {
             std::fprintf(stderr, "cannot write the plain files\n");
             return 2;
         }
         withFiles.push_back(Ms(Clock::now() - s0));
+        withFilesCpu.push_back(SaleBillBenchCpuMs() - c0);
     }
     // Where the save's time goes, measured on further saves.
     SaveTimeSplit split;
@@ -345,6 +347,9 @@ int main(int argc, char** argv)
     // For comparing changes on a busy machine; the goals are on the clock.
     std::printf("%-62s %6.3f ms %6.3f ms  %.2fx\n", "  processor time of the thread (no disk waits)", Median(savesCpu),
                 Median(plainCpu), Median(savesCpu) / Median(plainCpu));
+    std::printf("%-62s %6.3f ms  save / that %.2fx  (for information, as above)\n",
+                "  processor time, plain + the save's files", Median(withFilesCpu),
+                Median(savesCpu) / Median(withFilesCpu));
     split.Print(60);
 
     db.CloseDB();
