@@ -24,6 +24,8 @@ PACKAGES=(
   libabsl-dev
   # the digests of the profit work table's days
   libxxhash-dev
+  # the packet outbox's texts, kept compressed in the database
+  libzstd-dev
   libcurl4-openssl-dev libssl-dev
   libcpp-httplib-dev
   fonts-wqy-microhei

@@ -19,6 +19,7 @@
 #include <new>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -27,6 +28,7 @@
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zstd.h>
 
 namespace vel::packet {
 
@@ -80,10 +82,12 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
 }
 
-// A committed row's file, for the thread to write.
+// A committed row's file, for the thread to write; `stored` is the size of
+// the row's body (the text, or its compressed form).
 struct OutboxFile {
     long long seq;
     std::string path, bytes;
+    size_t stored;
 };
 
 // A row whose file is written (or synced) as this process knows it. Another
@@ -93,10 +97,55 @@ struct OutboxFile {
 struct OutboxMark {
     long long seq;
     std::string path;
-    size_t size, hash;
+    size_t size, hash, stored;
 };
 
-OutboxMark MarkOf(const OutboxFile& f) { return {f.seq, f.path, f.bytes.size(), std::hash<std::string>{}(f.bytes)}; }
+OutboxMark MarkOf(const OutboxFile& f)
+{
+    return {f.seq, f.path, f.bytes.size(), std::hash<std::string>{}(f.bytes), f.stored};
+}
+
+// Texts are kept compressed: each goes through the log at its commit and
+// again into the database file, for a row that only a start after a crash
+// reads back. The fastest level keeps about a fifth of a bill's text, for
+// less time than the bytes it saves took to write. Larger texts than this
+// are kept as they are.
+constexpr size_t kPackedTextLimit = size_t{64} << 20;
+
+// The compressed body of a row, valid until the thread's next call; empty
+// when the text is kept as it is.
+std::string_view Packed(const std::string& text)
+{
+    struct Context {
+        ZSTD_CCtx* c = ZSTD_createCCtx();
+        std::vector<char> out; // only grows: no clearing of it per text
+        ~Context() { ZSTD_freeCCtx(c); }
+    };
+    thread_local Context context;
+    if (context.c == nullptr || text.size() > kPackedTextLimit) return {};
+    const size_t bound = ZSTD_compressBound(text.size());
+    if (context.out.size() < bound) context.out.resize(bound);
+    const size_t n = ZSTD_compressCCtx(context.c, context.out.data(), bound, text.data(), text.size(), -1);
+    if (ZSTD_isError(n) || n >= text.size()) return {};
+    return {context.out.data(), n};
+}
+
+} // namespace
+
+bool OutboxBodyText(const void* body, size_t size, bool packed, std::string& text)
+{
+    if (!packed) {
+        text.assign(static_cast<const char*>(body), size);
+        return true;
+    }
+    const unsigned long long whole = ZSTD_getFrameContentSize(body, size);
+    if (whole == ZSTD_CONTENTSIZE_ERROR || whole == ZSTD_CONTENTSIZE_UNKNOWN || whole > kPackedTextLimit) return false;
+    text.resize(static_cast<size_t>(whole));
+    const size_t n = ZSTD_decompress(text.data(), text.size(), body, size);
+    return !ZSTD_isError(n) && n == whole;
+}
+
+namespace {
 
 // What this process knows of the rows of the open database's outbox: rows
 // committed whose files the writing thread is to write, files written whole
@@ -347,7 +396,7 @@ void OutboxState::Stop()
 // not for each: the files of one transaction are written as one batch and
 // share one sync. The text is moved into the thread's list when handed
 // over (true), left as it is otherwise.
-bool Committed(long long seq, const std::string& path, std::string& bytes)
+bool Committed(long long seq, const std::string& path, std::string& bytes, size_t stored)
 {
     OutboxState& s = State();
     if (!Usable(s)) return false;
@@ -358,7 +407,7 @@ bool Committed(long long seq, const std::string& path, std::string& bytes)
         s.writer = new std::thread(OutboxWriter, &s, s.run);
         s.syncer = new std::thread(OutboxSyncer, &s, s.run);
     }
-    s.pending.push_back({seq, path, std::move(bytes)});
+    s.pending.push_back({seq, path, std::move(bytes), stored});
     return true;
 }
 
@@ -453,7 +502,8 @@ bool Settle(CDBAdapter& db, bool forget)
         for (; !q.eof(); q.nextRow()) {
             int pathBytes = 0, bodyBytes = 0, homeBytes = 0;
             const auto* path = reinterpret_cast<const char*>(q.getBlobField(1, pathBytes));
-            const auto* body = reinterpret_cast<const char*>(q.getBlobField(2, bodyBytes));
+            const unsigned char* body = q.getBlobField(2, bodyBytes);
+            const bool packed = q.fieldDataType(2) == SQLITE_BLOB;
             const auto* rowHome = reinterpret_cast<const char*>(q.getBlobField(3, homeBytes));
             last = q.getInt64Field(0);
             std::string stored(path ? path : "", static_cast<size_t>(pathBytes));
@@ -461,7 +511,13 @@ bool Settle(CDBAdapter& db, bool forget)
                 vel::db::WriteDBLog(L"Left by another copy of the database, not written: " + CString(stored));
                 continue;
             }
-            latest[std::move(stored)] = {last, std::string(body ? body : "", static_cast<size_t>(bodyBytes))};
+            std::string text;
+            if (!OutboxBodyText(body ? body : reinterpret_cast<const unsigned char*>(""),
+                                static_cast<size_t>(bodyBytes), packed, text)) {
+                vel::db::WriteDBLog(L"An outbox row could not be read, not written: " + CString(stored));
+                continue;
+            }
+            latest[std::move(stored)] = {last, std::move(text)};
         }
     }
     if (last == 0) return true;
@@ -512,7 +568,7 @@ void RemoveSynced(CDBAdapter& db, const std::vector<OutboxMark>& done, const std
     if (wiping.was == 1) sqlite3_exec(h, "PRAGMA main.secure_delete=FAST", nullptr, nullptr, nullptr);
     for (const OutboxMark& gone : done)
         db.ExecBound(L"DELETE FROM T_PacketOutbox WHERE Seq=?1 AND Path=?2 AND length(CAST(Body AS BLOB))=?3",
-                     {gone.seq, V::Utf8(StoredPath(gone.path, folder)), static_cast<long long>(gone.size)});
+                     {gone.seq, V::Utf8(StoredPath(gone.path, folder)), static_cast<long long>(gone.stored)});
 }
 
 // The program folder and the database file's identity as one transaction
@@ -566,6 +622,7 @@ std::shared_ptr<WakeAfterBatch> BatchOf(TransactionPlace& place)
 bool AddToOutbox(CDBAdapter& db, const std::string& path, const std::string& bytes, bool notify)
 {
     long long seq = 0;
+    size_t storedSize = 0;
     std::vector<OutboxMark> done;
     OutboxState& s = State();
     std::shared_ptr<WakeAfterBatch> batch;
@@ -587,8 +644,10 @@ bool AddToOutbox(CDBAdapter& db, const std::string& path, const std::string& byt
                 place.madeTable = true;
             }
         }
+        const std::string_view packed = Packed(bytes);
+        storedSize = packed.empty() ? bytes.size() : packed.size();
         db.ExecBound(L"INSERT INTO T_PacketOutbox(Path,Body,Home) VALUES(?1,?2,?3)",
-                     {V::Utf8(stored), V::Utf8(bytes), V::Utf8(place.home)});
+                     {V::Utf8(stored), packed.empty() ? V::Utf8(bytes) : V::Bytes(packed), V::Utf8(place.home)});
         seq = sqlite3_last_insert_rowid(db.m_db.getHandle());
         // An older version of the file still waiting (one that could not be
         // written) must never be written over this one later.
@@ -606,7 +665,8 @@ bool AddToOutbox(CDBAdapter& db, const std::string& path, const std::string& byt
         }
         return false;
     }
-    db.AtTransactionEnd([seq, path, text = bytes, notify, done = std::move(done), batch](bool committed) mutable {
+    db.AtTransactionEnd([seq, path, text = bytes, storedSize, notify, done = std::move(done),
+                         batch](bool committed) mutable {
         OutboxState& s = State();
         if (!committed) {
             if (!done.empty() && Usable(s)) {
@@ -618,7 +678,7 @@ bool AddToOutbox(CDBAdapter& db, const std::string& path, const std::string& byt
         // The row is durable with the commit; its file follows. A process
         // started by fork whose parent's thread holds the outbox writes
         // its files here, as it cannot hand them over.
-        if (!Committed(seq, path, text) && !WriteNamed(path, text, false)) {
+        if (!Committed(seq, path, text, storedSize) && !WriteNamed(path, text, false)) {
             vel::db::WriteDBLog(L"Written later from the outbox: " + CString(path));
             return;
         }

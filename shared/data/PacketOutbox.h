@@ -11,6 +11,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 
 class CDBAdapter;
@@ -21,6 +22,11 @@ namespace vel::packet {
 // its row is added; after the commit the file is written. False when the row
 // cannot be written; the transaction then cannot commit.
 bool AddToOutbox(CDBAdapter& db, const std::string& path, const std::string& bytes, bool notify);
+
+// The text of an outbox row's body: `packed` when the body is a blob (kept
+// compressed), text as it is otherwise. False when a blob does not hold a
+// whole compressed text.
+bool OutboxBodyText(const void* body, size_t size, bool packed, std::string& text);
 
 // Waits until the files of every transaction committed so far are whole
 // under their names (not yet synced, perhaps).

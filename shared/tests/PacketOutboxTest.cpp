@@ -416,5 +416,50 @@ TEST_F(PacketOutboxTest, FilesNotYetWrittenWhenTheProcessEndsAreWrittenAtTheOpen
     EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM T_PacketOutbox"), L"0");
 }
 
+// A bill's text is kept compressed in its row, and a row left waiting (its
+// file could not be written) is written out whole from it; the rows of such
+// texts go once their files are synced. Rows of an earlier version hold the
+// text itself, and a body that is not a whole compressed text is left out.
+TEST_F(PacketOutboxTest, BillTextsAreKeptCompressedAndWrittenWholeFromTheirRows)
+{
+    std::string bill = "{\"BillCode\":\"XSD1\",\"BillData\":[";
+    for (int line = 0; line < 40; ++line)
+        bill += "{\"SaleCode\":\"P" + std::to_string(line) + "\",\"SaleContent\":\"货品\",\"SaleCount\":\"2\"},";
+    bill += "{}]}\n";
+    std::filesystem::create_directories(Path("MobData/R1.json/x"));
+    db().BeginTransaction();
+    ASSERT_TRUE(vel::packet::PublishFile(OutboxFile(1), bill, false));
+    ASSERT_TRUE(vel::packet::PublishFile(OutboxFile(2), OutboxText(2), false));
+    EXPECT_EQ(Scalar(L"SELECT typeof(Body) FROM T_PacketOutbox WHERE Path='MobData/R1.json'"), L"blob");
+    EXPECT_LT(Count(L"SELECT length(Body) FROM T_PacketOutbox WHERE Path='MobData/R1.json'"),
+              static_cast<int>(bill.size()) / 4);
+    EXPECT_EQ(Scalar(L"SELECT typeof(Body) FROM T_PacketOutbox WHERE Path='MobData/R2.json'"), L"text")
+        << "a text too short to gain is kept as it is";
+    db().CommitTransaction();
+    ASSERT_TRUE(vel::packet::AwaitSyncThreadQuiet(std::chrono::seconds(60)));
+    EXPECT_EQ(ReadFileBytes(Path("MobData/R2.json")), OutboxText(2));
+
+    // As an earlier version kept its rows, and a body damaged on the disk.
+    CString old = L"INSERT INTO T_PacketOutbox(Path,Body) VALUES('MobData/R3.json','";
+    old += CString(bill.c_str()) + L"')";
+    Exec(old);
+    Exec(L"INSERT INTO T_PacketOutbox(Path,Body) VALUES('MobData/R4.json',X'28B52FFD0011223344')");
+    std::filesystem::remove_all(Path("MobData/R1.json"));
+    ASSERT_TRUE(vel::packet::SettleOutbox());
+    EXPECT_EQ(ReadFileBytes(Path("MobData/R1.json")), bill) << "the waiting row's text, whole";
+    EXPECT_EQ(ReadFileBytes(Path("MobData/R3.json")), bill);
+    EXPECT_FALSE(std::filesystem::exists(Path("MobData/R4.json")));
+    EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM T_PacketOutbox"), L"0");
+
+    // Synced, compressed rows are taken away by the next transaction.
+    db().BeginTransaction();
+    for (int n = 5; n < 8; ++n) ASSERT_TRUE(vel::packet::PublishFile(OutboxFile(n), bill, false));
+    db().CommitTransaction();
+    ASSERT_TRUE(vel::packet::AwaitSyncThreadQuiet(std::chrono::seconds(60)));
+    EXPECT_EQ(ReadFileBytes(Path("MobData/R6.json")), bill);
+    OutboxPublish(db(), 8, 9);
+    EXPECT_EQ(Scalar(L"SELECT group_concat(Path) FROM T_PacketOutbox"), L"MobData/R8.json");
+}
+
 } // namespace
 } // namespace vel::testing

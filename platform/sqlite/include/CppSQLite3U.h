@@ -130,8 +130,8 @@ private:
 };
 
 // One value for a statement's parameter, as handed to bindAll: text (a
-// nullptr is the empty text, as SqlEscape takes it), a whole number, a real
-// number or NULL. Text is only pointed to: the value lives no longer than
+// nullptr is the empty text, as SqlEscape takes it), bytes, a whole number,
+// a real number or NULL. Text is only pointed to: the value lives no longer than
 // the call it is written in.
 class CppSQLite3Value {
 public:
@@ -156,11 +156,19 @@ public:
         v.m_utf8 = text;
         return v;
     }
+    // Bytes bound as a blob, as they are.
+    static CppSQLite3Value Bytes(std::string_view bytes)
+    {
+        CppSQLite3Value v;
+        v.m_kind = Blob;
+        v.m_utf8 = bytes;
+        return v;
+    }
 
 private:
     friend class CppSQLite3Statement;
     CppSQLite3Value() : m_kind(NullKind) {}
-    enum Kind { NullKind, Text, Utf8Text, Whole, Real } m_kind;
+    enum Kind { NullKind, Text, Utf8Text, Blob, Whole, Real } m_kind;
     LPCTSTR m_text = nullptr;
     std::string_view m_utf8;
     long long m_whole = 0;

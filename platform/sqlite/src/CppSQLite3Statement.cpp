@@ -166,7 +166,8 @@ void CppSQLite3Statement::bindAll(std::span<const CppSQLite3Value> values)
         size_t need = 0;
         for (const CppSQLite3Value& v : values) {
             if (v.m_kind == CppSQLite3Value::Text) need += std::wcslen(v.m_text) * vel::kUtf8MaxBytes;
-            else if (v.m_kind == CppSQLite3Value::Utf8Text) need += v.m_utf8.size();
+            else if (v.m_kind == CppSQLite3Value::Utf8Text || v.m_kind == CppSQLite3Value::Blob)
+                need += v.m_utf8.size();
         }
         if (need > st.textsCapacity) {
             // Every parameter pointing into the old buffer is bound again below
@@ -217,6 +218,18 @@ void CppSQLite3Statement::bindAll(std::span<const CppSQLite3Value> values)
                     break;
                 }
                 CheckBind(s, sqlite3_bind_text64(s, n, v.m_utf8.data(), v.m_utf8.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
+                break;
+            case CppSQLite3Value::Blob:
+                if (out != nullptr) {
+                    const size_t size = v.m_utf8.size();
+                    if (size) std::memcpy(out, v.m_utf8.data(), size);
+                    CheckBind(s, sqlite3_bind_blob64(s, n, size ? out : kEmpty, size, SQLITE_STATIC));
+                    out += size;
+                    kept = n;
+                    break;
+                }
+                CheckBind(s, sqlite3_bind_blob64(s, n, v.m_utf8.size() ? v.m_utf8.data() : kEmpty, v.m_utf8.size(),
+                                                 SQLITE_TRANSIENT));
                 break;
             case CppSQLite3Value::Whole:
                 CheckBind(s, sqlite3_bind_int64(s, n, v.m_whole));
