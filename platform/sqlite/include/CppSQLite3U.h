@@ -305,7 +305,7 @@ private:
     // caller's text makes no string.
     struct CachedTextHash {
         using is_transparent = void;
-        size_t operator()(std::wstring_view s) const noexcept { return std::hash<std::wstring_view>{}(s); }
+        size_t operator()(std::wstring_view s) const noexcept;
     };
     // The kept statements of cachedStatement, by text; guarded by m_connLock.
     std::unordered_map<std::wstring, std::shared_ptr<vel::sqlite_detail::Statement>, CachedTextHash, std::equal_to<>>

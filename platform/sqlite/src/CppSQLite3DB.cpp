@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include <xxhash.h>
+
 using namespace vel::sqlite_detail;
 
 CppSQLite3DB::CppSQLite3DB() = default;
@@ -132,6 +134,14 @@ CString CppSQLite3DB::execScalarStr(LPCTSTR szSQL, LPCTSTR szNullValue)
 CppSQLite3Statement CppSQLite3DB::compileStatement(LPCTSTR szSQL)
 {
     return CppSQLite3Statement(prepare(szSQL));
+}
+
+// A statement's text is hashed at every run whose text is not found by its
+// address (one built anew each time); a long insert's text took the
+// standard hash longer than starting the run.
+size_t CppSQLite3DB::CachedTextHash::operator()(std::wstring_view s) const noexcept
+{
+    return static_cast<size_t>(XXH3_64bits(s.data(), s.size() * sizeof(wchar_t)));
 }
 
 CppSQLite3Statement CppSQLite3DB::cachedStatement(LPCTSTR szSQL)
