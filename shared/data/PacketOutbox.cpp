@@ -502,8 +502,9 @@ bool Settle(CDBAdapter& db, bool forget)
         for (; !q.eof(); q.nextRow()) {
             int pathBytes = 0, bodyBytes = 0, homeBytes = 0;
             const auto* path = reinterpret_cast<const char*>(q.getBlobField(1, pathBytes));
-            const unsigned char* body = q.getBlobField(2, bodyBytes);
+            // The kind first: reading the bytes may change what the engine tells.
             const bool packed = q.fieldDataType(2) == SQLITE_BLOB;
+            const unsigned char* body = q.getBlobField(2, bodyBytes);
             const auto* rowHome = reinterpret_cast<const char*>(q.getBlobField(3, homeBytes));
             last = q.getInt64Field(0);
             std::string stored(path ? path : "", static_cast<size_t>(pathBytes));
