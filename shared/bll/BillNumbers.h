@@ -28,7 +28,7 @@ inline bool ReadsFinite(const wchar_t* text)
         for (++p; digit(*p); ++p) {
         }
     // An exponent or a hexadecimal number can overflow; 300 digits cannot.
-    if (*p == L'e' || *p == L'E' || *p == L'x' || *p == L'X' || *p == L'p' || *p == L'P' || whole > 300)
+    if (*p == L'e' || *p == L'E' || *p == L'x' || *p == L'X' || whole > 300)
         return std::isfinite(std::wcstod(text, nullptr));
     return true;
 }

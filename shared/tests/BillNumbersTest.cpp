@@ -12,7 +12,8 @@ namespace {
 
 TEST(BillNumbersTest, FiniteAsTheLibraryReadsIt)
 {
-    const std::wstring many(400, L'9'), most = L"1" + std::wstring(299, L'0'), leadingZeros = std::wstring(500, L'0') + L"7";
+    const std::wstring many(400, L'9'), most = L"1" + std::wstring(299, L'0'),
+        leadingZeros = std::wstring(500, L'0') + L"7";
     const struct {
         const wchar_t* text;
         bool finite;

@@ -131,8 +131,8 @@ private:
 
 // One value for a statement's parameter, as handed to bindAll: text (a
 // nullptr is the empty text, as SqlEscape takes it), bytes, a whole number,
-// a real number or NULL. Text is only pointed to: the value lives no longer than
-// the call it is written in.
+// a real number or NULL. Text and bytes are only pointed to: the value lives
+// no longer than the call it is written in.
 class CppSQLite3Value {
 public:
     CppSQLite3Value(LPCTSTR szText) : m_kind(Text), m_text(szText ? szText : L"") {}

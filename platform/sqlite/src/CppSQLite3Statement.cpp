@@ -209,28 +209,25 @@ void CppSQLite3Statement::bindAll(std::span<const CppSQLite3Value> values)
                 break;
             }
             case CppSQLite3Value::Utf8Text:
+            case CppSQLite3Value::Blob: {
+                // Bytes as they are: into the buffer where there is one,
+                // else copied by the engine.
+                const size_t size = v.m_utf8.size();
+                const char* bytes = v.m_utf8.data();
+                sqlite3_destructor_type keep = SQLITE_TRANSIENT;
                 if (out != nullptr) {
-                    const size_t size = v.m_utf8.size();
-                    if (size) std::memcpy(out, v.m_utf8.data(), size);
-                    CheckBind(s, sqlite3_bind_text64(s, n, size ? out : kEmpty, size, SQLITE_STATIC, SQLITE_UTF8));
+                    if (size) std::memcpy(out, bytes, size);
+                    bytes = size ? out : kEmpty;
+                    keep = SQLITE_STATIC;
                     out += size;
                     kept = n;
-                    break;
                 }
-                CheckBind(s, sqlite3_bind_text64(s, n, v.m_utf8.data(), v.m_utf8.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
+                if (v.m_kind == CppSQLite3Value::Blob)
+                    CheckBind(s, sqlite3_bind_blob64(s, n, size ? bytes : kEmpty, size, keep));
+                else
+                    CheckBind(s, sqlite3_bind_text64(s, n, bytes, size, keep, SQLITE_UTF8));
                 break;
-            case CppSQLite3Value::Blob:
-                if (out != nullptr) {
-                    const size_t size = v.m_utf8.size();
-                    if (size) std::memcpy(out, v.m_utf8.data(), size);
-                    CheckBind(s, sqlite3_bind_blob64(s, n, size ? out : kEmpty, size, SQLITE_STATIC));
-                    out += size;
-                    kept = n;
-                    break;
-                }
-                CheckBind(s, sqlite3_bind_blob64(s, n, v.m_utf8.size() ? v.m_utf8.data() : kEmpty, v.m_utf8.size(),
-                                                 SQLITE_TRANSIENT));
-                break;
+            }
             case CppSQLite3Value::Whole:
                 CheckBind(s, sqlite3_bind_int64(s, n, v.m_whole));
                 break;
