@@ -1,5 +1,8 @@
 #include "CompactJson.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace vel::packet {
 
 namespace {
@@ -17,6 +20,16 @@ struct JsonEscapedBytes {
 };
 constexpr JsonEscapedBytes kJsonEscaped;
 
+// True when one of a word's eight bytes needs escaping. Each test is exact
+// for the word as a whole: a borrow only starts at a byte that matches.
+inline bool AnyEscaped(std::uint64_t w)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
+    const std::uint64_t quote = w ^ (kOnes * '"'), slash = w ^ (kOnes * '\\');
+    const std::uint64_t control = (w - kOnes * 0x20) & ~w;
+    return ((control | ((quote - kOnes) & ~quote) | ((slash - kOnes) & ~slash)) & kHighs) != 0;
+}
+
 } // namespace
 
 void AppendJsonString(std::string& out, const char* text, size_t length)
@@ -24,12 +37,20 @@ void AppendJsonString(std::string& out, const char* text, size_t length)
     static const char kHex[] = "0123456789abcdef";
     out += '"';
     size_t plain = 0; // start of the characters written as they are
-    for (size_t i = 0; i < length; ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
+    size_t i = 0;
+    while (i < length) {
+        // A relay text is mostly names and numbers: eight bytes a step while
+        // none of them needs escaping.
+        for (std::uint64_t w; i + 8 <= length; i += 8) {
+            std::memcpy(&w, text + i, 8);
+            if (AnyEscaped(w)) break;
+        }
+        if (i >= length) break;
+        const unsigned char c = static_cast<unsigned char>(text[i++]);
         if (!kJsonEscaped.escaped[c]) continue;
         // Plain runs go in whole: most texts have nothing to escape.
-        out.append(text + plain, i - plain);
-        plain = i + 1;
+        out.append(text + plain, i - 1 - plain);
+        plain = i;
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;

@@ -61,6 +61,28 @@ TEST(CompactJsonTest, SameBytesAsTheStreamWriter)
     }
 }
 
+// Texts are looked at several bytes at a time: a byte to escape at any place
+// of a word, beside bytes that are near it but plain, is still escaped.
+TEST(CompactJsonTest, EveryPlaceOfAnEscapedByteInTextsOfAnyLength)
+{
+    const unsigned char marks[] = {0x00, 0x01, 0x1f, '"', '\\', 0x20, '!', '#', '[', ']', 0x7f, 0x80, 0xa2, 0xdc, 0xff};
+    const char fills[] = {'a', '\x5b', '\x21', '\xe8', '\xa0'};
+    for (const char fill : fills) {
+        for (size_t length = 1; length <= 27; ++length) {
+            for (size_t at = 0; at < length; ++at) {
+                for (const unsigned char mark : marks) {
+                    std::string text(length, fill);
+                    text[at] = static_cast<char>(mark);
+                    if (at + 9 < length) text[at + 9] = '"'; // a second one a word further on
+                    const Json::Value v(text);
+                    ASSERT_EQ(vel::packet::CompactJson(v), Reference(v))
+                        << "fill " << int(fill) << " length " << length << " at " << at << " byte " << int(mark);
+                }
+            }
+        }
+    }
+}
+
 // Trees of every kind of value, texts of any bytes.
 Json::Value RandomValue(std::mt19937& rnd, int depth)
 {

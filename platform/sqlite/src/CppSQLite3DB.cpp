@@ -172,7 +172,7 @@ CppSQLite3Statement CppSQLite3DB::cachedStatement(LPCTSTR szSQL, int nBound)
     }
     if (kept && kept.use_count() == 2 && kept->stmt && kept->conn->open) {
         DbLock lock(kept->conn->db);
-        sqlite3_reset(kept->stmt);
+        kept->rewind();
         if (nBound < sqlite3_bind_parameter_count(kept->stmt)) sqlite3_clear_bindings(kept->stmt);
         ++kept->run;
         return CppSQLite3Statement(std::move(kept));

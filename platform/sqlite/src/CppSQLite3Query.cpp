@@ -9,7 +9,7 @@ void CppSQLite3Query::State::release()
 {
     if (!stmt) return;
     if (ownsStatement) stmt->finalize();
-    else if (current() && stmt->stmt && stmt->conn->open) sqlite3_reset(stmt->stmt);
+    else if (current() && stmt->stmt && stmt->conn->open) stmt->rewind();
     stmt.reset();
     eof = true;
 }
@@ -24,7 +24,7 @@ CppSQLite3Query CppSQLite3Query::start(std::shared_ptr<Statement> stmt, bool own
     state->stmt = std::move(stmt);
     state->run = state->stmt->run;
     sqlite3_stmt* s = state->stmt->usable();
-    state->eof = !StepRow(s);
+    state->eof = !state->stmt->step();
     // Counted after the first step: a statement prepared before its table
     // changed is prepared again there, "*" with the table's new columns.
     state->columns = sqlite3_column_count(s);
@@ -56,7 +56,7 @@ void CppSQLite3Query::nextRow()
     sqlite3_stmt* s = statement();
     DbLock lock(sqlite3_db_handle(s));
     try {
-        m_state->eof = !StepRow(s);
+        m_state->eof = !m_state->stmt->step();
     } catch (...) {
         m_state->eof = true;
         throw;

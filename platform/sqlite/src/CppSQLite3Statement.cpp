@@ -56,32 +56,32 @@ sqlite3_stmt* CppSQLite3Statement::forBinding()
 {
     // The engine takes values only before a run; binding starts the next one.
     Statement& st = checked();
-    sqlite3_reset(st.stmt);
+    st.rewind();
     ++st.run;
     return st.stmt;
 }
 
 int CppSQLite3Statement::execDML()
 {
-    sqlite3_stmt* s = checked().stmt;
-    sqlite3* db = sqlite3_db_handle(s);
+    Statement& st = checked();
+    sqlite3* db = sqlite3_db_handle(st.stmt);
     DbLock lock(db);
-    sqlite3_reset(s);
-    ++m_stmt->run;
+    st.rewind();
+    ++st.run;
     const sqlite3_int64 before = sqlite3_total_changes64(db);
-    while (StepRow(s)) {
+    while (st.step()) {
     }
     const int changed = sqlite3_total_changes64(db) != before ? sqlite3_changes(db) : 0;
-    sqlite3_reset(s);
+    st.rewind();
     return changed;
 }
 
 CppSQLite3Query CppSQLite3Statement::execQuery()
 {
-    sqlite3_stmt* s = checked().stmt;
-    DbLock lock(sqlite3_db_handle(s));
-    sqlite3_reset(s);
-    ++m_stmt->run;
+    Statement& st = checked();
+    DbLock lock(sqlite3_db_handle(st.stmt));
+    st.rewind();
+    ++st.run;
     return CppSQLite3Query::start(m_stmt, false);
 }
 
@@ -258,6 +258,7 @@ void CppSQLite3Statement::reset()
 {
     if (m_stmt && m_stmt->stmt && m_stmt->conn->open) {
         sqlite3_reset(m_stmt->stmt);
+        m_stmt->rewound = true;
         ++m_stmt->run;
     }
 }

@@ -40,6 +40,12 @@ sqlite3_stmt* Statement::usable() const
     return stmt;
 }
 
+bool Statement::step()
+{
+    rewound = false;
+    return StepRow(stmt);
+}
+
 bool StepRow(sqlite3_stmt* stmt)
 {
     const int rc = sqlite3_step(stmt);

@@ -41,6 +41,19 @@ struct Statement {
     // Counts the runs and resets, so that a query of an earlier run neither
     // resets nor steps the current one.
     unsigned run = 0;
+    // No step since the last reset. The engine's reset takes the connection's
+    // lock and walks the statement's program even when there is nothing to
+    // undo, and a kept statement was reset three times for each run.
+    bool rewound = true;
+    // Resets the statement when it has been stepped since its last reset.
+    void rewind()
+    {
+        if (rewound) return;
+        sqlite3_reset(stmt);
+        rewound = true;
+    }
+    // StepRow, noting that the statement now needs a reset.
+    bool step();
     // The UTF-8 of the texts bindAll bound, which the engine points to instead
     // of copying: parameters 1 to textsBound may point into it, so it is only
     // rewritten by a bindAll that binds all of them again. It goes after the

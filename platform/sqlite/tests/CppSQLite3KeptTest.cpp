@@ -109,6 +109,57 @@ TEST_F(KeptStatementTest, ANestedRunOfTheSameTextDoesNotDisturbTheOpenQuery)
     EXPECT_EQ(Text(L"z"), L"<none>");
 }
 
+// Wherever the last run of a kept statement stopped, the next one starts
+// from its first row, and a run left behind holds nothing that stops a write
+// on another connection.
+TEST_F(KeptStatementTest, ARunLeftAnywhereIsStartedAfreshByTheNext)
+{
+    db.execDML(L"INSERT INTO t(k,n) VALUES('a',1),('b',2),('c',3)");
+    const wchar_t* select = L"SELECT k FROM t WHERE n>=? ORDER BY k";
+    enum Left { kUnread, kOneRowRead, kAtTheEnd, kQueryDropped, kQueryCopyKept, kRebound, kFailedInsert };
+    for (Left left : {kUnread, kOneRowRead, kAtTheEnd, kQueryDropped, kQueryCopyKept, kRebound, kFailedInsert}) {
+        SCOPED_TRACE(static_cast<int>(left));
+        CppSQLite3Query kept;
+        {
+            CppSQLite3Statement st = db.cachedStatement(select);
+            st.bindAll({1});
+            CppSQLite3Query q = st.execQuery();
+            if (left == kOneRowRead) q.nextRow();
+            if (left == kAtTheEnd)
+                while (!q.eof()) q.nextRow();
+            if (left == kQueryDropped) q = CppSQLite3Query();
+            if (left == kQueryCopyKept) kept = q;
+            if (left == kRebound) st.bindAll({2});
+            if (left == kFailedInsert) {
+                CppSQLite3Statement ins = db.cachedStatement(L"INSERT INTO t(k) VALUES(?)");
+                ins.bindAll({L"a"});
+                EXPECT_THROW(ins.execDML(), CppSQLite3Exception);
+                ins.bindAll({L"d"});
+                EXPECT_EQ(ins.execDML(), 1);
+                ins.bindAll({L"d"});
+                EXPECT_THROW(ins.execDML(), CppSQLite3Exception);
+                db.execDML(L"DELETE FROM t WHERE k='d'");
+            }
+        }
+        // The same text again, twice, while the copy of a query (if any) is
+        // still held: the kept statement is busy then and a new one serves.
+        for (int run = 0; run < 2; ++run) {
+            CppSQLite3Statement st = db.cachedStatement(select);
+            st.bindAll({1});
+            std::wstring seen;
+            for (CppSQLite3Query q = st.execQuery(); !q.eof(); q.nextRow()) seen += q.getStringField(0).GetString();
+            EXPECT_EQ(seen, L"abc") << run;
+        }
+        kept = CppSQLite3Query();
+        // Nothing read is left open: another connection writes at once.
+        CppSQLite3DB other;
+        other.open(DbPath());
+        other.setBusyTimeout(0);
+        EXPECT_EQ(other.execDML(L"UPDATE t SET r=1 WHERE k='a'"), 1);
+        other.close();
+    }
+}
+
 TEST_F(KeptStatementTest, ValuesBindAsTheirKindAndANullPointerIsEmptyText)
 {
     CppSQLite3Statement ins = db.cachedStatement(L"INSERT INTO t(k,n,r,s) VALUES(?,?,?,?)");
