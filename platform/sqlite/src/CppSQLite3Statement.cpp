@@ -257,8 +257,7 @@ int CppSQLite3Statement::bindParameterIndex(LPCTSTR szParam) const
 void CppSQLite3Statement::reset()
 {
     if (m_stmt && m_stmt->stmt && m_stmt->conn->open) {
-        sqlite3_reset(m_stmt->stmt);
-        m_stmt->rewound = true;
+        m_stmt->rewind();
         ++m_stmt->run;
     }
 }
